@@ -1,0 +1,64 @@
+#include "api/debug_trace.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tamo {
+
+namespace {
+
+constexpr const char* kDebugKey = "SOFTWARE\\Tamoline\\Debug";
+constexpr const char* kDebugValue = "wind";
+
+// The process-wide switch: the value's first four bytes, little-endian.
+std::atomic<uint32_t> g_debugSwitch{0};
+
+}  // namespace
+
+void ReadDebugSwitch() {
+    unsigned char data[4] = {0, 0, 0, 0};
+    if (!platform::ReadMachineRegistryValue(kDebugKey, kDebugValue, data, sizeof data)) return;
+    const uint32_t value = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+                           static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
+    g_debugSwitch.store(value, std::memory_order_relaxed);
+}
+
+bool DebugSwitchIsOn() { return g_debugSwitch.load(std::memory_order_relaxed) != 0; }
+
+void ResetDebugSwitchForTesting() { g_debugSwitch.store(0, std::memory_order_relaxed); }
+
+void DebugTrace(const char* text) {
+    if (!DebugSwitchIsOn()) {
+        ReadDebugSwitch();
+        if (!DebugSwitchIsOn()) return;
+    }
+    platform::WriteDebuggerOutput(text);
+}
+
+void DebugTraceFormat(const char* format, ...) {
+    // Formatting costs nothing worth saving next to the registry read, but a
+    // switched-off trace skips it all the same.
+    if (!DebugSwitchIsOn()) {
+        ReadDebugSwitch();
+        if (!DebugSwitchIsOn()) return;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length >= 0) {
+        std::vector<char> line(static_cast<size_t>(length) + 1);
+        std::vsnprintf(line.data(), line.size(), format, arguments);
+        platform::WriteDebuggerOutput(line.data());
+    }
+    va_end(arguments);
+}
+
+}  // namespace tamo

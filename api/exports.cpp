@@ -1,0 +1,101 @@
+// The fourteen exported functions: each forwards to the CMakeMenu behind the
+// handle, and answers 0 for a null handle. No exception crosses this boundary.
+#include "api/TamoMakeMenu.h"
+
+#include <new>
+
+#include "api/debug_trace.h"
+#include "menu/make_menu.h"
+
+using tamo::CMakeMenu;
+
+namespace {
+
+CMakeMenu* Menu(TAMO_HANDLE handle) { return static_cast<CMakeMenu*>(handle); }
+
+// Runs an operation of the object, turning any escaping exception (out of
+// memory, say) into the failure result 0.
+template <typename Operation>
+int32_t Guarded(TAMO_HANDLE handle, Operation operation) {
+    if (handle == nullptr) return 0;
+    try {
+        return operation(*Menu(handle));
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+TAMO_HANDLE TAMOMAKEMENU_CALL TamoMakeMenu_Open(void) {
+    return new (std::nothrow) CMakeMenu();
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Close(TAMO_HANDLE handle) {
+    if (handle == nullptr) return 0;
+    delete Menu(handle);
+    return 1;
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetBkPicture(TAMO_HANDLE handle, const char* path) {
+    return Guarded(handle, [&](CMakeMenu& menu) { return menu.SetBkPicture(path); });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_AddVideo(TAMO_HANDLE handle, const char* path,
+                                               int32_t* videoNumber) {
+    return Guarded(handle, [&](CMakeMenu& menu) { return menu.AddVideo(path, videoNumber); });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoPos(TAMO_HANDLE handle, int32_t videoNumber,
+                                                  int32_t top, int32_t left, int32_t width,
+                                                  int32_t height) {
+    return Guarded(handle, [&](CMakeMenu& menu) {
+        return menu.SetVideoPos(videoNumber, top, left, width, height);
+    });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetFrameSize(TAMO_HANDLE handle, int32_t width, int32_t height) {
+    return Guarded(handle, [&](CMakeMenu& menu) { return menu.SetFrameSize(width, height); });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetFrameRate(TAMO_HANDLE handle, float fps) {
+    return Guarded(handle, [&](CMakeMenu& menu) { return menu.SetFrameRate(fps); });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetCutTime(TAMO_HANDLE handle, int32_t unused, int32_t seconds) {
+    return Guarded(handle, [&](CMakeMenu& menu) { return menu.SetCutTime(unused, seconds); });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetOutputPath(TAMO_HANDLE handle, const char* path) {
+    return Guarded(handle, [&](CMakeMenu& menu) { return menu.SetOutputPath(path); });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Make(TAMO_HANDLE handle) {
+    return Guarded(handle, [](CMakeMenu& menu) {
+        const int result = menu.MakeMenu();
+        tamo::DebugTraceFormat("TamoMakeMenu_Make...err=0x%x", menu.LastError());
+        return result;
+    });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetProgress(TAMO_HANDLE handle) {
+    return handle == nullptr ? 0 : Menu(handle)->Progress();
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Stop(TAMO_HANDLE handle) {
+    if (handle == nullptr) return 0;
+    Menu(handle)->RequestStop();
+    return 1;
+}
+
+uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetLastError(TAMO_HANDLE handle) {
+    return handle == nullptr ? 0 : Menu(handle)->LastError();
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetOutputPath(TAMO_HANDLE /*handle*/, int32_t /*unused*/) {
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,64 @@
+// One opened input file: its format context and the decoders opened on its
+// streams, closed together.
+#pragma once
+
+#include <vector>
+
+#include "input/av_ptr.h"
+
+namespace tamo {
+
+class MediaInput {
+public:
+    explicit MediaInput(InputFormatPtr format);
+    virtual ~MediaInput();
+    MediaInput(const MediaInput&) = delete;
+    MediaInput& operator=(const MediaInput&) = delete;
+
+    AVFormatContext* Format() const { return m_format.get(); }
+    unsigned StreamCount() const { return m_format->nb_streams; }
+    AVMediaType StreamType(unsigned streamIndex) const;
+
+    // The decoder opened on a stream, or null when it has none.
+    AVCodecContext* Decoder(unsigned streamIndex) const;
+    void SetDecoder(unsigned streamIndex, CodecContextPtr decoder);
+
+    // Reads the next packet; negative at the end of the input or on a read error.
+    int ReadPacket(AVPacket* packet);
+
+    // Whether the packet belongs to a video stream that has an open decoder.
+    bool IsDecodableVideo(const AVPacket* packet) const;
+
+    // Hands one packet of a decodable video stream to its decoder and takes
+    // the picture it completes, if any: 1 a picture, 0 none yet, negative on
+    // a decoding error.
+    int DecodePacket(const AVPacket* packet, AVFrame* picture);
+
+    // Takes a picture that a decoder completed earlier and still holds (a
+    // packet may yield more than one); true when one was taken.
+    bool TakeWaitingPicture(AVFrame* picture);
+
+    enum class Step { Picture, NoPicture, DecodeError, EndOfInput };
+
+    // One step of reading video: a waiting picture is taken first; otherwise
+    // one packet is read and, when it is a video packet, decoded. Packets of
+    // other streams are released undecoded.
+    Step NextVideoStep(AVFrame* picture);
+
+private:
+    InputFormatPtr m_format;
+    std::vector<CodecContextPtr> m_decoders;
+    // Streams whose decoder was fed since it last had nothing to give.
+    std::vector<bool> m_mayHoldPicture;
+    PacketPtr m_packet;
+};
+
+// Opens a file for reading with FFmpeg's file protocol only, so that no path
+// reaches the network or another protocol. allocated is a context made with
+// avformat_alloc_context beforehand, or null; FFmpeg frees it when the open
+// fails. forcedFormat may be null (probe). Returns FFmpeg's result; on
+// success input holds the opened context.
+int OpenInputFile(AVFormatContext* allocated, const char* path, const AVInputFormat* forcedFormat,
+                  AVDictionary** options, InputFormatPtr& input);
+
+}  // namespace tamo

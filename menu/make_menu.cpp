@@ -1,0 +1,64 @@
+// CMakeMenu's construction, destruction and plain setters.
+#include "menu/make_menu.h"
+
+#include "input/media_input.h"
+#include "input/picture_decoder.h"
+#include "menu/output_context.h"
+
+namespace tamo {
+
+CMakeMenu::CMakeMenu() = default;
+
+CMakeMenu::~CMakeMenu() {
+    // Background first, then the inputs in video order, then the output.
+    m_bkPicture = nullptr;
+    m_picture.reset();
+    for (uint32_t index = 0; index < m_videoCount; ++index) m_videos[index].reset();
+    m_outContext.reset();
+}
+
+int CMakeMenu::SetVideoPos(int32_t videoNumber, int32_t top, int32_t left, int32_t width,
+                           int32_t height) {
+    if (videoNumber == 0 || static_cast<uint32_t>(videoNumber) > m_videoCount) {
+        Fail(code::kVideoPosBadNumber);
+        return 0;
+    }
+    // A size that is not a multiple of 4 goes to the next multiple away from
+    // zero's truncation: 5 -> 8, -1 -> 4, -5 -> 0.
+    auto roundToFour = [](int32_t value) { return value % 4 == 0 ? value : (value / 4) * 4 + 4; };
+    VideoRect& rect = m_videoRects[static_cast<uint32_t>(videoNumber) - 1];
+    rect.left = left;
+    rect.top = top;
+    rect.width = roundToFour(width);
+    rect.height = roundToFour(height);
+    return 1;
+}
+
+int CMakeMenu::SetFrameSize(int32_t width, int32_t height) {
+    if (width > 0 && height > 0) {
+        m_frameWidth = width;
+        m_frameHeight = height;
+    }
+    return 1;
+}
+
+int CMakeMenu::SetFrameRate(float fps) {
+    if (fps > 0.0f) m_frameRate = fps;  // false for NaN too
+    return 1;
+}
+
+int CMakeMenu::SetCutTime(int32_t /*ignored*/, int32_t seconds) {
+    if (seconds > 0) m_cutTime = seconds;
+    return 1;
+}
+
+int CMakeMenu::SetOutputPath(const char* path) {
+    if (path == nullptr) {
+        Fail(code::kOutputPathNull);
+        return 0;
+    }
+    m_outputPath = path;
+    return 1;
+}
+
+}  // namespace tamo

@@ -1,0 +1,98 @@
+// CMakeMenu, the menu maker behind a TAMO_HANDLE: its settings, its inputs
+// and the output it renders.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "menu/result_codes.h"
+
+struct AVFrame;
+
+namespace tamo {
+
+class CPictureDecoder;
+class MediaInput;
+class OutputContext;
+
+constexpr unsigned kMaxVideos = 20;
+
+// A video's place in the output picture, in pixels; width and height are
+// multiples of 4 once stored. A rectangle never set is all zero.
+struct VideoRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+class CMakeMenu {
+public:
+    CMakeMenu();
+    virtual ~CMakeMenu();
+    CMakeMenu(const CMakeMenu&) = delete;
+    CMakeMenu& operator=(const CMakeMenu&) = delete;
+
+    int SetBkPicture(const char* path);
+    int AddVideo(const char* path, int32_t* videoNumber);
+    int SetVideoPos(int32_t videoNumber, int32_t top, int32_t left, int32_t width, int32_t height);
+    int SetFrameSize(int32_t width, int32_t height);
+    int SetFrameRate(float fps);
+    int SetCutTime(int32_t ignored, int32_t seconds);
+    int SetOutputPath(const char* path);
+    int MakeMenu();
+
+    // Safe to call from another thread while MakeMenu runs.
+    int32_t Progress() const { return m_progress.load(std::memory_order_relaxed); }
+    uint32_t LastError() const { return m_lastError.load(std::memory_order_relaxed); }
+    void RequestStop() { m_stop.store(1, std::memory_order_relaxed); }
+
+    // Read-only views of the settings, for hosts' tests and diagnostics.
+    uint32_t VideoCount() const { return m_videoCount; }
+    const VideoRect& Rect(unsigned videoNumber) const { return m_videoRects[videoNumber - 1]; }
+    const MediaInput* Video(unsigned videoNumber) const { return m_videos[videoNumber - 1].get(); }
+    const AVFrame* BkPicture() const { return m_bkPicture; }
+    const CPictureDecoder* PictureDecoder() const { return m_picture.get(); }
+    const std::string& OutputPath() const { return m_outputPath; }
+    float FrameRate() const { return m_frameRate; }
+    int32_t FrameWidth() const { return m_frameWidth; }
+    int32_t FrameHeight() const { return m_frameHeight; }
+    int32_t OutWidth() const { return m_outWidth; }
+    int32_t OutHeight() const { return m_outHeight; }
+    int32_t CutTime() const { return m_cutTime; }
+    bool Pal() const { return m_pal != 0; }
+    bool ScriptRetried() const { return m_scriptRetried != 0; }
+    const OutputContext* Output() const { return m_outContext.get(); }
+
+private:
+    void Fail(ResultCode code) { m_lastError.store(code, std::memory_order_relaxed); }
+    bool StopRequested() const { return m_stop.load(std::memory_order_relaxed) != 0; }
+
+    // Output set-up (menu/output_setup.cpp).
+    int SetUpOutput();
+    int AddVideoStream(int codecId);
+
+    std::atomic<uint32_t> m_lastError{0};
+    std::atomic<int32_t> m_progress{0};
+    uint32_t m_videoCount = 0;
+    std::array<std::unique_ptr<MediaInput>, kMaxVideos> m_videos;
+    std::array<VideoRect, kMaxVideos> m_videoRects{};
+    AVFrame* m_bkPicture = nullptr;  // belongs to m_picture
+    std::string m_outputPath;
+    float m_frameRate = 25.0f;
+    std::unique_ptr<CPictureDecoder> m_picture;
+    int32_t m_frameWidth = 0;
+    int32_t m_frameHeight = 0;
+    int32_t m_outWidth = 0;
+    int32_t m_outHeight = 0;
+    int32_t m_pal = 1;
+    int32_t m_scriptRetried = 0;
+    std::unique_ptr<OutputContext> m_outContext;
+    int32_t m_cutTime = 20;
+    std::atomic<int32_t> m_stop{0};
+};
+
+}  // namespace tamo

@@ -1,0 +1,21 @@
+// The output side of one menu: the muxer context with its file, the video
+// stream and the encoder feeding it.
+#pragma once
+
+#include "input/av_ptr.h"
+
+namespace tamo {
+
+class OutputContext {
+public:
+    OutputContext() = default;
+    ~OutputContext();
+    OutputContext(const OutputContext&) = delete;
+    OutputContext& operator=(const OutputContext&) = delete;
+
+    AVFormatContext* format = nullptr;  // owned
+    AVStream* stream = nullptr;         // owned by format
+    CodecContextPtr encoder;
+};
+
+}  // namespace tamo

@@ -1,0 +1,77 @@
+// The few operating-system services the library needs, behind one interface
+// with a POSIX and a Win32 implementation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tamo::platform {
+
+// Size in bytes of the file named by path, from its directory entry: -1 when
+// no entry exists, 0 for a folder. No wildcard expansion.
+int64_t GetPathFileSize(const char* path);
+
+// Folder of the host process's executable (not of this library), ending in
+// the platform's path separator. Empty when it cannot be determined.
+std::string GetHostExecutableFolder();
+
+void SleepMilliseconds(uint32_t milliseconds);
+
+// Passes text unchanged to the debugger output (standard error on POSIX, in
+// one write).
+void WriteDebuggerOutput(const char* text);
+
+// Reads a value of the machine-wide registry key into data. Returns false
+// when the key cannot be opened, the value is missing or unreadable, or its
+// data is longer than the buffer; data is left as it was then. Otherwise the
+// value's bytes are stored at the start of data and the rest is zeroed.
+bool ReadMachineRegistryValue(const char* key, const char* valueName,
+                              unsigned char* data, size_t dataSize);
+
+// The system's error number of the latest failed call on this thread.
+int LastSystemError();
+
+// An owned file handle, closed when it goes out of scope.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool IsOpen() const;
+    // Writes all bytes; false when the system refused any of them.
+    bool WriteAll(const void* data, size_t size);
+    // Reads up to size bytes; the count read, or -1 on failure.
+    int64_t Read(void* data, size_t size);
+    // Size of the open file in bytes, or -1.
+    int64_t Size();
+    // Closes the file; false when the system reports a failure on closing.
+    bool Close();
+
+#if defined(_WIN32)
+    explicit File(void* handle) : m_handle(handle) {}
+private:
+    void* m_handle = nullptr;
+#else
+    explicit File(int descriptor) : m_descriptor(descriptor) {}
+private:
+    int m_descriptor = -1;
+#endif
+};
+
+// Removes the file at path; the result says whether it was removed.
+bool RemoveFile(const char* path);
+
+// Creates a new file for reading and writing, shared with other readers and
+// writers. Fails when any entry of that name exists, so a link left in its
+// place is never followed.
+File CreateNewFile(const char* path);
+
+// Opens an existing file for reading, sharing reading with others.
+File OpenFileForReading(const char* path);
+
+}  // namespace tamo::platform

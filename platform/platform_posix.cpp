@@ -1,0 +1,151 @@
+// POSIX implementation of the platform layer. The registry is a folder tree:
+// a key is a folder under the registry root and a value is a file in it.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace tamo::platform {
+
+namespace {
+
+constexpr const char* kDefaultRegistryRoot = "/etc/tamoline/registry";
+
+std::string RegistryRoot() {
+    const char* fromEnvironment = std::getenv("TAMOLINE_REGISTRY");
+    return fromEnvironment != nullptr ? fromEnvironment : kDefaultRegistryRoot;
+}
+
+// "SOFTWARE\Tamoline\Debug" becomes "SOFTWARE/Tamoline/Debug".
+std::string KeyToFolder(const char* key) {
+    std::string folder = key;
+    for (char& c : folder) {
+        if (c == '\\') c = '/';
+    }
+    return folder;
+}
+
+}  // namespace
+
+int64_t GetPathFileSize(const char* path) {
+    struct stat entry {};
+    if (path == nullptr || lstat(path, &entry) != 0) return -1;
+    if (S_ISDIR(entry.st_mode)) return 0;
+    if (S_ISLNK(entry.st_mode)) {
+        // A link's directory entry tells nothing of the data; take its target's.
+        if (stat(path, &entry) != 0) return -1;
+        if (S_ISDIR(entry.st_mode)) return 0;
+    }
+    return static_cast<int64_t>(entry.st_size);
+}
+
+std::string GetHostExecutableFolder() {
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return {};
+    std::string path(buffer, static_cast<size_t>(length));
+    const size_t lastSeparator = path.rfind('/');
+    if (lastSeparator == std::string::npos) return {};
+    return path.substr(0, lastSeparator + 1);
+}
+
+void SleepMilliseconds(uint32_t milliseconds) {
+    timespec remaining{static_cast<time_t>(milliseconds / 1000),
+                       static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+}
+
+void WriteDebuggerOutput(const char* text) {
+    if (text == nullptr) return;
+    const ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+    (void)ignored;
+}
+
+bool ReadMachineRegistryValue(const char* key, const char* valueName,
+                              unsigned char* data, size_t dataSize) {
+    const std::string folder = RegistryRoot() + "/" + KeyToFolder(key);
+    struct stat keyEntry {};
+    if (stat(folder.c_str(), &keyEntry) != 0 || !S_ISDIR(keyEntry.st_mode)) return false;
+
+    File value = OpenFileForReading((folder + "/" + valueName).c_str());
+    if (!value.IsOpen()) return false;
+    unsigned char buffer[64];
+    const int64_t length = value.Read(buffer, sizeof buffer);
+    if (length < 0 || static_cast<size_t>(length) > dataSize) return false;
+    std::memset(data, 0, dataSize);
+    std::memcpy(data, buffer, static_cast<size_t>(length));
+    return true;
+}
+
+int LastSystemError() { return errno; }
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : m_descriptor(other.m_descriptor) { other.m_descriptor = -1; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_descriptor = other.m_descriptor;
+        other.m_descriptor = -1;
+    }
+    return *this;
+}
+
+bool File::IsOpen() const { return m_descriptor >= 0; }
+
+bool File::WriteAll(const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(m_descriptor, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+int64_t File::Read(void* data, size_t size) {
+    size_t total = 0;
+    char* bytes = static_cast<char*>(data);
+    while (total < size) {
+        const ssize_t got = read(m_descriptor, bytes + total, size - total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        total += static_cast<size_t>(got);
+    }
+    return static_cast<int64_t>(total);
+}
+
+int64_t File::Size() {
+    struct stat entry {};
+    if (fstat(m_descriptor, &entry) != 0) return -1;
+    return static_cast<int64_t>(entry.st_size);
+}
+
+bool File::Close() {
+    if (m_descriptor < 0) return true;
+    const int result = close(m_descriptor);
+    m_descriptor = -1;
+    return result == 0;
+}
+
+bool RemoveFile(const char* path) { return unlink(path) == 0; }
+
+File CreateNewFile(const char* path) {
+    return File(open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+}
+
+File OpenFileForReading(const char* path) {
+    return File(open(path, O_RDONLY | O_CLOEXEC));
+}
+
+}  // namespace tamo::platform

@@ -1,0 +1,125 @@
+// Win32 implementation of the platform layer.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+namespace tamo::platform {
+
+namespace {
+
+bool HasWildcard(const char* path) {
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (*c == '*' || *c == '?') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int64_t GetPathFileSize(const char* path) {
+    // FindFirstFileA would expand wildcards; a name holding one names no file.
+    if (path == nullptr || HasWildcard(path)) return -1;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(path, &entry);
+    if (search == INVALID_HANDLE_VALUE) return -1;
+    FindClose(search);
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+    return (static_cast<int64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+}
+
+std::string GetHostExecutableFolder() {
+    char buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(GetModuleHandleA(nullptr), buffer, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    std::string path(buffer, length);
+    const size_t lastSeparator = path.rfind('\\');
+    if (lastSeparator == std::string::npos) return {};
+    return path.substr(0, lastSeparator + 1);
+}
+
+void SleepMilliseconds(uint32_t milliseconds) { Sleep(milliseconds); }
+
+void WriteDebuggerOutput(const char* text) {
+    if (text != nullptr) OutputDebugStringA(text);
+}
+
+bool ReadMachineRegistryValue(const char* key, const char* valueName,
+                              unsigned char* data, size_t dataSize) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
+        return false;
+    }
+    unsigned char buffer[16] = {};
+    DWORD length = static_cast<DWORD>(dataSize < sizeof buffer ? dataSize : sizeof buffer);
+    const LONG result = RegQueryValueExA(opened, valueName, nullptr, nullptr, buffer, &length);
+    RegCloseKey(opened);
+    if (result != ERROR_SUCCESS || length > dataSize) return false;
+    for (size_t i = 0; i < dataSize; ++i) data[i] = i < length ? buffer[i] : 0;
+    return true;
+}
+
+int LastSystemError() { return static_cast<int>(GetLastError()); }
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : m_handle(other.m_handle) { other.m_handle = nullptr; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_handle = other.m_handle;
+        other.m_handle = nullptr;
+    }
+    return *this;
+}
+
+bool File::IsOpen() const { return m_handle != nullptr; }
+
+bool File::WriteAll(const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        if (!WriteFile(m_handle, bytes, chunk, &written, nullptr) || written == 0) return false;
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+int64_t File::Read(void* data, size_t size) {
+    DWORD got = 0;
+    const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (!ReadFile(m_handle, data, chunk, &got, nullptr)) return -1;
+    return got;
+}
+
+int64_t File::Size() {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(m_handle, &size)) return -1;
+    return size.QuadPart;
+}
+
+bool File::Close() {
+    if (m_handle == nullptr) return true;
+    const BOOL closed = CloseHandle(m_handle);
+    m_handle = nullptr;
+    return closed != 0;
+}
+
+bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
+
+File CreateNewFile(const char* path) {
+    HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
+    return File(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+File OpenFileForReading(const char* path) {
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    return File(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+}  // namespace tamo::platform

@@ -1,0 +1,74 @@
+// Helpers shared by the tests: temporary folders, media fixtures made with
+// the ffmpeg command at test time, a registry folder for the debug switch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tamo::test {
+
+// A fresh folder, removed with everything in it at the end of the scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Runs a shell command; its exit status (-1 when it could not run).
+int RunCommand(const std::string& command);
+
+// Runs the ffmpeg command quietly with the given arguments (after -y) and
+// reports whether it succeeded.
+bool Ffmpeg(const std::string& arguments);
+
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+std::string ReadFileBytes(const std::string& path);
+
+// Sets an environment variable for the scope, restoring the earlier state.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    bool m_had = false;
+    std::string m_old;
+};
+
+// A registry folder of its own for the debug switch: the value "wind" under
+// SOFTWARE/Tamoline/Debug, pointed at by TAMOLINE_REGISTRY.
+class TestRegistry {
+public:
+    TestRegistry();
+    void SetWind(const std::string& bytes);
+    void RemoveWind();
+    void RemoveKey();
+
+private:
+    TempDir m_root;
+    ScopedEnv m_env;
+    std::string m_key;
+};
+
+// Turns the library's trace on for the scope of a test (fresh switch).
+class TraceOn {
+public:
+    TraceOn();
+    ~TraceOn();
+
+private:
+    TestRegistry m_registry;
+};
+
+}  // namespace tamo::test

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs, through apt-get, the Debian packages the project needs that are
+# not installed yet. Needs root (or sudo) only when something is missing.
+set -euo pipefail
+
+packages=(
+    cmake make g++ pkg-config binutils
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavfilter-dev libavdevice-dev
+    ffmpeg
+    libgtest-dev
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: everything is installed"
+    exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
