@@ -1,17 +1,215 @@
 // CMakeMenu::AddVideo: opens one menu video and stores it in the next slot.
+#include <cinttypes>
+#include <optional>
+#include <string>
+
+#include "api/debug_trace.h"
+#include "input/amv_input.h"
+#include "input/extension.h"
 #include "input/media_input.h"
+#include "input/open_parameters.h"
+#include "input/script_file.h"
+#include "input/stream_decoder.h"
 #include "menu/make_menu.h"
+#include "platform/platform.h"
 
 namespace tamo {
 
-// Not yet built beyond the argument checks.
-int CMakeMenu::AddVideo(const char* path, int32_t* /*videoNumber*/) {
+namespace {
+
+// A failing AviSynth script delivers a clip of exactly this length.
+constexpr int64_t kFailedScriptDuration = 10000000;
+constexpr uint32_t kRetryPauseMilliseconds = 2000;
+
+// A failure that leaves the object's last result code as it was.
+constexpr ResultCode kKeepLastError = 0xFFFFFFFF;
+
+// How one attempt at opening the current path ended.
+struct AttemptEnd {
+    enum Kind { Opened, SwitchedToScript, Failed } kind;
+    ResultCode failure = 0;
+};
+
+AttemptEnd Failure(ResultCode failure) { return {AttemptEnd::Failed, failure}; }
+
+ResultCode ScriptFailure(ScriptWrite result) {
+    return result == ScriptWrite::UnsafePath ? code::kVideoPathUnsafeForScript : code::kVideoScriptNotWritten;
+}
+
+// The script for an .rm file; a name that cannot be created is traced with
+// the object's latest result code.
+ScriptWrite WriteRealMediaScript(const std::string& path, ResultCode lastError, std::string& scriptPath) {
+    return WriteScriptFile(
+        path,
+        [lastError](int /*systemError*/, const std::string& name) {
+            DebugTraceFormat("err=%d strInputPathNew=%s", static_cast<int>(lastError), name.c_str());
+        },
+        scriptPath);
+}
+
+bool HasVideoStream(const MediaInput& input) {
+    for (unsigned index = 0; index < input.StreamCount(); ++index) {
+        if (input.StreamType(index) == AVMEDIA_TYPE_VIDEO) return true;
+    }
+    return false;
+}
+
+// Streams that know no length of their own take the input's, as it stands.
+void GiveStreamsTheInputDuration(AVFormatContext* format) {
+    for (unsigned index = 0; index < format->nb_streams; ++index) {
+        if (format->streams[index]->duration == 0) format->streams[index]->duration = format->duration;
+    }
+}
+
+// A decoder for every audio and video stream; streams of other types get none.
+ResultCode OpenVideoDecoders(MediaInput& input) {
+    for (unsigned index = 0; index < input.StreamCount(); ++index) {
+        const AVMediaType type = input.StreamType(index);
+        const AVCodecID codecId = input.Format()->streams[index]->codecpar->codec_id;
+        if (type == AVMEDIA_TYPE_VIDEO) {
+            if (codecId == AV_CODEC_ID_AMV) {
+                switch (SetUpAmvVideoDecoder(input, index)) {
+                case AmvDecoderSetUp::Opened: break;
+                case AmvDecoderSetUp::NoDecoder: return kKeepLastError;
+                // A stream without an open decoder could not be decoded later.
+                case AmvDecoderSetUp::OpenFailed: return code::kAmvVideoDecoderOpen;
+                }
+                continue;
+            }
+            switch (OpenStreamDecoder(input, index)) {
+            case DecoderOpen::Opened: break;
+            case DecoderOpen::NotFound: return code::kVideoNoVideoDecoder;
+            case DecoderOpen::Failed: return code::kVideoVideoDecoderOpen;
+            }
+        } else if (type == AVMEDIA_TYPE_AUDIO) {
+            if (codecId == AV_CODEC_ID_ADPCM_IMA_AMV) {
+                SetUpAmvAudioDecoder(input, index);
+                continue;
+            }
+            switch (OpenStreamDecoder(input, index)) {
+            case DecoderOpen::Opened: break;
+            case DecoderOpen::NotFound: return code::kVideoNoAudioDecoder;
+            case DecoderOpen::Failed: return code::kVideoAudioDecoderOpen;
+            }
+        }
+    }
+    return 0;
+}
+
+// Opens the current path by its extension, gathers the stream information
+// and opens the decoders. An .rm file is only probed for a video stream and
+// then handed over to its script: currentPath becomes the script's path.
+AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std::unique_ptr<MediaInput>& input) {
+    const std::optional<std::string> extension = ExtensionText(currentPath);
+    if (!extension) return Failure(code::kVideoNoExtension);
+    DebugTrace(extension->c_str());
+    const bool isAmv = ExtensionHas(*extension, ".amv");
+
+    if (ExtensionHas(*extension, ".pmp")) {
+        std::string scriptPath;
+        const ScriptWrite written = GetScriptPath(currentPath, scriptPath);
+        if (written != ScriptWrite::Written) return Failure(ScriptFailure(written));
+        currentPath = scriptPath;
+    }
+
+    AVFormatContext* allocated = avformat_alloc_context();
+    if (allocated == nullptr) return Failure(code::kVideoFormatContext);
+    Options options;
+    SetOpenParameters(options, false);
+    DebugTrace(currentPath.c_str());
+
+    if (isAmv) {
+        const ResultCode failure = OpenAmvInput(allocated, currentPath.c_str(), options.Get(), input);
+        if (failure != 0) return Failure(failure);
+        ApplyAmvDuration(input->Format(), currentPath.c_str());
+    } else {
+        InputFormatPtr format;
+        if (OpenInputFile(allocated, currentPath.c_str(), nullptr, options.Get(), format) < 0) {
+            return Failure(code::kVideoOpenInput);
+        }
+        input = std::make_unique<MediaInput>(std::move(format));
+    }
+
+    AVFormatContext* format = input->Format();
+    GiveStreamsTheInputDuration(format);
+    if (avformat_find_stream_info(format, nullptr) < 0) {
+        DebugTraceFormat("%s: could not find codec parameters\n", currentPath.c_str());
+        return Failure(code::kVideoStreamInfo);
+    }
+    if (isAmv) ApplyAmvDuration(format, currentPath.c_str());
+
+    if (ExtensionHas(*extension, ".rm")) {
+        std::string scriptPath;
+        const ScriptWrite written = WriteRealMediaScript(currentPath, lastError, scriptPath);
+        if (written != ScriptWrite::Written) return Failure(ScriptFailure(written));
+        if (!HasVideoStream(*input)) return Failure(code::kVideoRealMediaNoVideo);
+        input.reset();
+        currentPath = scriptPath;
+        return {AttemptEnd::SwitchedToScript};
+    }
+
+    DebugTraceFormat("ic->nb_streams = %d", static_cast<int>(format->nb_streams));
+    const ResultCode failure = OpenVideoDecoders(*input);
+    if (failure != 0) return Failure(failure);
+    return {AttemptEnd::Opened};
+}
+
+void TraceLength(int64_t duration) {
+    const int32_t seconds = static_cast<int32_t>(duration / 1000000);
+    const int32_t micros = static_cast<int32_t>(duration % 1000000);
+    DebugTraceFormat("SetInputPath...........during --%" PRId64 " ---    %02d:%02d:%02d.%01d", duration,
+                     seconds / 3600, (seconds / 60) % 60, seconds % 60, (micros * 10) / 1000000);
+}
+
+}  // namespace
+
+int CMakeMenu::AddVideo(const char* path, int32_t* videoNumber) {
     if (path == nullptr) {
         Fail(code::kVideoPathNull);
         return 0;
     }
-    Fail(code::kVideoMissingOrEmpty);
-    return 0;
+    DebugTrace(path);
+    if (m_videoCount >= kMaxVideos) {
+        Fail(code::kVideoTooMany);
+        return 0;
+    }
+    if (platform::GetPathFileSize(path) <= 0) {
+        Fail(code::kVideoMissingOrEmpty);
+        return 0;
+    }
+
+    std::string currentPath = path;
+    std::unique_ptr<MediaInput> input;
+    for (;;) {
+        input.reset();
+        const AttemptEnd end = OpenVideoAttempt(currentPath, LastError(), input);
+        if (end.kind == AttemptEnd::Failed) {
+            if (end.failure != kKeepLastError) Fail(end.failure);
+            return 0;
+        }
+        if (end.kind == AttemptEnd::SwitchedToScript) continue;
+
+        const int64_t duration = input->Format()->duration;
+        if (duration == AV_NOPTS_VALUE) break;
+        TraceLength(duration);
+        if (duration != kFailedScriptDuration) break;
+        if (m_scriptRetried != 0) {
+            Fail(code::kVideoTenSecondSource);
+            DebugTrace("SetInputPath......avs....fail....two");
+            m_progress.store(100, std::memory_order_relaxed);
+            return 0;
+        }
+        DebugTrace("SetInputPath......avs....fail....one");
+        m_scriptRetried = 1;
+        input.reset();
+        platform::SleepMilliseconds(kRetryPauseMilliseconds);
+    }
+
+    m_videos[m_videoCount] = std::move(input);
+    ++m_videoCount;
+    if (videoNumber != nullptr) *videoNumber = static_cast<int32_t>(m_videoCount);
+    DebugTrace("AddVideo..............out");
+    return 1;
 }
 
 }  // namespace tamo

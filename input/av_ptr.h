@@ -28,6 +28,9 @@ struct PacketFreer {
 struct ScalerFreer {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
+struct IoContextCloser {
+    void operator()(AVIOContext* io) const { avio_closep(&io); }
+};
 struct DictionaryFreer {
     void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
 };
@@ -37,6 +40,8 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerFreer>;
+// An I/O context opened with avio_open2 (not one a demuxer opened itself).
+using IoContextPtr = std::unique_ptr<AVIOContext, IoContextCloser>;
 
 // An options dictionary that frees itself; Get() is handed to FFmpeg calls
 // that consume entries and leave the rest.

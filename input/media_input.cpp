@@ -8,10 +8,16 @@ MediaInput::MediaInput(InputFormatPtr format)
       m_mayHoldPicture(m_format->nb_streams, false),
       m_packet(av_packet_alloc()) {}
 
+MediaInput::MediaInput(InputFormatPtr format, IoContextPtr io) : MediaInput(std::move(format)) {
+    m_io = std::move(io);
+}
+
 MediaInput::~MediaInput() {
-    // Decoders go before the format context whose streams they were opened on.
+    // Decoders go before the format context whose streams they were opened
+    // on, and the format context before an I/O context it was given.
     m_decoders.clear();
     m_format.reset();
+    m_io.reset();
 }
 
 AVMediaType MediaInput::StreamType(unsigned streamIndex) const {

@@ -11,6 +11,9 @@ namespace tamo {
 class MediaInput {
 public:
     explicit MediaInput(InputFormatPtr format);
+    // For a file whose I/O context was opened before the demuxer: the input
+    // owns it and closes it after the format context.
+    MediaInput(InputFormatPtr format, IoContextPtr io);
     virtual ~MediaInput();
     MediaInput(const MediaInput&) = delete;
     MediaInput& operator=(const MediaInput&) = delete;
@@ -46,6 +49,7 @@ public:
     Step NextVideoStep(AVFrame* picture);
 
 private:
+    IoContextPtr m_io;
     InputFormatPtr m_format;
     std::vector<CodecContextPtr> m_decoders;
     // Streams whose decoder was fed since it last had nothing to give.

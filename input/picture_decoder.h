@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "input/av_ptr.h"
 #include "menu/result_codes.h"
@@ -41,6 +42,15 @@ public:
     bool ScriptRetried() const { return m_scriptRetried != 0; }
 
 private:
+    // One attempt at opening the source: the extension test, the script for
+    // files read through one, the open, stream information, decoders.
+    int OpenAttempt(const std::string& path, std::unique_ptr<MediaInput>& input);
+    int OpenDecoders(MediaInput& input);
+    // Reads and decodes packets until a video packet completes a picture.
+    int DecodeFirstPicture(AVPacket* packet, AVFrame* picture);
+    // Scales the decoded picture into the produced picture.
+    int ScalePicture(const AVFrame* picture);
+
     int32_t m_width = 0;
     int32_t m_height = 0;
     FramePtr m_frame;

@@ -1,0 +1,17 @@
+// The parameters every input open is given, as options for the demuxers
+// that take them (raw audio, image sequences); other demuxers ignore them.
+#pragma once
+
+#include "input/av_ptr.h"
+
+namespace tamo {
+
+// Mono at 44100 Hz, no pixel format or codec forced. The background picture
+// also gets a time base of 1/25, that is 25 pictures per second.
+inline void SetOpenParameters(Options& options, bool pictureTimeBase) {
+    options.Set("sample_rate", "44100");
+    options.Set("channels", "1");
+    if (pictureTimeBase) options.Set("framerate", "25");
+}
+
+}  // namespace tamo

@@ -1,0 +1,45 @@
+// AviSynth script files: a one-line script that loads an input through
+// DirectShowSource, written as tmp.avs, tmp1.avs, ... in the host
+// executable's folder, so that the script can be opened in place of the input.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tamo {
+
+enum class ScriptWrite {
+    Written,
+    // The input path holds a double quote, a line break or another control
+    // character, which would change what the script does; nothing is written.
+    UnsafePath,
+    // No script name could be created, or writing the script failed.
+    NotWritten,
+};
+
+// Called for each script name that could not be created, with the system's
+// error number of the failed creation and the name.
+using ScriptNameFailure = std::function<void(int systemError, const std::string& scriptPath)>;
+
+// Writes the script for inputPath under the first name that can be created
+// and gives that name in scriptPath. Each name's old file is removed first;
+// a name is only ever created as a new file, so a link in its place is never
+// followed.
+ScriptWrite WriteScriptFile(const std::string& inputPath, const ScriptNameFailure& onNameFailure,
+                            std::string& scriptPath);
+
+// WriteScriptFile with the trace "GetScriptPath....err=%d strInputPathNew=%s"
+// for each name that could not be created.
+ScriptWrite GetScriptPath(const std::string& inputPath, std::string& scriptPath);
+
+// The text that goes into the script for an input path (without the zero byte).
+std::string ScriptText(const std::string& inputPath);
+
+// Whether a path can go into a script unchanged.
+bool IsPathSafeForScript(const std::string& inputPath);
+
+// The folder scripts go to: the host executable's, unless a test chose another.
+std::string ScriptFolder();
+void SetScriptFolderForTesting(const std::string& folder);
+
+}  // namespace tamo
