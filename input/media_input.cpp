@@ -1,5 +1,7 @@
 #include "input/media_input.h"
 
+#include "input/script_host.h"
+
 namespace tamo {
 
 MediaInput::MediaInput(InputFormatPtr format)
@@ -86,6 +88,14 @@ MediaInput::Step MediaInput::NextVideoStep(AVFrame* picture) {
 }
 
 int OpenInputFile(AVFormatContext* allocated, const char* path, const AVInputFormat* forcedFormat,
+                  AVDictionary** options, InputFormatPtr& input) {
+    if (forcedFormat == nullptr && IsServedByScriptHost(path)) {
+        return OpenScriptClip(allocated, path, options, input);
+    }
+    return OpenMediaFile(allocated, path, forcedFormat, options, input);
+}
+
+int OpenMediaFile(AVFormatContext* allocated, const char* path, const AVInputFormat* forcedFormat,
                   AVDictionary** options, InputFormatPtr& input) {
     Options fileOnly;
     if (options != nullptr) av_dict_copy(fileOnly.Get(), *options, 0);

@@ -61,8 +61,13 @@ private:
 // reaches the network or another protocol. allocated is a context made with
 // avformat_alloc_context beforehand, or null; FFmpeg frees it when the open
 // fails. forcedFormat may be null (probe). Returns FFmpeg's result; on
-// success input holds the opened context.
+// success input holds the opened context. A script (".avs") that FFmpeg
+// cannot read itself is opened as the clip it delivers (script_host.h).
 int OpenInputFile(AVFormatContext* allocated, const char* path, const AVInputFormat* forcedFormat,
+                  AVDictionary** options, InputFormatPtr& input);
+
+// OpenInputFile without the script host: the file as FFmpeg reads it.
+int OpenMediaFile(AVFormatContext* allocated, const char* path, const AVInputFormat* forcedFormat,
                   AVDictionary** options, InputFormatPtr& input);
 
 }  // namespace tamo

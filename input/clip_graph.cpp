@@ -1,0 +1,65 @@
+#include "input/clip_graph.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/avutil.h>
+#include <libavutil/mathematics.h>
+}
+
+namespace tamo {
+
+namespace {
+
+const AVRational kMicroseconds{1, AV_TIME_BASE};
+
+std::string FrameRateText(AVRational rate) {
+    return std::to_string(rate.num) + "/" + std::to_string(rate.den);
+}
+
+// The movie source's own options; they are parsed once more as one filter's
+// arguments, so the caller quotes the result again.
+std::string MovieArguments(const SourceClip& clip) {
+    return "filename=" + QuoteFilterText("file:" + clip.path) + ":streams=" + (clip.withAudio ? "dv+da" : "dv") +
+           ":format_opts=" + QuoteFilterText("protocol_whitelist=file");
+}
+
+std::string VideoChain(const SourceClip& clip) {
+    std::string chain = "fps=fps=" + FrameRateText(kClipFrameRate);
+    if (clip.frameCount > 0) {
+        chain += ",tpad=stop=-1:stop_mode=clone,trim=end_frame=" + std::to_string(clip.frameCount);
+    }
+    return chain;
+}
+
+}  // namespace
+
+int64_t ClipFrameCount(int64_t sourceDuration) {
+    const int64_t frames = av_rescale_q(sourceDuration, kMicroseconds, av_inv_q(kClipFrameRate));
+    return std::max<int64_t>(frames, 1);
+}
+
+int64_t ClipDuration(int64_t frameCount) {
+    return av_rescale_q(frameCount, av_inv_q(kClipFrameRate), kMicroseconds);
+}
+
+std::string QuoteFilterText(std::string_view text) {
+    // Inside single quotes every character stands for itself; a single quote
+    // is closed over, escaped and reopened.
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string SourceClipGraph(const SourceClip& clip) {
+    const std::string movie = "movie=" + QuoteFilterText(MovieArguments(clip));
+    if (!clip.withAudio) return movie + "," + VideoChain(clip) + "[out0]";
+    return movie + "[video][out1];[video]" + VideoChain(clip) + "[out0]";
+}
+
+std::string ErrorClipGraph() { return "color=c=black:s=320x240:r=25:d=10,format=pix_fmts=yuv420p[out0]"; }
+
+}  // namespace tamo
