@@ -10,8 +10,8 @@
 namespace tamo {
 
 // The source path a script names, or nothing when the script's bytes are not
-// exactly that form: one line, the text and its terminating zero byte, a
-// non-empty path without quotation marks, zero bytes or line ends.
+// exactly what the script writer (script_file.h) gives for a non-empty path
+// it accepts: the one line of text and its terminating zero byte.
 std::optional<std::string> ScriptSourcePath(std::string_view scriptBytes);
 
 }  // namespace tamo

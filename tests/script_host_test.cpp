@@ -143,6 +143,7 @@ TEST(ScriptSourcePath, AcceptsOnlyTheOneFormTheLibraryWrites) {
         {ScriptFor("a\",audio=false,x=\"b"), false, ""},
         {ScriptFor("a.rm\")\nImport(\"b.avs"), false, ""},
         {ScriptFor("a\0b.rm"s), false, ""},
+        {ScriptFor("a\tb.rm"), false, ""},
         {""s, false, ""},
     };
     for (const Case& c : cases) {
