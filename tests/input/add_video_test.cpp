@@ -1,10 +1,14 @@
 // Menu videos: opened with a decoder on every audio and video stream, stored
 // in the next slot and numbered from 1.
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "input/media_input.h"
 #include "menu/make_menu.h"
 #include "menu/result_codes.h"
+#include "input/input_fixtures.h"
+#include "input/script_file.h"
 #include "support/test_support.h"
 
 extern "C" {
@@ -74,6 +78,172 @@ TEST_F(AddVideo, NullNumberPointerStillAddsTheVideo) {
     const std::string clip = Make("clip.avi", "-f lavfi -i testsrc=s=32x24:r=5:d=1 -c:v mpeg4");
     EXPECT_EQ(m_menu.AddVideo(clip.c_str(), nullptr), 1);
     EXPECT_EQ(m_menu.VideoCount(), 1u);
+}
+
+TEST_F(AddVideo, RefusedFilesLeaveNothingBehind) {
+    const std::string empty = m_dir.File("empty.avi");
+    tamo::test::WriteFileBytes(empty, "");
+    const std::string folder = m_dir.File("folder.avi");
+    ASSERT_EQ(tamo::test::RunCommand("mkdir " + folder), 0);
+    const std::string noExtension = Make("clip", "-f lavfi -i testsrc=s=32x24:r=5:d=1 -c:v mpeg4 -f avi");
+    const std::string garbage = m_dir.File("garbage.avi");
+    tamo::test::WriteFileBytes(garbage, std::string(300, 'x'));
+    const std::string unknownAudio = m_dir.File("unknown-audio.avi");
+    ASSERT_TRUE(tamo::test::MakeAviWithUnknownAudio(unknownAudio));
+    const std::string notRiff = m_dir.File("clip.amv");
+    tamo::test::WriteFileBytes(notRiff, std::string(400, 'x'));
+
+    struct Case { std::string path; tamo::ResultCode code; };
+    const Case cases[] = {
+        {m_dir.File("missing.avi"), code::kVideoMissingOrEmpty},
+        {empty, code::kVideoMissingOrEmpty},
+        {folder, code::kVideoMissingOrEmpty},
+        {noExtension, code::kVideoNoExtension},
+        {garbage, code::kVideoOpenInput},
+        {unknownAudio, code::kVideoNoAudioDecoder},
+        {notRiff, code::kAmvReadHeader},
+    };
+    for (const Case& c : cases) {
+        int32_t number = -7;
+        EXPECT_EQ(m_menu.AddVideo(c.path.c_str(), &number), 0) << c.path;
+        EXPECT_EQ(m_menu.LastError(), c.code) << c.path << std::hex << " got " << m_menu.LastError();
+        EXPECT_EQ(number, -7) << c.path;
+        EXPECT_EQ(m_menu.VideoCount(), 0u);
+    }
+    EXPECT_EQ(m_menu.AddVideo(nullptr, nullptr), 0);
+    EXPECT_EQ(m_menu.LastError(), code::kVideoPathNull);
+}
+
+TEST_F(AddVideo, AudioOnlyFileIsAccepted) {
+    const std::string tone = Make("tone.wav", "-f lavfi -i sine=d=1");
+    EXPECT_EQ(m_menu.AddVideo(tone.c_str(), nullptr), 1);
+    EXPECT_NE(m_menu.Video(1)->Decoder(0), nullptr);
+}
+
+TEST_F(AddVideo, ExtensionIsLowerCasedAndTraced) {
+    const std::string clip = Make("CLIP.Avi", "-f lavfi -i testsrc=s=32x24:r=5:d=1 -c:v mpeg4");
+    const std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(clip.c_str(), nullptr), 1); });
+    const std::string steps[] = {clip, ".avi", clip, "ic->nb_streams = 1",
+                                 "SetInputPath...........during --1000000 ---    00:00:01.0", "AddVideo..............out"};
+    size_t from = 0;
+    for (const std::string& step : steps) {
+        const size_t at = trace.find(step, from);
+        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << step << "\n" << trace;
+        from = at + step.size();
+    }
+}
+
+TEST_F(AddVideo, TwentyFirstVideoIsRefusedWithNothingChanged) {
+    const std::string clip = Make("clip.avi", "-f lavfi -i testsrc=s=32x24:r=5:d=0.4 -c:v mpeg4");
+    for (int n = 1; n <= 20; ++n) {
+        int32_t number = 0;
+        ASSERT_EQ(m_menu.AddVideo(clip.c_str(), &number), 1) << n;
+        EXPECT_EQ(number, n);
+    }
+    ASSERT_EQ(m_menu.SetVideoPos(20, 4, 8, 16, 12), 1);
+    const MediaInput* twentieth = m_menu.Video(20);
+    int32_t number = -7;
+    EXPECT_EQ(m_menu.AddVideo(clip.c_str(), &number), 0);
+    EXPECT_EQ(m_menu.LastError(), code::kVideoTooMany);
+    EXPECT_EQ(number, -7);
+    EXPECT_EQ(m_menu.VideoCount(), 20u);
+    EXPECT_EQ(m_menu.Video(20), twentieth);
+    EXPECT_EQ(m_menu.Rect(20).width, 16);
+    EXPECT_EQ(m_menu.Rect(20).left, 8);
+}
+
+// A source of exactly ten seconds is what a failing script delivers: the
+// object's first one is opened again after a pause, then refused; every
+// later one is refused at once.
+TEST_F(AddVideo, TenSecondSourcesAreRetriedOnceInTheObjectsLife) {
+    const std::string tenSeconds = Make("ten.avi", "-f lavfi -i color=s=32x24:r=1:d=10 -c:v mpeg4");
+    auto start = std::chrono::steady_clock::now();
+    std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(tenSeconds.c_str(), nullptr), 0); });
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_EQ(m_menu.LastError(), code::kVideoTenSecondSource);
+    EXPECT_EQ(m_menu.Progress(), 100);
+    EXPECT_TRUE(m_menu.ScriptRetried());
+    EXPECT_EQ(m_menu.VideoCount(), 0u);
+    const size_t one = trace.find("SetInputPath......avs....fail....one");
+    ASSERT_NE(one, std::string::npos) << trace;
+    EXPECT_NE(trace.find("ic->nb_streams = 1", one), std::string::npos) << "opened a second time\n" << trace;
+    EXPECT_NE(trace.find("SetInputPath......avs....fail....two", one), std::string::npos) << trace;
+    EXPECT_NE(trace.find("during --10000000 ---    00:00:10.0"), std::string::npos) << trace;
+
+    // An AMV file whose header states ten seconds, added to the same object.
+    const std::string amv = m_dir.File("ten.amv");
+    ASSERT_TRUE(tamo::test::MakeAmv(amv, 1));
+    tamo::test::PatchAmvLength(amv, 10, 0, 0, 0);
+    start = std::chrono::steady_clock::now();
+    trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(amv.c_str(), nullptr), 0); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << "no second pause";
+    EXPECT_EQ(m_menu.LastError(), code::kVideoTenSecondSource);
+    EXPECT_EQ(trace.find("SetInputPath......avs....fail....one"), std::string::npos) << trace;
+
+    const std::string longer = Make("longer.avi", "-f lavfi -i color=s=32x24:r=25:d=10.04 -c:v mpeg4");
+    trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(longer.c_str(), nullptr), 1); });
+    EXPECT_NE(trace.find("during --10040000 ---    00:00:10.0"), std::string::npos) << trace;
+}
+
+TEST_F(AddVideo, PmpFileIsReplacedByItsScriptBeforeTheOpen) {
+    tamo::test::ScopedScriptFolder scripts(m_dir.Path());
+    const std::string pmp = m_dir.File("movie.PMP");
+    tamo::test::WriteFileBytes(pmp, "left to the frame server");
+    const std::string script = m_dir.File("tmp.avs");
+    const std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(pmp.c_str(), nullptr), 0); });
+    // No frame server on this machine: the script does not open.
+    EXPECT_EQ(m_menu.LastError(), code::kVideoOpenInput);
+    EXPECT_EQ(tamo::test::ReadFileBytes(script), tamo::ScriptText(pmp) + '\0');
+    const size_t text = trace.find(tamo::ScriptText(pmp));
+    ASSERT_NE(text, std::string::npos) << trace;
+    EXPECT_NE(trace.find(script, text), std::string::npos) << "the script is the path opened\n" << trace;
+}
+
+TEST_F(AddVideo, RealMediaIsOpenedDirectlyThenThroughItsScript) {
+    tamo::test::ScopedScriptFolder scripts(m_dir.Path());
+    ASSERT_EQ(tamo::test::RunCommand("mkdir " + m_dir.File("Menu.rm")), 0);
+    struct Case { std::string path; };
+    const Case cases[] = {
+        {Make("clip.rm", "-f lavfi -i testsrc=s=32x32:r=5:d=1 -c:v rv10")},
+        // No "." in the file name: the folder's gives the extension text .rm/intro.
+        {Make("Menu.rm/intro", "-f lavfi -i testsrc=s=32x32:r=5:d=1 -c:v rv10 -f rm")},
+    };
+    for (const Case& c : cases) {
+        CMakeMenu menu;
+        const std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(menu.AddVideo(c.path.c_str(), nullptr), 0); });
+        EXPECT_EQ(menu.LastError(), code::kVideoOpenInput) << c.path << std::hex << " got " << menu.LastError();
+        EXPECT_EQ(tamo::test::ReadFileBytes(m_dir.File("tmp.avs")), tamo::ScriptText(c.path) + '\0');
+        const size_t text = trace.find(tamo::ScriptText(c.path));
+        ASSERT_NE(text, std::string::npos) << trace;
+        EXPECT_NE(trace.find(".avs" + m_dir.File("tmp.avs"), text), std::string::npos)
+            << "new attempt on the script: its extension, then its path\n" << trace;
+    }
+}
+
+// The host's scripts go beside its executable: a copy of a small host is run
+// from this test's folder.
+TEST_F(AddVideo, AllAudioRealMediaIsRefusedAfterItsScriptWasWritten) {
+    const std::string host = m_dir.File("host");
+    ASSERT_EQ(tamo::test::RunCommand(std::string("cp ") + TAMO_ADD_VIDEO_HOST + " " + host), 0);
+    const std::string background = m_dir.File("bk.png");
+    const std::string audio = Make("sound.rmvb", "-f lavfi -i sine=d=1 -c:a ac3 -f rm");
+    const std::string result = m_dir.File("result.txt");
+    ASSERT_EQ(tamo::test::RunCommand(host + " " + background + " " + audio + " > " + result), 0);
+    EXPECT_EQ(tamo::test::ReadFileBytes(result), "1 0 0x0195b001\n");
+    const std::string script = tamo::test::ReadFileBytes(m_dir.File("tmp.avs"));
+    EXPECT_EQ(script, "DirectShowSource(\"" + audio + "\",fps=29.97,convertfps=true)" + '\0');
+    EXPECT_EQ(script.size(), tamo::ScriptText(audio).size() + 1);
+}
+
+TEST_F(AddVideo, PathUnsafeForAScriptIsRefusedBeforeAnyScript) {
+    tamo::test::ScopedScriptFolder scripts(m_dir.Path());
+    for (const char* name : {"say \"hi\".pmp", "two\nlines.rm", "tab\there.rmvb"}) {
+        const std::string path = m_dir.File(name);
+        ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i testsrc=s=32x32:r=5:d=1 -c:v rv10 -f rm '" + path + "'"));
+        EXPECT_EQ(m_menu.AddVideo(path.c_str(), nullptr), 0) << name;
+        EXPECT_EQ(m_menu.LastError(), code::kVideoPathUnsafeForScript) << name;
+        EXPECT_EQ(tamo::test::RunCommand("test -e " + m_dir.File("tmp.avs")), 1) << name;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The background picture: opened, first picture decoded, scaled to YUV 4:2:0
 // with packed planes at the frame size or the picture's own size.
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -11,6 +13,8 @@ extern "C" {
 #include "input/picture_decoder.h"
 #include "menu/make_menu.h"
 #include "menu/result_codes.h"
+#include "input/input_fixtures.h"
+#include "input/script_file.h"
 #include "support/test_support.h"
 
 namespace {
@@ -92,6 +96,142 @@ TEST_F(Background, FrameSizeSetAfterwardsChangesNothing) {
     m_menu.SetFrameSize(720, 576);
     ExpectPackedPicture(m_menu.BkPicture(), 80, 60);
     EXPECT_EQ(m_menu.PictureDecoder()->PictureWidth(), 80);
+}
+
+TEST_F(Background, FailuresOfTheOpenAndTheDecode) {
+    const std::string audio = Make("tone.wav", "-f lavfi -i sine=d=1");
+    const std::string noExtension = Make("picture", "-f lavfi -i color=s=32x24 -frames:v 1 -f image2 -c:v png");
+    const std::string noPackets = m_dir.File("noframes.avi");
+    ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=s=32x24:r=5 -frames:v 0 -c:v mpeg4 " + noPackets));
+    const std::string audioPacketsOnly = m_dir.File("audio-packets.avi");
+    ASSERT_TRUE(tamo::test::MakeAviWithoutVideoPackets(audioPacketsOnly));
+    const std::string unknownAudio = m_dir.File("unknown-audio.avi");
+    ASSERT_TRUE(tamo::test::MakeAviWithUnknownAudio(unknownAudio));
+    const std::string garbage = m_dir.File("garbage.png");
+    tamo::test::WriteFileBytes(garbage, "this is no picture at all");
+
+    struct Case { std::string path; tamo::ResultCode code; };
+    const Case cases[] = {
+        {noExtension, code::kBkNoExtension},
+        {".png", code::kBkNoExtension},
+        {m_dir.File("missing.png"), code::kBkOpenInput},
+        {garbage, code::kBkFirstDecode},
+        {audio, code::kBkNoVideoStream},
+        {unknownAudio, code::kBkNoDecoder},
+        {noPackets, code::kBkFirstRead},
+        {audioPacketsOnly, code::kBkNextRead},
+    };
+    for (const Case& c : cases) {
+        CMakeMenu menu;
+        EXPECT_EQ(menu.SetBkPicture(c.path.c_str()), 0) << c.path;
+        EXPECT_EQ(menu.LastError(), c.code) << c.path << std::hex << " got " << menu.LastError();
+        EXPECT_EQ(menu.BkPicture(), nullptr);
+        EXPECT_EQ(menu.PictureDecoder(), nullptr);
+    }
+}
+
+TEST_F(Background, DotInAFolderNameIsTheExtensionAndTheFormatIsProbed) {
+    ASSERT_EQ(tamo::test::RunCommand("mkdir " + m_dir.File("My.Pictures")), 0);
+    const std::string path = Make("My.Pictures/menu", "-f lavfi -i color=s=32x24 -frames:v 1 -f image2 -c:v png");
+    std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.SetBkPicture(path.c_str()), 1); });
+    EXPECT_NE(trace.find(".pictures/menu"), std::string::npos) << trace;
+}
+
+TEST_F(Background, NullPathKeepsTheEarlierBackground) {
+    const std::string png = Make("bk.png", "-f lavfi -i color=c=blue:s=32x24 -frames:v 1");
+    ASSERT_EQ(m_menu.SetBkPicture(png.c_str()), 1);
+    const AVFrame* earlier = m_menu.BkPicture();
+    EXPECT_EQ(m_menu.SetBkPicture(nullptr), 0);
+    EXPECT_EQ(m_menu.LastError(), code::kBkPathNull);
+    EXPECT_EQ(m_menu.BkPicture(), earlier);
+    EXPECT_EQ(TamoMakeMenu_SetBkPicture(reinterpret_cast<TAMO_HANDLE>(&m_menu), nullptr), 0);
+    EXPECT_EQ(m_menu.LastError(), code::kBkPathNull) << "never the decoder's own null-path code";
+}
+
+TEST_F(Background, DecoderRefusesANullPathWithItsOwnCode) {
+    tamo::CPictureDecoder decoder;
+    EXPECT_EQ(decoder.ffmpeg_setinputpath(nullptr), 0);
+    EXPECT_EQ(decoder.LastError(), code::kBkDecoderPathNull);
+}
+
+TEST_F(Background, SecondBackgroundReplacesTheFirstAndAFailedOneLeavesNone) {
+    const std::string small = Make("small.png", "-f lavfi -i color=c=blue:s=32x24 -frames:v 1");
+    const std::string large = Make("large.jpg", "-f lavfi -i color=c=red:s=96x64 -frames:v 1");
+    ASSERT_EQ(m_menu.SetBkPicture(small.c_str()), 1);
+    ASSERT_EQ(m_menu.SetBkPicture(large.c_str()), 1);
+    ExpectPackedPicture(m_menu.BkPicture(), 96, 64);
+    EXPECT_NEAR(MiddlePixel(m_menu.BkPicture()).v, 240, 4);
+
+    EXPECT_EQ(m_menu.SetBkPicture(m_dir.File("missing.png").c_str()), 0);
+    EXPECT_EQ(m_menu.BkPicture(), nullptr);
+    EXPECT_EQ(m_menu.PictureDecoder(), nullptr);
+    EXPECT_EQ(m_menu.MakeMenu(), 0);
+    EXPECT_EQ(m_menu.LastError(), code::kOutNoBackground);
+}
+
+TEST_F(Background, FirstVideoPictureAfterLeadingAudioPackets) {
+    // The picture starts half a second after the sound: the first packets are audio.
+    const std::string clip = Make("clip.avi", "-f lavfi -i sine=d=1 -itsoffset 0.5 -f lavfi "
+                                              "-i color=c=white:s=32x24:r=5:d=1 -c:a pcm_s16le -c:v mpeg4");
+    std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.SetBkPicture(clip.c_str()), 1); });
+    ExpectPackedPicture(m_menu.BkPicture(), 32, 24);
+    EXPECT_NEAR(MiddlePixel(m_menu.BkPicture()).y, 235, 4);
+    EXPECT_NE(trace.find("while.........test"), std::string::npos) << trace;
+}
+
+TEST_F(Background, TraceFollowsTheSteps) {
+    const std::string png = Make("Blue.PNG", "-f lavfi -i color=c=blue:s=40x30 -frames:v 1 -f image2 -c:v png");
+    m_menu.SetFrameSize(20, 16);
+    const std::string trace = tamo::test::CaptureTrace([&] { ASSERT_EQ(m_menu.SetBkPicture(png.c_str()), 1); });
+    const std::string steps[] = {
+        "ffmpeg_setinputpath...in", png, ".png", "m_width=40....m_height=30", "ffmpeg_setinputpath...out",
+        "ffmpeg_decode......in", "picture.data[0] ..........1.........address=0x0",
+        "picture.data[0] ..........2.........address=0x", "ffmpeg_decode......1....", "ffmpeg_decode......2....",
+        "sws_scale................1", "sws_scale................2",
+        "picture.data[0] .............3...........address=0x", "ffmpeg_decode......3....",
+        "ffmpeg_decode......out",
+    };
+    size_t from = 0;
+    for (const std::string& step : steps) {
+        const size_t at = trace.find(step, from);
+        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << step << "\n" << trace;
+        from = at + step.size();
+    }
+}
+
+// A source of exactly ten seconds is what a failing script delivers: it is
+// opened a second time after a pause and then refused.
+TEST_F(Background, TenSecondSourceIsRetriedOnceThenRefused) {
+    const std::string tenSeconds = Make("ten.avi", "-f lavfi -i color=s=32x24:r=1:d=10 -c:v mpeg4");
+    const auto start = std::chrono::steady_clock::now();
+    const std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.SetBkPicture(tenSeconds.c_str()), 0); });
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_EQ(m_menu.LastError(), code::kBkTenSecondSource);
+    const size_t one = trace.find("SetInputPath......avs....fail....one");
+    ASSERT_NE(one, std::string::npos) << trace;
+    EXPECT_NE(trace.find("SetInputPath......avs....fail....two", one), std::string::npos) << trace;
+    EXPECT_FALSE(m_menu.ScriptRetried()) << "the decoder's retry is its own";
+
+    const std::string longer = Make("longer.avi", "-f lavfi -i color=s=32x24:r=25:d=10.04 -c:v mpeg4");
+    EXPECT_EQ(m_menu.SetBkPicture(longer.c_str()), 1);
+}
+
+TEST_F(Background, ScriptFormatsAreReadThroughAScript) {
+    tamo::test::ScopedScriptFolder scripts(m_dir.Path());
+    const std::string clip = Make("Clip.RMVB", "-f lavfi -i testsrc=s=32x32:r=5:d=1 -c:v rv10 -f rm");
+    EXPECT_EQ(m_menu.SetBkPicture(clip.c_str()), 0);
+    // No frame server on this machine: the script does not open.
+    EXPECT_EQ(m_menu.LastError(), code::kBkOpenInput);
+    EXPECT_EQ(tamo::test::ReadFileBytes(m_dir.File("tmp.avs")), tamo::ScriptText(clip) + '\0');
+}
+
+TEST_F(Background, PathUnsafeForAScriptIsRefusedBeforeAnyScript) {
+    tamo::test::ScopedScriptFolder scripts(m_dir.Path());
+    const std::string clip = m_dir.File("a\"b.pmp");
+    tamo::test::WriteFileBytes(clip, "not read");
+    EXPECT_EQ(m_menu.SetBkPicture(clip.c_str()), 0);
+    EXPECT_EQ(m_menu.LastError(), code::kBkPathUnsafeForScript);
+    EXPECT_EQ(tamo::test::RunCommand("test -e " + m_dir.File("tmp.avs")), 1);
 }
 
 }  // namespace
