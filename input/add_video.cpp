@@ -96,6 +96,27 @@ ResultCode OpenVideoDecoders(MediaInput& input) {
     return 0;
 }
 
+// Opens the current path: an AMV file with the AVI demuxer forced and its
+// header's length, every other file as FFmpeg probes it.
+ResultCode OpenCurrentPath(const std::string& currentPath, bool isAmv, std::unique_ptr<MediaInput>& input) {
+    AVFormatContext* allocated = avformat_alloc_context();
+    if (allocated == nullptr) return code::kVideoFormatContext;
+    Options options;
+    SetOpenParameters(options, false);
+    DebugTrace(currentPath.c_str());
+    if (isAmv) {
+        const ResultCode failure = OpenAmvInput(allocated, currentPath.c_str(), options.Get(), input);
+        if (failure == 0) ApplyAmvDuration(input->Format(), currentPath.c_str());
+        return failure;
+    }
+    InputFormatPtr format;
+    if (OpenInputFile(allocated, currentPath.c_str(), nullptr, options.Get(), format) < 0) {
+        return code::kVideoOpenInput;
+    }
+    input = std::make_unique<MediaInput>(std::move(format));
+    return 0;
+}
+
 // Opens the current path by its extension, gathers the stream information
 // and opens the decoders. An .rm file is only probed for a video stream and
 // then handed over to its script: currentPath becomes the script's path.
@@ -111,23 +132,8 @@ AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std:
         if (written != ScriptWrite::Written) return Failure(ScriptFailure(written));
         currentPath = scriptPath;
     }
-
-    AVFormatContext* allocated = avformat_alloc_context();
-    if (allocated == nullptr) return Failure(code::kVideoFormatContext);
-    Options options;
-    SetOpenParameters(options, false);
-    DebugTrace(currentPath.c_str());
-
-    if (isAmv) {
-        const ResultCode failure = OpenAmvInput(allocated, currentPath.c_str(), options.Get(), input);
-        if (failure != 0) return Failure(failure);
-        ApplyAmvDuration(input->Format(), currentPath.c_str());
-    } else {
-        InputFormatPtr format;
-        if (OpenInputFile(allocated, currentPath.c_str(), nullptr, options.Get(), format) < 0) {
-            return Failure(code::kVideoOpenInput);
-        }
-        input = std::make_unique<MediaInput>(std::move(format));
+    if (const ResultCode failure = OpenCurrentPath(currentPath, isAmv, input); failure != 0) {
+        return Failure(failure);
     }
 
     AVFormatContext* format = input->Format();
@@ -149,8 +155,7 @@ AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std:
     }
 
     DebugTraceFormat("ic->nb_streams = %d", static_cast<int>(format->nb_streams));
-    const ResultCode failure = OpenVideoDecoders(*input);
-    if (failure != 0) return Failure(failure);
+    if (const ResultCode failure = OpenVideoDecoders(*input); failure != 0) return Failure(failure);
     return {AttemptEnd::Opened};
 }
 

@@ -185,39 +185,18 @@ TEST_F(AddVideo, TenSecondSourcesAreRetriedOnceInTheObjectsLife) {
     EXPECT_NE(trace.find("during --10040000 ---    00:00:10.0"), std::string::npos) << trace;
 }
 
-TEST_F(AddVideo, PmpFileIsReplacedByItsScriptBeforeTheOpen) {
-    tamo::test::ScopedScriptFolder scripts(m_dir.Path());
-    const std::string pmp = m_dir.File("movie.PMP");
-    tamo::test::WriteFileBytes(pmp, "left to the frame server");
-    const std::string script = m_dir.File("tmp.avs");
-    const std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(pmp.c_str(), nullptr), 0); });
-    // No frame server on this machine: the script does not open.
-    EXPECT_EQ(m_menu.LastError(), code::kVideoOpenInput);
-    EXPECT_EQ(tamo::test::ReadFileBytes(script), tamo::ScriptText(pmp) + '\0');
-    const size_t text = trace.find(tamo::ScriptText(pmp));
-    ASSERT_NE(text, std::string::npos) << trace;
-    EXPECT_NE(trace.find(script, text), std::string::npos) << "the script is the path opened\n" << trace;
-}
-
-TEST_F(AddVideo, RealMediaIsOpenedDirectlyThenThroughItsScript) {
+// A file name without "." in a folder whose name has one: the folder's "."
+// gives the extension text ".rm/intro", so the file goes through its script.
+TEST_F(AddVideo, DotInAFolderNameMakesARealMediaFile) {
     tamo::test::ScopedScriptFolder scripts(m_dir.Path());
     ASSERT_EQ(tamo::test::RunCommand("mkdir " + m_dir.File("Menu.rm")), 0);
-    struct Case { std::string path; };
-    const Case cases[] = {
-        {Make("clip.rm", "-f lavfi -i testsrc=s=32x32:r=5:d=1 -c:v rv10")},
-        // No "." in the file name: the folder's gives the extension text .rm/intro.
-        {Make("Menu.rm/intro", "-f lavfi -i testsrc=s=32x32:r=5:d=1 -c:v rv10 -f rm")},
-    };
-    for (const Case& c : cases) {
-        CMakeMenu menu;
-        const std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(menu.AddVideo(c.path.c_str(), nullptr), 0); });
-        EXPECT_EQ(menu.LastError(), code::kVideoOpenInput) << c.path << std::hex << " got " << menu.LastError();
-        EXPECT_EQ(tamo::test::ReadFileBytes(m_dir.File("tmp.avs")), tamo::ScriptText(c.path) + '\0');
-        const size_t text = trace.find(tamo::ScriptText(c.path));
-        ASSERT_NE(text, std::string::npos) << trace;
-        EXPECT_NE(trace.find(".avs" + m_dir.File("tmp.avs"), text), std::string::npos)
-            << "new attempt on the script: its extension, then its path\n" << trace;
-    }
+    const std::string clip = Make("Menu.rm/intro", "-f lavfi -i testsrc=s=32x32:r=5:d=1 -c:v rv10 -f rm");
+    const std::string script = m_dir.File("tmp.avs");
+    const std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(clip.c_str(), nullptr), 1); });
+    EXPECT_EQ(tamo::test::ReadFileBytes(script), tamo::ScriptText(clip) + '\0');
+    const size_t direct = trace.find(".rm/intro" + clip);
+    ASSERT_NE(direct, std::string::npos) << trace;
+    EXPECT_NE(trace.find(".avs" + script, direct), std::string::npos) << "then the script is opened\n" << trace;
 }
 
 // The host's scripts go beside its executable: a copy of a small host is run

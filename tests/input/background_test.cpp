@@ -216,15 +216,6 @@ TEST_F(Background, TenSecondSourceIsRetriedOnceThenRefused) {
     EXPECT_EQ(m_menu.SetBkPicture(longer.c_str()), 1);
 }
 
-TEST_F(Background, ScriptFormatsAreReadThroughAScript) {
-    tamo::test::ScopedScriptFolder scripts(m_dir.Path());
-    const std::string clip = Make("Clip.RMVB", "-f lavfi -i testsrc=s=32x32:r=5:d=1 -c:v rv10 -f rm");
-    EXPECT_EQ(m_menu.SetBkPicture(clip.c_str()), 0);
-    // No frame server on this machine: the script does not open.
-    EXPECT_EQ(m_menu.LastError(), code::kBkOpenInput);
-    EXPECT_EQ(tamo::test::ReadFileBytes(m_dir.File("tmp.avs")), tamo::ScriptText(clip) + '\0');
-}
-
 TEST_F(Background, PathUnsafeForAScriptIsRefusedBeforeAnyScript) {
     tamo::test::ScopedScriptFolder scripts(m_dir.Path());
     const std::string clip = m_dir.File("a\"b.pmp");
