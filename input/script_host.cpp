@@ -1,7 +1,5 @@
 #include "input/script_host.h"
 
-#include <cctype>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,6 +10,7 @@ extern "C" {
 }
 
 #include "input/clip_graph.h"
+#include "input/extension.h"
 #include "input/script_text.h"
 #include "input/source_probe.h"
 #include "platform/platform.h"
@@ -27,14 +26,6 @@ struct ClipPlan {
     std::string graph;
     int64_t duration = AV_NOPTS_VALUE;  // microseconds
 };
-
-bool HasScriptExtension(const char* path) {
-    const char* dot = std::strrchr(path, '.');
-    if (dot == nullptr || dot == path) return false;
-    std::string extension(dot);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".avs";
-}
 
 // The script's bytes, or nothing when it cannot be read. A longer file is cut
 // past the longest script, which is enough to see that it is not one.
@@ -101,6 +92,9 @@ int OpenClip(AVFormatContext* context, const ClipPlan& plan, AVDictionary** opti
     }
     Options clipOptions;
     if (options != nullptr) av_dict_copy(clipOptions.Get(), *options, 0);
+    // The graph is the URL and opens nothing itself; should a graph file ever be
+    // named, it too is read with the file protocol only.
+    clipOptions.Set("protocol_whitelist", "file");
     const int result = avformat_open_input(&context, plan.graph.c_str(), lavfi, clipOptions.Get());
     if (result < 0) return result;
     SetClipDuration(context, plan.duration);
@@ -111,7 +105,9 @@ int OpenClip(AVFormatContext* context, const ClipPlan& plan, AVDictionary** opti
 }  // namespace
 
 bool IsServedByScriptHost(const char* path) {
-    return path != nullptr && HasScriptExtension(path) && av_find_input_format("avisynth") == nullptr;
+    if (path == nullptr) return false;
+    const std::optional<std::string> extension = ExtensionText(path);
+    return extension == ".avs" && av_find_input_format("avisynth") == nullptr;
 }
 
 int OpenScriptClip(AVFormatContext* allocated, const char* scriptPath, AVDictionary** options,
