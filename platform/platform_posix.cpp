@@ -55,6 +55,10 @@ std::string GetHostExecutableFolder() {
 }
 
 void SleepMilliseconds(uint32_t milliseconds) {
+#if defined(TAMO_FUZZING)
+    // Fuzzing builds do not pause: a retry pause would only slow the engine.
+    milliseconds = 0;
+#endif
     timespec remaining{static_cast<time_t>(milliseconds / 1000),
                        static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {

@@ -8,6 +8,7 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavfilter-dev libavdevice-dev
     ffmpeg
     libgtest-dev
+    clang libclang-rt-14-dev
     g++-mingw-w64-i686 g++-mingw-w64-x86-64
 )
 
