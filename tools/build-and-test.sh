@@ -9,3 +9,9 @@ bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure
+
+# The same suite under AddressSanitizer/UndefinedBehaviorSanitizer (with leak
+# checks) and the threaded tests under ThreadSanitizer; then a bounded fuzzing
+# run seeded with small media files.
+bash tools/sanitize-tests.sh
+FUZZ_SECONDS=${FUZZ_SECONDS:-120} bash tools/fuzz.sh

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "input/script_file.h"
 #include "menu/make_menu.h"
 
 namespace {
@@ -70,6 +71,8 @@ void TryAsVideo(const std::string& path) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     av_log_set_level(AV_LOG_QUIET);
+    // Scripts for .rm, .rmvb and .pmp inputs go to the run's own folder.
+    tamo::SetScriptFolderForTesting(WorkFolder() + "/");
     return 0;
 }
 
