@@ -11,6 +11,7 @@
 #include "menu/result_codes.h"
 
 struct AVFrame;
+struct AVOutputFormat;
 
 namespace tamo {
 
@@ -74,6 +75,22 @@ private:
     // Output set-up (menu/output_setup.cpp).
     int SetUpOutput();
     int AddVideoStream(int codecId);
+
+    // Helpers of the set-up and the rendering loop, each returning 1 on
+    // success and 0 with the result code set.
+    int CreateOutputContext(const AVOutputFormat* format);  // menu/output_setup.cpp
+    int OpenEncoder();                                      // menu/output_setup.cpp
+    int OpenOutputFile();                                   // menu/output_setup.cpp
+    int WriteHeader();                                      // menu/output_setup.cpp
+    int CreateOutputFrame();                                // menu/output_setup.cpp
+    int RenderFrames();                                     // menu/render_loop.cpp
+    int PaintOtherVideos(AVFrame* picture);                 // menu/render_loop.cpp
+    int PaintNextPictureOf(unsigned videoNumber, AVFrame* picture);  // menu/render_loop.cpp
+    void ReportProgress(int64_t framesWritten, double menuLength);   // menu/render_loop.cpp
+    int FinishMenu();                                       // menu/render_loop.cpp
+    int PaintPicture(unsigned videoNumber, const AVFrame* picture);  // menu/paint_picture.cpp
+    int EncodeFrame(int64_t frameNumber);                   // menu/encode_frame.cpp
+    int SendToEncoder(const AVFrame* frame);                // menu/encode_frame.cpp
 
     std::atomic<uint32_t> m_lastError{0};
     std::atomic<int32_t> m_progress{0};

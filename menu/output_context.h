@@ -16,6 +16,9 @@ public:
     AVFormatContext* format = nullptr;  // owned
     AVStream* stream = nullptr;         // owned by format
     CodecContextPtr encoder;
+    // The picture handed to the encoder, a copy of the composed background;
+    // it exists only while MakeMenu runs.
+    FramePtr frame;
 };
 
 }  // namespace tamo
