@@ -1,5 +1,6 @@
 // Output set-up: the container from the file name, one video stream, the
 // encoder with its fixed settings, the file and its header.
+#include <cstring>
 #include <string>
 
 #include "api/debug_trace.h"
@@ -25,6 +26,18 @@ constexpr int kGopSize720x480 = 18;
 constexpr int kMaxBFrames = 2;
 constexpr const char* kPacketSize = "2048";
 constexpr const char* kMuxRate = "10080000";
+
+// The encoder's buffer and rate figures, which the program-stream muxer
+// writes into the file, travel as side data of the stream.
+bool CopyCodedSideData(const AVCodecContext& encoder, AVStream& stream) {
+    for (int i = 0; i < encoder.nb_coded_side_data; ++i) {
+        const AVPacketSideData& data = encoder.coded_side_data[i];
+        uint8_t* copy = av_stream_new_side_data(&stream, data.type, data.size);
+        if (copy == nullptr) return false;
+        std::memcpy(copy, data.data, data.size);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -131,7 +144,7 @@ int CMakeMenu::OpenEncoder() {
     }
     AVStream* stream = m_outContext->stream;
     if (avcodec_open2(encoder, codec, nullptr) < 0 ||
-        avcodec_parameters_from_context(stream->codecpar, encoder) < 0) {
+        avcodec_parameters_from_context(stream->codecpar, encoder) < 0 || !CopyCodedSideData(*encoder, *stream)) {
         Fail(code::kOutEncoderOpen);
         return 0;
     }

@@ -1,10 +1,9 @@
 // CMakeMenu::MakeMenu: composes, encodes and writes every output frame.
-#include <algorithm>
-
 #include "api/debug_trace.h"
 #include "input/media_input.h"
 #include "menu/make_menu.h"
 #include "menu/output_context.h"
+#include "menu/progress.h"
 
 namespace tamo {
 
@@ -65,9 +64,7 @@ int CMakeMenu::PaintNextPictureOf(unsigned videoNumber, AVFrame* picture) {
 }
 
 void CMakeMenu::ReportProgress(int64_t framesWritten, double menuLength) {
-    // The last frame lies past the length; progress never reads more than 100.
-    const double percent = std::min(100.0, static_cast<double>(framesWritten * 100) / menuLength);
-    m_progress.store(static_cast<int32_t>(percent), std::memory_order_relaxed);
+    m_progress.store(ProgressAfter(framesWritten, menuLength), std::memory_order_relaxed);
 }
 
 int CMakeMenu::FinishMenu() {
