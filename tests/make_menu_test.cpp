@@ -1,16 +1,14 @@
 // Whole menus: made from fixtures written by the ffmpeg command, then decoded
 // back and checked for frame counts, settings and picture content.
-#include <atomic>
-#include <memory>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "menu/make_menu.h"
+#include "menu_fixture.h"
 #include "menu/output_context.h"
 #include "menu/result_codes.h"
 #include "support/decoded_video.h"
@@ -22,9 +20,7 @@ using tamo::CMakeMenu;
 using tamo::test::DecodedFrame;
 using tamo::test::DecodedVideo;
 using tamo::test::DecodeVideoFile;
-using tamo::test::Ffmpeg;
 using tamo::test::Pixels;
-using tamo::test::TempDir;
 namespace code = tamo::code;
 
 // Studio-range YUV of the lavfi colours used below.
@@ -44,42 +40,7 @@ void ExpectColour(const DecodedFrame& frame, int left, int top, int width, int h
     EXPECT_NEAR(frame.Mean(2, left, top, width, height), colour.v, 6) << what;
 }
 
-class MakeMenuTest : public ::testing::Test {
-protected:
-    // Starts again with a new object, for one more case of a table.
-    void Reset() { m_object = std::make_unique<CMakeMenu>(); }
-
-    // A one-picture background of a solid colour.
-    void SetBackground(const std::string& colour, const std::string& size) {
-        const std::string path = m_dir.File("bk.png");
-        ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=" + colour + ":s=" + size + " -frames:v 1 " + path));
-        ASSERT_EQ(m_object->SetBkPicture(path.c_str()), 1) << std::hex << m_object->LastError();
-    }
-    // A solid-colour clip of the given number of pictures, added as the next
-    // video with its rectangle.
-    void AddClip(const std::string& colour, int pictures, int left, int top, int width, int height,
-                 const std::string& rate = "25") {
-        AddSource("-f lavfi -i color=c=" + colour + ":s=32x32:r=" + rate + " -frames:v " +
-                      std::to_string(pictures),
-                  left, top, width, height);
-    }
-    void AddSource(const std::string& source, int left, int top, int width, int height) {
-        const std::string path = m_dir.File("clip" + std::to_string(m_object->VideoCount() + 1) + ".avi");
-        ASSERT_TRUE(Ffmpeg(source + " -c:v mpeg4 -q:v 2 " + path)) << source;
-        int32_t number = 0;
-        ASSERT_EQ(m_object->AddVideo(path.c_str(), &number), 1) << std::hex << m_object->LastError();
-        ASSERT_EQ(m_object->SetVideoPos(number, top, left, width, height), 1);
-    }
-    void SetOutput(const std::string& name) {
-        m_output = m_dir.File(name);
-        m_object->SetOutputPath(m_output.c_str());
-    }
-    bool OutputExists() const { return access(m_output.c_str(), F_OK) == 0; }
-
-    TempDir m_dir;
-    std::unique_ptr<CMakeMenu> m_object = std::make_unique<CMakeMenu>();
-    std::string m_output;
-};
+using MakeMenuTest = tamo::test::MenuFixture;
 
 TEST_F(MakeMenuTest, FrameCountFollowsCutTimeRateAndVideoOne) {
     struct Case {
@@ -237,33 +198,6 @@ TEST_F(MakeMenuTest, StopBeforeMakeWritesAnEmptyCompleteFile) {
     EXPECT_TRUE(DecodeVideoFile(m_output).frames.empty());
 }
 
-TEST_F(MakeMenuTest, StopFromAnotherThreadEndsEarlyAndCompletesTheFile) {
-    SetBackground("blue", "64x48");
-    AddClip("red", 1000, 8, 8, 16, 16);
-    m_object->SetCutTime(0, 40);
-    SetOutput("menu.mpg");
-    std::atomic<bool> done{false};
-    int result = -1;
-    std::thread maker([&] {
-        result = m_object->MakeMenu();
-        done = true;
-    });
-    std::vector<int32_t> seen;
-    while (!done && m_object->Progress() < 5) {
-        seen.push_back(m_object->Progress());
-        std::this_thread::yield();
-    }
-    m_object->RequestStop();
-    maker.join();
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(m_object->Progress(), 100);
-    for (size_t i = 1; i < seen.size(); ++i) ASSERT_LE(seen[i - 1], seen[i]);
-    const DecodedVideo video = DecodeVideoFile(m_output);
-    EXPECT_GE(video.frames.size(), 50u);
-    EXPECT_LT(video.frames.size(), 1001u);
-    EXPECT_EQ(video.decodeErrors, 0);
-}
-
 TEST_F(MakeMenuTest, FailuresSetTheirCodeAndWriteNoFileBeforeTheHeader) {
     enum Setup { kNothing, kBackground, kOneVideo, kTwoVideos };
     struct Case {
@@ -354,6 +288,25 @@ TEST_F(MakeMenuTest, FullDiskIsAFailure) {
             EXPECT_LT(m_object->Progress(), 100);
         }
     }
+}
+
+TEST_F(MakeMenuTest, TraceShowsTheStagesInOrder) {
+    SetBackground("blue", "64x48");
+    AddClip("red", 5, 8, 8, 16, 16);
+    SetOutput("menu.mpg");
+    tamo::test::TraceOn trace;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(m_object->MakeMenu(), 1);
+    const std::string traced = testing::internal::GetCapturedStderr();
+    size_t from = 0;
+    for (const std::string& line : {std::string("CMakeMenu::MakeMenu....in"), m_output,
+                                    std::string("AddVideoStream.......in"), std::string("AddVideoStream.......out"),
+                                    std::string("CMakeMenu::MakeMenu....out")}) {
+        const size_t at = traced.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << " after offset " << from << " in\n" << traced;
+        from = at + line.size();
+    }
+    EXPECT_EQ(traced.find("av_write_frame....err"), std::string::npos);
 }
 
 std::vector<int> Spacing(const std::vector<int>& keys) {
