@@ -20,7 +20,7 @@ namespace {
 // Fixed encoder settings of every menu, close to what DVD players accept.
 constexpr int64_t kBitRate = 6000000;
 constexpr int64_t kMaxBitRate = 9000000;
-constexpr int kBufferSize = 0x50000;
+constexpr int kBufferSize = 0x50000;  // bits
 constexpr int kGopSize = 15;
 constexpr int kGopSize720x480 = 18;
 constexpr int kMaxBFrames = 2;
@@ -127,6 +127,8 @@ int CMakeMenu::AddVideoStream(int codecId) {
     AVRational listed;
     if (NearestListedRate(rate, codec->supported_framerates, &listed)) encoder->time_base = av_inv_q(listed);
     encoder->framerate = av_inv_q(encoder->time_base);
+    // Containers that keep the codec's set-up in their own header (mp4) take
+    // it from the encoder rather than from the first packet.
     if (m_outContext->format->oformat->flags & AVFMT_GLOBALHEADER) {
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
