@@ -39,4 +39,4 @@ cp tests/fuzz/regressions/* "$seeds/" 2>/dev/null || true
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 ./build-fuzz/tests/menu_fuzzer -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
-    -max_len=65536 -jobs=1 -artifact_prefix="$findings/" "$corpus" "$seeds"
+    -max_len=65536 -artifact_prefix="$findings/" "$corpus" "$seeds"

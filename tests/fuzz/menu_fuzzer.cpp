@@ -60,8 +60,8 @@ void TryAsVideo(const std::string& path) {
     int32_t number = 0;
     if (menu.AddVideo(path.c_str(), &number) == 0) return;
     menu.SetVideoPos(number, 2, 2, 8, 8);
-    menu.SetFrameRate(5.0f);
-    menu.SetCutTime(0, 1);
+    menu.SetFrameRate(25.0f);
+    menu.SetCutTime(0, 1);  // 26 frames at most
     const std::string output = WorkFolder() + "/menu.mpg";
     menu.SetOutputPath(output.c_str());
     menu.MakeMenu();
