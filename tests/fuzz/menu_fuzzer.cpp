@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -20,13 +21,26 @@ constexpr std::array<const char*, 12> kExtensions = {
     ".avi", ".amv", ".rm", ".rmvb", ".pmp", ".avs", ".mpg", ".mp4", ".png", ".jpg", ".pgm", ".mkv",
 };
 
-std::string WorkFolder() {
-    static const std::string folder = [] {
+// A folder of the run's own, removed with its files when the process ends.
+class RunFolder {
+public:
+    RunFolder() {
         char pattern[] = "/tmp/tamo-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
-    return folder;
+        if (mkdtemp(pattern) != nullptr) m_path = pattern;
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+std::string WorkFolder() {
+    static const RunFolder folder;
+    return folder.Path();
 }
 
 bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
