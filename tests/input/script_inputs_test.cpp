@@ -16,6 +16,7 @@ extern "C" {
 #include "input/script_file.h"
 #include "menu/make_menu.h"
 #include "menu/result_codes.h"
+#include "support/decoded_video.h"
 #include "support/test_support.h"
 
 namespace {
@@ -97,6 +98,43 @@ TEST_F(ScriptInputs, RealMediaVideoIsOpenedDirectlyThenThroughItsScript) {
         }
     }
     EXPECT_EQ(pictures, 60);
+}
+
+TEST_F(ScriptInputs, RealMediaVideoShowsItsPicturesInItsRectangle) {
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:s=160x120 -frames:v 1 " + m_dir.File("bk.png")));
+    ASSERT_EQ(m_menu.SetBkPicture(m_dir.File("bk.png").c_str()), 1);
+    // One second of red, then one of lime, at 10 pictures a second: 60 at 29.97.
+    const std::string clip =
+        Make("clip.rm", "-f lavfi -i color=c=red:s=32x32:r=10:d=1 -f lavfi -i color=c=lime:s=32x32:r=10:d=1 "
+                        "-filter_complex [0][1]concat=n=2:v=1:a=0 -c:v rv10 -q:v 2");
+    int32_t number = 0;
+    ASSERT_EQ(m_menu.AddVideo(clip.c_str(), &number), 1) << std::hex << m_menu.LastError();
+    ASSERT_EQ(m_menu.SetVideoPos(number, 16, 24, 64, 48), 1);
+    m_menu.SetFrameRate(29.97f);
+    m_menu.SetCutTime(0, 20);
+    const std::string output = m_dir.File("menu.mpg");
+    m_menu.SetOutputPath(output.c_str());
+    ASSERT_EQ(m_menu.MakeMenu(), 1) << std::hex << m_menu.LastError();
+
+    const tamo::test::DecodedVideo video = tamo::test::DecodeVideoFile(output, tamo::test::Pixels::Keep);
+    ASSERT_TRUE(video.opened);
+    // One output frame for every picture of the clip, which ends the menu.
+    ASSERT_EQ(video.frames.size(), 60u);
+    struct Expected {
+        size_t frame;
+        int y, u, v;  // inside the rectangle
+    } const expected[] = {{3, 81, 90, 240}, {25, 81, 90, 240}, {35, 145, 54, 34}, {59, 145, 54, 34}};
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.frame);
+        const tamo::test::DecodedFrame& frame = video.frames[e.frame];
+        EXPECT_NEAR(frame.Mean(0, 28, 20, 56, 40), e.y, 6);
+        EXPECT_NEAR(frame.Mean(1, 28, 20, 56, 40), e.u, 6);
+        EXPECT_NEAR(frame.Mean(2, 28, 20, 56, 40), e.v, 6);
+        // Blue background around it.
+        EXPECT_NEAR(frame.Mean(0, 100, 8, 56, 100), 41, 6);
+        EXPECT_NEAR(frame.Mean(1, 100, 8, 56, 100), 240, 6);
+        EXPECT_NEAR(frame.Mean(0, 24, 72, 64, 40), 41, 6);
+    }
 }
 
 TEST_F(ScriptInputs, RealMediaBackgroundGivesItsFirstPictureThroughTheScript) {
