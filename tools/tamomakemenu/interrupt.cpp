@@ -1,0 +1,56 @@
+#include "interrupt.h"
+
+#include <atomic>
+#include <csignal>
+
+#include <pthread.h>
+#include <unistd.h>
+
+namespace tamomakemenu {
+
+namespace {
+
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
+
+extern "C" void OnInterrupt(int signalNumber) {
+    const int earlier = g_signal.exchange(signalNumber);
+    // Only async-signal-safe calls here: the second signal quits at once.
+    if (earlier != 0) _exit(ExitStatusForSignal(earlier));
+}
+
+sigset_t InterruptSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+}  // namespace
+
+InterruptGuard::InterruptGuard() {
+    g_signal.store(0);
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &m_oldInterrupt);
+    sigaction(SIGTERM, &action, &m_oldTerminate);
+}
+
+InterruptGuard::~InterruptGuard() {
+    sigaction(SIGINT, &m_oldInterrupt, nullptr);
+    sigaction(SIGTERM, &m_oldTerminate, nullptr);
+}
+
+SignalsBlocked::SignalsBlocked() {
+    const sigset_t blocked = InterruptSignals();
+    pthread_sigmask(SIG_BLOCK, &blocked, &m_oldMask);
+}
+
+SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &m_oldMask, nullptr); }
+
+int PendingInterrupt() { return g_signal.load(); }
+
+}  // namespace tamomakemenu

@@ -1,0 +1,20 @@
+// Reads a rendered menu back: counts its video frames and keeps one of them
+// as a picture, so that the demo shows what it made.
+#pragma once
+
+#include <string>
+
+namespace tamomakemenu {
+
+struct MenuSummary {
+    int frames = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Decodes every frame of the first video stream; frame number `keepFrame`
+// (counted from 0, or the last one when the menu is shorter) is written to
+// pngPath. Throws std::runtime_error when the file cannot be read.
+MenuSummary ReadMenuBack(const std::string& path, int keepFrame, const std::string& pngPath);
+
+}  // namespace tamomakemenu

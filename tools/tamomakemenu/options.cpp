@@ -1,0 +1,243 @@
+#include "options.h"
+
+#include <functional>
+
+#include "value_parsing.h"
+
+namespace tamomakemenu {
+
+namespace {
+
+constexpr int kMinSide = 16;
+constexpr int kMaxSide = 8192;
+constexpr double kMaxFps = 1000.0;
+
+// Collects options while the arguments are walked; the first error sticks.
+struct Parser {
+    CommandLine result;
+    bool sawRenderOption = false;
+
+    void Fail(const std::string& message) {
+        if (result.error.empty()) result.error = message;
+    }
+    Options& options() { return result.options; }
+};
+
+using Setter = std::function<void(Parser&, const std::string& value)>;
+
+struct OptionSpec {
+    char shortName;  // 0: long form only
+    const char* longName;
+    bool takesValue;
+    bool rendersOnly;  // meaningless together with --demo
+    Setter set;
+};
+
+void SetSize(Parser& parser, const std::string& value) {
+    const auto size = ParseSize(value);
+    if (!size) return parser.Fail("--size wants WIDTHxHEIGHT, such as 720x576, not '" + value + "'");
+    if (size->width < kMinSide || size->height < kMinSide || size->width > kMaxSide || size->height > kMaxSide) {
+        return parser.Fail("--size " + value + ": each side must be between 16 and 8192 pixels");
+    }
+    if (size->width % 2 != 0 || size->height % 2 != 0) {
+        return parser.Fail("--size " + value + ": width and height must be even");
+    }
+    parser.options().size = *size;
+}
+
+void SetFps(Parser& parser, const std::string& value) {
+    const auto fps = ParseRate(value);
+    if (!fps || *fps > kMaxFps) {
+        return parser.Fail("--fps wants a rate above 0 and up to 1000, such as 25, 29.97 or 30000/1001, not '" +
+                           value + "'");
+    }
+    parser.options().fps = *fps;
+}
+
+void SetLength(Parser& parser, const std::string& value) {
+    const auto seconds = ParseCount(value);
+    if (!seconds || *seconds < 1) return parser.Fail("--length wants whole seconds, 1 or more, not '" + value + "'");
+    parser.options().seconds = *seconds;
+}
+
+void SetGrid(Parser& parser, const std::string& value) {
+    const auto grid = ParseSize(value);
+    if (!grid || grid->width < 1 || grid->height < 1 || grid->width > kMaxVideos || grid->height > kMaxVideos) {
+        return parser.Fail("--grid wants COLUMNSxROWS, each 1 to 20, such as 2x2, not '" + value + "'");
+    }
+    parser.options().grid = Grid{grid->width, grid->height};
+}
+
+void SetDemo(Parser& parser, const std::string& value) {
+    if (value.empty()) return parser.Fail("--demo wants a folder to write into");
+    parser.options().demoDirectory = value;
+}
+
+const std::vector<OptionSpec>& OptionTable() {
+    static const std::vector<OptionSpec> table = {
+        {'b', "background", true, true, [](Parser& p, const std::string& v) { p.options().background = v; }},
+        {'o', "output", true, true, [](Parser& p, const std::string& v) { p.options().output = v; }},
+        {'s', "size", true, true, SetSize},
+        {'r', "fps", true, true, SetFps},
+        {'t', "length", true, true, SetLength},
+        {0, "grid", true, true, SetGrid},
+        {'q', "quiet", false, false, [](Parser& p, const std::string&) { p.options().quiet = true; }},
+        {'v', "verbose", false, false, [](Parser& p, const std::string&) { p.options().verbose = true; }},
+        {0, "demo", true, false, SetDemo},
+    };
+    return table;
+}
+
+const OptionSpec* FindShort(char name) {
+    for (const auto& spec : OptionTable()) {
+        if (spec.shortName == name) return &spec;
+    }
+    return nullptr;
+}
+
+const OptionSpec* FindLong(const std::string& name) {
+    for (const auto& spec : OptionTable()) {
+        if (name == spec.longName) return &spec;
+    }
+    return nullptr;
+}
+
+// The character set of a rectangle after "@"; anything else makes the "@"
+// part of the file name.
+bool LooksLikeRect(const std::string& text) {
+    if (text.empty() || text.find(',') == std::string::npos) return false;
+    return text.find_first_not_of("0123456789,xX-+ ") == std::string::npos;
+}
+
+void AddVideo(Parser& parser, const std::string& argument) {
+    VideoArgument video{argument, std::nullopt};
+    const auto at = argument.rfind('@');
+    if (at != std::string::npos && LooksLikeRect(argument.substr(at + 1))) {
+        const std::string rectText = argument.substr(at + 1);
+        video.path = argument.substr(0, at);
+        video.rect = ParseRect(rectText);
+        if (!video.rect) {
+            return parser.Fail("video '" + argument + "': the place '" + rectText +
+                               "' is not LEFT,TOP,WIDTHxHEIGHT in whole pixels");
+        }
+        if (video.rect->width < 1 || video.rect->height < 1) {
+            return parser.Fail("video '" + argument + "': width and height must be 1 or more");
+        }
+    }
+    if (video.path.empty()) return parser.Fail("a video argument has no file name");
+    parser.options().videos.push_back(video);
+}
+
+void Apply(Parser& parser, const OptionSpec& spec, const std::string& value) {
+    if (spec.rendersOnly) parser.sawRenderOption = true;
+    spec.set(parser, value);
+}
+
+// Handles "-x", "-xVALUE", "-x VALUE" and clusters of flags such as "-qv".
+// Returns how many extra arguments were consumed.
+size_t ParseShortCluster(Parser& parser, const std::vector<std::string>& arguments, size_t index) {
+    const std::string& argument = arguments[index];
+    for (size_t at = 1; at < argument.size(); ++at) {
+        const OptionSpec* spec = FindShort(argument[at]);
+        if (spec == nullptr) {
+            parser.Fail(std::string("unknown option -") + argument[at]);
+            return 0;
+        }
+        if (!spec->takesValue) {
+            Apply(parser, *spec, "");
+            continue;
+        }
+        if (at + 1 < argument.size()) {
+            Apply(parser, *spec, argument.substr(at + 1));
+            return 0;
+        }
+        if (index + 1 >= arguments.size()) {
+            parser.Fail(std::string("option -") + argument[at] + " needs a value");
+            return 0;
+        }
+        Apply(parser, *spec, arguments[index + 1]);
+        return 1;
+    }
+    return 0;
+}
+
+size_t ParseLong(Parser& parser, const std::vector<std::string>& arguments, size_t index) {
+    const std::string body = arguments[index].substr(2);
+    const auto equals = body.find('=');
+    const std::string name = body.substr(0, equals);
+    const OptionSpec* spec = FindLong(name);
+    if (spec == nullptr) {
+        parser.Fail("unknown option --" + name);
+        return 0;
+    }
+    if (!spec->takesValue) {
+        if (equals != std::string::npos) parser.Fail("option --" + name + " takes no value");
+        else Apply(parser, *spec, "");
+        return 0;
+    }
+    if (equals != std::string::npos) {
+        Apply(parser, *spec, body.substr(equals + 1));
+        return 0;
+    }
+    if (index + 1 >= arguments.size()) {
+        parser.Fail("option --" + name + " needs a value");
+        return 0;
+    }
+    Apply(parser, *spec, arguments[index + 1]);
+    return 1;
+}
+
+void CheckDemo(Parser& parser) {
+    if (parser.sawRenderOption || !parser.options().videos.empty()) {
+        parser.Fail("--demo makes its own pictures and clips; give it only a folder (and -q or -v)");
+    }
+}
+
+void CheckRender(Parser& parser) {
+    const Options& options = parser.options();
+    if (options.background.empty()) return parser.Fail("no background picture: give one with -b FILE");
+    if (options.output.empty()) return parser.Fail("no output file: give one with -o FILE");
+    if (options.videos.empty()) return parser.Fail("no video: give at least one after the options");
+    if (options.videos.size() > static_cast<size_t>(kMaxVideos)) {
+        return parser.Fail(std::to_string(options.videos.size()) + " videos given; a menu holds at most 20");
+    }
+    if (options.grid) return;
+    for (const auto& video : options.videos) {
+        if (!video.rect) {
+            return parser.Fail("video '" + video.path + "' has no place: give FILE@LEFT,TOP,WIDTHxHEIGHT or --grid");
+        }
+    }
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    Parser parser;
+    bool optionsEnded = false;
+    for (size_t index = 0; index < arguments.size() && parser.result.error.empty(); ++index) {
+        const std::string& argument = arguments[index];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            AddVideo(parser, argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "-h" || argument == "--help") {
+            return CommandLine{Command::Help, {}, ""};
+        } else if (argument == "-V" || argument == "--version") {
+            return CommandLine{Command::Version, {}, ""};
+        } else if (argument[1] == '-') {
+            index += ParseLong(parser, arguments, index);
+        } else {
+            index += ParseShortCluster(parser, arguments, index);
+        }
+    }
+    if (parser.result.error.empty()) {
+        if (!parser.options().demoDirectory.empty()) CheckDemo(parser);
+        else CheckRender(parser);
+    }
+    CommandLine& result = parser.result;
+    if (!result.error.empty()) result.command = Command::UsageError;
+    else result.command = result.options.demoDirectory.empty() ? Command::Render : Command::Demo;
+    return result;
+}
+
+}  // namespace tamomakemenu

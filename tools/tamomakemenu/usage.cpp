@@ -1,0 +1,73 @@
+#include "usage.h"
+
+#ifndef TAMOMAKEMENU_VERSION
+#define TAMOMAKEMENU_VERSION "unknown"
+#endif
+
+namespace tamomakemenu {
+
+namespace {
+
+constexpr const char* kHelp = R"(Usage: tamomakemenu -b PICTURE -o OUTPUT [OPTION]... VIDEO...
+       tamomakemenu --demo FOLDER
+Renders a menu video: a still background picture on which up to twenty
+videos play at once, each scaled into its own place.
+
+Each VIDEO is a file name, placed either explicitly as
+FILE@LEFT,TOP,WIDTHxHEIGHT (in pixels of the output picture; width and height
+are rounded up to a multiple of 4) or, without "@...", by --grid. Video 1
+comes first and sets the length: the menu ends when video 1 ends, or after
+--length seconds, whichever comes first. A video that ends earlier stays on
+its last picture.
+
+Options:
+  -b, --background FILE  the background: a picture, or the first picture of a
+                         video, in any format FFmpeg reads
+  -o, --output FILE      the menu to write; its extension picks the kind of
+                         file (.mpg, .vob, .mp4, .avi, .mkv, ...)
+  -s, --size WxH         size of the output picture (default 720x576); the
+                         background is scaled to it; even, 16 to 8192
+  -r, --fps RATE         frames per second, such as 25, 29.97 or 30000/1001
+                         (default 25); .mpg and .vob allow only the DVD rates
+  -t, --length SECONDS   the menu's length at most (default 20)
+      --grid COLSxROWS   lay the videos without a place out in an even grid
+                         with margins, row by row from the top left
+  -q, --quiet            show no progress
+  -v, --verbose          let FFmpeg print its own messages
+      --demo FOLDER      make a background and four test clips in FOLDER and
+                         render FOLDER/menu.mpg from them in a 2x2 grid
+  -h, --help             show this help and exit
+  -V, --version          show the version and exit
+
+Progress goes to standard error: a bar on a terminal, otherwise a line at
+each tenth. Ctrl-C stops the render and finishes a valid, shorter file; a
+second Ctrl-C quits at once.
+
+Exit status: 0 the menu was written; 1 something failed (the message names
+the file and the library's error code); 2 the command line is wrong; 130
+(143 for SIGTERM) stopped by Ctrl-C, the file is valid but shorter.
+
+Debug trace: the library writes trace lines to standard error when the
+registry value "wind" of the key SOFTWARE/Tamoline/Debug holds a byte that is
+not zero. Here the registry is the folder /etc/tamoline/registry, or the one
+named by TAMOLINE_REGISTRY; a key is a folder, a value a file:
+  export TAMOLINE_REGISTRY=$HOME/.tamoline
+  mkdir -p "$TAMOLINE_REGISTRY/SOFTWARE/Tamoline/Debug"
+  printf '\001' > "$TAMOLINE_REGISTRY/SOFTWARE/Tamoline/Debug/wind"
+Remove the file "wind" to switch the trace off again.
+
+Examples:
+  tamomakemenu -b back.png -o menu.mpg --grid 2x2 a.mp4 b.mp4 c.mp4 d.mp4
+  tamomakemenu -b back.jpg -o menu.vob -s 720x480 -r 29.97 -t 30 \
+      main.mpg@40,60,400x300 extra.mpg@480,60,200x152
+)";
+
+}  // namespace
+
+void PrintHelp(std::ostream& out) { out << kHelp; }
+
+void PrintVersion(std::ostream& out) {
+    out << "tamomakemenu " << TAMOMAKEMENU_VERSION << "\n";
+}
+
+}  // namespace tamomakemenu
