@@ -1,5 +1,6 @@
 #include "demo_patterns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -83,11 +84,15 @@ void PaintTimeBar(YuvImage& image, int frame, int frameCount) {
 
 void PaintBackground(YuvImage& image, const std::vector<Rect>& cells, int margin) {
     PaintGradient(image);
-    const int gap = margin / 4;
+    // The frame keeps a quarter of the margin off the cell, so that the
+    // frames of neighbouring cells stay apart.
+    const int offset = margin / 4;
+    const int thickness = std::max(1, margin / 8);
     const Yuv light = YuvFromRgb(200, 200, 230);
     for (const Rect& cell : cells) {
-        const Rect frame{cell.left - 2 * gap, cell.top - 2 * gap, cell.width + 4 * gap, cell.height + 4 * gap};
-        PaintOutline(image, frame, gap, light);
+        const Rect frame{cell.left - offset - thickness, cell.top - offset - thickness,
+                         cell.width + 2 * (offset + thickness), cell.height + 2 * (offset + thickness)};
+        PaintOutline(image, frame, thickness, light);
     }
 }
 

@@ -84,7 +84,7 @@ CodecContextPtr OpenEncoder(AVCodecID id, int width, int height, AVPixelFormat f
     encoder->time_base = timeBase;
     encoder->framerate = av_inv_q(timeBase);
     encoder->gop_size = 12;
-    encoder->bit_rate = 1500000;
+    encoder->bit_rate = 1000000;
     if (globalHeader) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     Check(avcodec_open2(encoder.get(), codec, nullptr) >= 0, std::string("cannot open ") + codec->name);
     return encoder;

@@ -1,0 +1,172 @@
+// The command line: what is accepted, and that each mistake is a usage error
+// that says what is wrong.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "options.h"
+#include "placement.h"
+
+namespace {
+
+using namespace tamomakemenu;
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+CommandLine Parse(const std::string& line) { return ParseCommandLine(Words(line)); }
+
+TEST(Options, ExplicitPlacesAndDefaults) {
+    const CommandLine parsed = Parse("-b bg.png -o menu.mpg a.mp4@10,20,100x80 b.mp4@0,0,64X48");
+    ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
+    const Options& options = parsed.options;
+    EXPECT_EQ(options.background, "bg.png");
+    EXPECT_EQ(options.output, "menu.mpg");
+    EXPECT_EQ(options.size.width, 720);
+    EXPECT_EQ(options.size.height, 576);
+    EXPECT_DOUBLE_EQ(options.fps, 25.0);
+    EXPECT_EQ(options.seconds, 20);
+    EXPECT_FALSE(options.grid);
+    ASSERT_EQ(options.videos.size(), 2u);
+    EXPECT_EQ(options.videos[0].path, "a.mp4");
+    EXPECT_EQ(*options.videos[0].rect, (Rect{10, 20, 100, 80}));
+    EXPECT_EQ(*options.videos[1].rect, (Rect{0, 0, 64, 48}));
+}
+
+TEST(Options, LongFormsWithEqualsAndAGrid) {
+    const CommandLine parsed =
+        Parse("--background=bg.png --output=m.vob --size=352x288 --fps=29.97 --length=7 --grid=3x2 a b c");
+    ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
+    const Options& options = parsed.options;
+    EXPECT_EQ(options.size.width, 352);
+    EXPECT_EQ(options.size.height, 288);
+    EXPECT_DOUBLE_EQ(options.fps, 29.97);
+    EXPECT_EQ(options.seconds, 7);
+    ASSERT_TRUE(options.grid);
+    EXPECT_EQ(options.grid->columns, 3);
+    EXPECT_EQ(options.grid->rows, 2);
+    ASSERT_EQ(options.videos.size(), 3u);
+    EXPECT_FALSE(options.videos[2].rect);
+}
+
+TEST(Options, AttachedValuesFlagClustersAndOptionsAfterVideos) {
+    const CommandLine parsed = Parse("me@home.mp4 -s352x288 -r30000/1001 -qv --grid 1x1 -bbg.png -o m.mpg");
+    ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
+    const Options& options = parsed.options;
+    EXPECT_NEAR(options.fps, 29.97003, 1e-5);
+    EXPECT_TRUE(options.quiet);
+    EXPECT_TRUE(options.verbose);
+    EXPECT_EQ(options.background, "bg.png");
+    // "@home.mp4" is no place, so it stays part of the name.
+    ASSERT_EQ(options.videos.size(), 1u);
+    EXPECT_EQ(options.videos[0].path, "me@home.mp4");
+}
+
+TEST(Options, DoubleDashEndsTheOptions) {
+    const CommandLine parsed = Parse("-b bg.png -o m.mpg --grid 1x2 -- -odd.mp4 --help");
+    ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
+    ASSERT_EQ(parsed.options.videos.size(), 2u);
+    EXPECT_EQ(parsed.options.videos[0].path, "-odd.mp4");
+    EXPECT_EQ(parsed.options.videos[1].path, "--help");
+}
+
+TEST(Options, HelpVersionAndDemo) {
+    EXPECT_EQ(Parse("-b x --help").command, Command::Help);
+    EXPECT_EQ(Parse("-h").command, Command::Help);
+    EXPECT_EQ(Parse("--version").command, Command::Version);
+    EXPECT_EQ(Parse("-V").command, Command::Version);
+    const CommandLine demo = Parse("--demo out/demo -q");
+    ASSERT_EQ(demo.command, Command::Demo) << demo.error;
+    EXPECT_EQ(demo.options.demoDirectory, "out/demo");
+    EXPECT_TRUE(demo.options.quiet);
+}
+
+struct UsageCase {
+    const char* line;
+    const char* expected;  // part of the error message
+};
+
+TEST(Options, MistakesAreUsageErrorsThatSayWhat) {
+    const std::string twentyOne = [] {
+        std::string videos;
+        for (int n = 0; n < 21; ++n) videos += " v" + std::to_string(n) + ".mp4";
+        return videos;
+    }();
+    const std::vector<UsageCase> cases = {
+        {"", "no background"},
+        {"-b bg.png a.mp4@0,0,8x8", "no output"},
+        {"-b bg.png -o m.mpg", "no video"},
+        {"-b bg.png -o m.mpg a.mp4", "has no place"},
+        {"-b bg.png -o m.mpg a.mp4@10,20,100", "LEFT,TOP,WIDTHxHEIGHT"},
+        {"-b bg.png -o m.mpg a.mp4@-5,0,10x10", "LEFT,TOP,WIDTHxHEIGHT"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,0x10", "1 or more"},
+        {"-b bg.png -o m.mpg -s 720 a.mp4@0,0,8x8", "WIDTHxHEIGHT"},
+        {"-b bg.png -o m.mpg -s 721x576 a.mp4@0,0,8x8", "even"},
+        {"-b bg.png -o m.mpg -s 8x8 a.mp4@0,0,8x8", "between 16 and 8192"},
+        {"-b bg.png -o m.mpg -r 0 a.mp4@0,0,8x8", "--fps"},
+        {"-b bg.png -o m.mpg -r -25 a.mp4@0,0,8x8", "--fps"},
+        {"-b bg.png -o m.mpg -r 25/0 a.mp4@0,0,8x8", "--fps"},
+        {"-b bg.png -o m.mpg -r inf a.mp4@0,0,8x8", "--fps"},
+        {"-b bg.png -o m.mpg -t 0 a.mp4@0,0,8x8", "--length"},
+        {"-b bg.png -o m.mpg -t 1.5 a.mp4@0,0,8x8", "--length"},
+        {"-b bg.png -o m.mpg --grid 0x2 a.mp4", "--grid"},
+        {"-b bg.png -o m.mpg --grid 21x1 a.mp4", "--grid"},
+        {"-x", "unknown option -x"},
+        {"--colour red", "unknown option --colour"},
+        {"-o m.mpg a.mp4@0,0,8x8 -b", "-b needs a value"},
+        {"--quiet=yes", "takes no value"},
+        {"--demo here -b bg.png", "--demo makes its own"},
+        {"--demo here a.mp4", "--demo makes its own"},
+        {"--demo=", "wants a folder"},
+    };
+    for (const UsageCase& usage : cases) {
+        const CommandLine parsed = Parse(usage.line);
+        EXPECT_EQ(parsed.command, Command::UsageError) << usage.line;
+        EXPECT_NE(parsed.error.find(usage.expected), std::string::npos)
+            << usage.line << " gave: " << parsed.error;
+    }
+    const CommandLine tooMany = Parse("-b bg.png -o m.mpg --grid 5x5" + twentyOne);
+    EXPECT_EQ(tooMany.command, Command::UsageError);
+    EXPECT_NE(tooMany.error.find("at most 20"), std::string::npos) << tooMany.error;
+}
+
+TEST(Placement, ExplicitPlacesRoundUpAndMustFitThePicture) {
+    const CommandLine parsed = Parse("-b bg.png -o m.mpg -s 128x96 a@10,20,101x75 b@64,0,64x96");
+    ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
+    const Placement placement = PlaceVideos(parsed.options);
+    ASSERT_TRUE(placement.error.empty()) << placement.error;
+    EXPECT_EQ(placement.rects[0], (Rect{10, 20, 104, 76}));
+    EXPECT_EQ(placement.rects[1], (Rect{64, 0, 64, 96}));
+
+    const std::vector<UsageCase> outside = {
+        {"-b bg.png -o m.mpg -s 128x96 a@100,0,29x8", "reaches outside the 128x96"},  // 32 wide once rounded
+        {"-b bg.png -o m.mpg -s 128x96 a@0,0,8x8 b@0,90,8x8", "video 2 'b'"},
+        {"-b bg.png -o m.mpg -s 128x96 --grid 1x1 a b", "2 videos to place in a 1x1 grid"},
+        {"-b bg.png -o m.mpg -s 16x16 --grid 4x4 a", "does not fit a 16x16"},
+    };
+    for (const UsageCase& usage : outside) {
+        const CommandLine command = Parse(usage.line);
+        ASSERT_EQ(command.command, Command::Render) << command.error;
+        const Placement failed = PlaceVideos(command.options);
+        EXPECT_NE(failed.error.find(usage.expected), std::string::npos) << usage.line << " gave: " << failed.error;
+        EXPECT_TRUE(failed.rects.empty());
+    }
+}
+
+TEST(Placement, GridCellsGoToTheVideosWithoutAPlaceInOrder) {
+    const CommandLine parsed = Parse("-b bg.png -o m.mpg -s 720x576 --grid 2x2 a big@0,0,720x576 b c");
+    ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
+    const Placement placement = PlaceVideos(parsed.options);
+    ASSERT_TRUE(placement.error.empty()) << placement.error;
+    ASSERT_EQ(placement.rects.size(), 4u);
+    EXPECT_EQ(placement.rects[0], (Rect{24, 24, 324, 252}));
+    EXPECT_EQ(placement.rects[1], (Rect{0, 0, 720, 576}));
+    EXPECT_EQ(placement.rects[2], (Rect{372, 24, 324, 252}));
+    EXPECT_EQ(placement.rects[3], (Rect{24, 300, 324, 252}));
+}
+
+}  // namespace
