@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix, builds the example host against it
+# with pkg-config (examples/Makefile) and with find_package (examples/
+# CMakeLists.txt), renders a one-second menu with each and decodes it back.
+set -euo pipefail
+build=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/tamomakemenu include/TamoMakeMenu.h; do
+    [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+pc_dir=$(dirname "$(find "$prefix" -name TamoMakeMenu.pc)")
+"$prefix/bin/tamomakemenu" --version | grep -q '^tamomakemenu '
+
+ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 "$work/back.png"
+ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25:duration=2 -c:v mpeg4 "$work/clip.mp4"
+
+# Frames and size of the first video stream, as "frames,width,height".
+decode() {
+    ffprobe -v error -count_frames -select_streams v:0 \
+        -show_entries stream=nb_read_frames,width,height -of csv=p=0 "$1" |
+        awk -F, '{ print $3 "," $1 "," $2 }'
+}
+
+expect_menu() {
+    local host=$1 menu=$2
+    "$host" "$work/back.png" "$menu" 1 "$work/clip.mp4" "$work/clip.mp4" >/dev/null
+    local got
+    got=$(decode "$menu")
+    # One second at 25 frames per second is 25 + 1 frames.
+    [ "$got" = "26,352,288" ] || { echo "$host made $menu with frames,width,height $got"; exit 1; }
+    echo "$host: $menu decodes to 26 frames of 352x288"
+}
+
+cp -r "$source/examples" "$work/with-pkg-config"
+PKG_CONFIG_PATH="$pc_dir" make -s -C "$work/with-pkg-config" CFLAGS="-O2 -Wall -Wextra -Werror"
+expect_menu "$work/with-pkg-config/make_menu" "$work/pkg-config.mpg"
+
+cmake -S "$source/examples" -B "$work/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
+cmake --build "$work/with-cmake" >/dev/null
+expect_menu "$work/with-cmake/make_menu" "$work/cmake.mpg"

@@ -1,0 +1,227 @@
+// The built tamomakemenu end to end, on tiny fixtures made per test; every
+// menu it writes is decoded back.
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "decoded_video.h"
+#include "grid.h"
+#include "support/test_support.h"
+#include "tool_process.h"
+
+namespace {
+
+using tamo::test::Colour;
+using tamo::test::DecodedVideo;
+using tamo::test::RunningTool;
+using tamo::test::TempDir;
+using tamo::test::ToolResult;
+
+bool IsRed(const Colour& c) { return c.v > 190 && c.u < 120; }
+bool IsBlue(const Colour& c) { return c.u > 190 && c.v < 140; }
+bool IsBlack(const Colour& c) { return c.y < 40 && std::abs(c.u - 128) < 20 && std::abs(c.v - 128) < 20; }
+
+std::string Describe(const Colour& c) {
+    return "Y" + std::to_string(c.y) + " U" + std::to_string(c.u) + " V" + std::to_string(c.v);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class Tool : public ::testing::Test {
+protected:
+    // A one-picture background of one colour.
+    std::string Picture(const std::string& name, const std::string& colour = "black") {
+        const std::string path = m_dir.File(name);
+        EXPECT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=" + colour + ":s=128x96 -frames:v 1 " + path));
+        return path;
+    }
+    // A clip of one colour, 32x24 at 25 frames per second.
+    std::string Clip(const std::string& name, const std::string& colour, int seconds) {
+        const std::string path = m_dir.File(name);
+        EXPECT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=" + colour + ":s=32x24:r=25:d=" +
+                                       std::to_string(seconds) + " -c:v mpeg4 " + path));
+        return path;
+    }
+    ToolResult Run(const std::vector<std::string>& arguments) {
+        return tamo::test::RunTool(arguments, m_dir.File("stdout.txt"));
+    }
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+
+private:
+    TempDir m_dir;
+};
+
+TEST_F(Tool, ExplicitPlacesPutEachVideoWhereAsked) {
+    const std::string menu = File("menu.mpg");
+    // Red at column 64, row 16; blue at column 100, row 60. Top and left
+    // swapped would put red at column 16, row 64.
+    const ToolResult result = Run({"-q", "-b", Picture("bg.png"), "-o", menu, "-s", "128x96", "-t", "1",
+                                   Clip("red.mp4", "red", 2) + "@64,16,32x24",
+                                   Clip("blue.mp4", "blue", 2) + "@100,60,24x32"});
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    EXPECT_TRUE(result.err.empty()) << result.err;
+
+    const DecodedVideo video(menu, 10);
+    ASSERT_TRUE(video.Opened());
+    EXPECT_EQ(video.Frames(), 26);  // one second at 25 frames per second, and the frame at its end
+    EXPECT_EQ(video.Width(), 128);
+    EXPECT_EQ(video.Height(), 96);
+    EXPECT_TRUE(IsRed(video.At(80, 28))) << Describe(video.At(80, 28));
+    EXPECT_TRUE(IsBlue(video.At(112, 76))) << Describe(video.At(112, 76));
+    EXPECT_TRUE(IsBlack(video.At(32, 76))) << Describe(video.At(32, 76));
+    EXPECT_TRUE(IsBlack(video.At(8, 8))) << Describe(video.At(8, 8));
+}
+
+TEST_F(Tool, GridPutsTheVideosInItsCellsInOrder) {
+    const std::string menu = File("menu.mp4");
+    const ToolResult result = Run({"-q", "-b", Picture("bg.png"), "-o", menu, "-s", "128x96", "-t", "1", "--grid",
+                                   "2x1", Clip("red.mp4", "red", 2), Clip("blue.mp4", "blue", 2)});
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+
+    const DecodedVideo video(menu, 10);
+    ASSERT_TRUE(video.Opened());
+    EXPECT_EQ(video.Frames(), 26);
+    const auto cells = tamomakemenu::GridLayout({128, 96}, {2, 1});
+    ASSERT_TRUE(cells);
+    const auto centre = [](const tamomakemenu::Rect& r) { return std::make_pair(r.left + r.width / 2, r.top + r.height / 2); };
+    const auto [redX, redY] = centre((*cells)[0]);
+    const auto [blueX, blueY] = centre((*cells)[1]);
+    EXPECT_TRUE(IsRed(video.At(redX, redY))) << Describe(video.At(redX, redY));
+    EXPECT_TRUE(IsBlue(video.At(blueX, blueY))) << Describe(video.At(blueX, blueY));
+    // The margin between the cells and around them stays background.
+    const int between = ((*cells)[0].left + (*cells)[0].width + (*cells)[1].left) / 2;
+    EXPECT_TRUE(IsBlack(video.At(between, redY))) << Describe(video.At(between, redY));
+    EXPECT_TRUE(IsBlack(video.At(redX, 1))) << Describe(video.At(redX, 1));
+}
+
+TEST_F(Tool, ProgressIsALinePerTenthWhenNotOnATerminal) {
+    const std::string menu = File("menu.mpg");
+    const ToolResult result = Run({"-b", Picture("bg.png"), "-o", menu, "-s", "128x96", "-t", "1",
+                                   Clip("red.mp4", "red", 2) + "@0,0,32x24"});
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    const auto lines = Lines(result.err);
+    ASSERT_EQ(lines.size(), 11u) << result.err;
+    for (size_t index = 0; index < 10; ++index) {
+        EXPECT_EQ(lines[index].find("tamomakemenu: " + std::to_string((index + 1) * 10) + "% done, "), 0u)
+            << lines[index];
+    }
+    EXPECT_EQ(lines[10], "tamomakemenu: wrote '" + menu + "'");
+    EXPECT_EQ(result.err.find('\r'), std::string::npos);
+}
+
+TEST_F(Tool, MistakesOnTheCommandLineExitWithTwo) {
+    const std::string bg = Picture("bg.png");
+    const std::string clip = Clip("red.mp4", "red", 1);
+    std::vector<std::string> twentyOne = {"-b", bg, "-o", File("menu.mpg"), "--grid", "5x5"};
+    for (int n = 0; n < 21; ++n) twentyOne.push_back(clip);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "no background"},
+        {{"--colour", "red"}, "unknown option --colour"},
+        {twentyOne, "at most 20"},
+        {{"-b", bg, "-o", File("menu.mpg"), clip + "@0,0,32"}, "LEFT,TOP,WIDTHxHEIGHT"},
+        {{"-b", bg, "-o", File("menu.mpg"), "-s", "128x96", clip + "@100,0,32x24"}, "reaches outside"},
+        {{"-b", bg, "-o", clip, clip + "@0,0,32x24"}, "is the input"},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        const ToolResult result = Run(arguments);
+        EXPECT_TRUE(result.exited && result.status == 2) << expected << ": status " << result.status;
+        EXPECT_TRUE(Contains(result.err, expected)) << result.err;
+        EXPECT_TRUE(Contains(result.err, "Try 'tamomakemenu --help'")) << result.err;
+    }
+    EXPECT_TRUE(tamo::test::ReadFileBytes(File("menu.mpg")).empty());
+}
+
+TEST_F(Tool, HelpAndVersionGoToStandardOutput) {
+    const ToolResult help = Run({"--help"});
+    EXPECT_TRUE(help.exited && help.status == 0);
+    EXPECT_EQ(help.out.find("Usage: tamomakemenu"), 0u) << help.out;
+    EXPECT_TRUE(Contains(help.out, "TAMOLINE_REGISTRY")) << "help tells how to switch the trace on";
+    const ToolResult version = Run({"--version"});
+    EXPECT_TRUE(version.exited && version.status == 0);
+    EXPECT_EQ(version.out.find("tamomakemenu "), 0u) << version.out;
+    EXPECT_TRUE(help.err.empty() && version.err.empty());
+}
+
+TEST_F(Tool, AFailureIsOneLineWithTheFileAndTheCode) {
+    const std::string clip = Clip("red.mp4", "red", 1);
+    const std::string bg = Picture("bg.png");
+    const std::string noExtension = File("background");
+    tamo::test::WriteFileBytes(noExtension, tamo::test::ReadFileBytes(bg));
+    const std::string missing = File("missing.png");
+    const std::string menu = File("menu.mpg");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"-b", missing, "-o", menu, clip + "@0,0,32x24"}, "background picture '" + missing + "': "},
+        {{"-b", noExtension, "-o", menu, clip + "@0,0,32x24"},
+         "background picture '" + noExtension + "': the file name has no extension"},
+        {{"-b", bg, "-o", menu, "--grid", "2x1", clip, File("gone.mp4")},
+         "video 2 '" + File("gone.mp4") + "': the file does not exist or is empty (error 0x00C2B002)"},
+        {{"-b", bg, "-o", File("no/such/folder/menu.mpg"), clip + "@0,0,32x24"},
+         "output file '" + File("no/such/folder/menu.mpg") + "': the file cannot be created"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult result = Run(c.arguments);
+        EXPECT_TRUE(result.exited && result.status == 1) << c.expected << ": status " << result.status;
+        const auto lines = Lines(result.err);
+        ASSERT_EQ(lines.size(), 1u) << result.err;
+        EXPECT_EQ(lines[0].find("tamomakemenu: " + c.expected), 0u) << lines[0];
+        EXPECT_TRUE(Contains(lines[0], "(error 0x")) << lines[0];
+    }
+    EXPECT_TRUE(tamo::test::ReadFileBytes(menu).empty());
+}
+
+TEST_F(Tool, CtrlCFinishesAValidShorterMenu) {
+    // Long enough that the stop lands well before the end: 40 s asked.
+    const std::string master = File("long.mp4");
+    ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i testsrc=s=32x24:r=25:d=42 -c:v mpeg4 " + master));
+    const std::string menu = File("menu.mpg");
+    RunningTool tool({"-b", Picture("bg.png"), "-o", menu, "-s", "720x576", "-t", "40", master + "@0,0,360x288"},
+                     File("stdout.txt"));
+    for (auto line = tool.ReadErrorLine(); line; line = tool.ReadErrorLine()) {
+        if (Contains(*line, "10% done")) break;
+    }
+    tool.Signal(SIGINT);
+    const ToolResult result = tool.Finish();
+    ASSERT_TRUE(result.exited) << "ended by a signal:\n" << result.err;
+    EXPECT_EQ(result.status, 130) << result.err;
+    EXPECT_TRUE(Contains(result.err, "stopping at 10%")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "'" + menu + "' holds a valid menu, shorter than asked")) << result.err;
+
+    const DecodedVideo video(menu, 0);
+    ASSERT_TRUE(video.Opened());
+    EXPECT_GE(video.Frames(), 100);
+    EXPECT_LT(video.Frames(), 40 * 25 + 1);
+    EXPECT_EQ(video.Width(), 720);
+}
+
+TEST_F(Tool, DemoWritesItsInputsAndAMenuThatDecodes) {
+    const std::string folder = File("demo");
+    const ToolResult result = Run({"--demo", folder, "-q"});
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    for (const char* name : {"background.png", "clip1.mp4", "clip2.mp4", "clip3.mp4", "clip4.mp4", "menu.mpg",
+                             "menu-frame.png"}) {
+        EXPECT_TRUE(Contains(result.out, "demo: wrote " + folder + "/" + name)) << name << "\n" << result.out;
+    }
+    const DecodedVideo menu(folder + "/menu.mpg", 0);
+    EXPECT_EQ(menu.Frames(), 5 * 25 + 1);
+    EXPECT_EQ(menu.Width(), 720);
+    EXPECT_EQ(menu.Height(), 576);
+    EXPECT_EQ(DecodedVideo(folder + "/clip4.mp4", 0).Frames(), 150);
+    const DecodedVideo picture(folder + "/menu-frame.png", 0);
+    EXPECT_EQ(picture.Frames(), 1);
+    EXPECT_EQ(picture.Width(), 720);
+}
+
+}  // namespace

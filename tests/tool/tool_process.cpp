@@ -1,0 +1,85 @@
+#include "tool_process.h"
+
+#include <csignal>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/test_support.h"
+
+namespace tamo::test {
+
+RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::string& outFile)
+    : m_outFile(outFile) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> words = {TAMOMAKEMENU_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    m_pid = fork();
+    if (m_pid == 0) {
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    if (m_pid < 0) throw std::runtime_error("fork failed");
+    m_errFd = pipeEnds[0];
+}
+
+RunningTool::~RunningTool() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (m_errFd >= 0) close(m_errFd);
+}
+
+std::optional<std::string> RunningTool::ReadErrorLine() {
+    for (;;) {
+        const auto newline = m_pending.find('\n');
+        if (newline != std::string::npos) {
+            std::string line = m_pending.substr(0, newline);
+            m_errSoFar += m_pending.substr(0, newline + 1);
+            m_pending.erase(0, newline + 1);
+            return line;
+        }
+        char buffer[4096];
+        const ssize_t count = read(m_errFd, buffer, sizeof buffer);
+        if (count <= 0) return std::nullopt;
+        m_pending.append(buffer, static_cast<size_t>(count));
+    }
+}
+
+void RunningTool::Signal(int signalNumber) { kill(m_pid, signalNumber); }
+
+ToolResult RunningTool::Finish() {
+    char buffer[4096];
+    for (ssize_t count; (count = read(m_errFd, buffer, sizeof buffer)) > 0;) {
+        m_pending.append(buffer, static_cast<size_t>(count));
+    }
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    ToolResult result;
+    result.exited = WIFEXITED(status);
+    result.status = result.exited ? WEXITSTATUS(status) : -1;
+    result.err = m_errSoFar + m_pending;
+    result.out = ReadFileBytes(m_outFile);
+    return result;
+}
+
+ToolResult RunTool(const std::vector<std::string>& arguments, const std::string& outFile) {
+    RunningTool tool(arguments, outFile);
+    return tool.Finish();
+}
+
+}  // namespace tamo::test

@@ -1,0 +1,44 @@
+// Runs the built tamomakemenu as a child process, with its standard error
+// read through a pipe (so it is not a terminal) and its standard output
+// collected in a file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tamo::test {
+
+struct ToolResult {
+    bool exited = false;  // false: ended by a signal
+    int status = -1;      // exit status when exited
+    std::string out;
+    std::string err;
+};
+
+class RunningTool {
+public:
+    // outFile receives standard output; the folder must exist.
+    RunningTool(const std::vector<std::string>& arguments, const std::string& outFile);
+    ~RunningTool();
+    RunningTool(const RunningTool&) = delete;
+    RunningTool& operator=(const RunningTool&) = delete;
+
+    // The next line of standard error (without its newline); nothing at its end.
+    std::optional<std::string> ReadErrorLine();
+    void Signal(int signalNumber);
+    // Reads the rest of standard error and waits for the end.
+    ToolResult Finish();
+
+private:
+    int m_pid = -1;
+    int m_errFd = -1;
+    std::string m_outFile;
+    std::string m_errSoFar;  // all lines read
+    std::string m_pending;   // read but not yet returned
+};
+
+// Runs to the end.
+ToolResult RunTool(const std::vector<std::string>& arguments, const std::string& outFile);
+
+}  // namespace tamo::test
