@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Builds the library and runs the main job.
+# Installs what is missing, builds the library and tamomakemenu, and runs the
+# main job: tamomakemenu --demo, which makes a background picture and four
+# moving test clips and renders a menu from them in a 2x2 grid.
+# The folder defaults to build/demo; another one can be given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+folder=${1:-build/demo}
+
 bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-echo "run-demo: library built at build/api/libTamoMakeMenu.so (the command-line host comes next)"
+cmake --build build -j"$(nproc)" --target tamomakemenu
+build/tools/tamomakemenu/tamomakemenu --demo "$folder"
