@@ -15,9 +15,11 @@ install(TARGETS TamoMakeMenu EXPORT TamoMakeMenuTargets
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 # The installed tool finds the library next to it, wherever the prefix is.
-file(RELATIVE_PATH tamo_bin_to_lib /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
-set_target_properties(tamomakemenu PROPERTIES INSTALL_RPATH "$ORIGIN/${tamo_bin_to_lib}")
-install(TARGETS tamomakemenu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET tamomakemenu)
+  file(RELATIVE_PATH tamo_bin_to_lib /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
+  set_target_properties(tamomakemenu PROPERTIES INSTALL_RPATH "$ORIGIN/${tamo_bin_to_lib}")
+  install(TARGETS tamomakemenu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 install(EXPORT TamoMakeMenuTargets NAMESPACE TamoMakeMenu:: DESTINATION ${TAMO_CMAKE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/TamoMakeMenuConfig.cmake.in

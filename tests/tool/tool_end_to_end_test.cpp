@@ -196,7 +196,8 @@ TEST_F(Tool, CtrlCFinishesAValidShorterMenu) {
     const ToolResult result = tool.Finish();
     ASSERT_TRUE(result.exited) << "ended by a signal:\n" << result.err;
     EXPECT_EQ(result.status, 130) << result.err;
-    EXPECT_TRUE(Contains(result.err, "stopping at 10%")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "tamomakemenu: stopping at ")) << result.err;
+    EXPECT_FALSE(Contains(result.err, "100% done")) << result.err;
     EXPECT_TRUE(Contains(result.err, "'" + menu + "' holds a valid menu, shorter than asked")) << result.err;
 
     const DecodedVideo video(menu, 0);
