@@ -133,6 +133,9 @@ void WriteClip(const std::string& path, int width, int height, int fps, int fram
     Check(avformat_write_header(context, nullptr) >= 0, "cannot write the header of " + path);
 
     const auto write = [&](AVPacket& packet) {
+        // Each frame lasts one tick; without a duration the MP4 muxer's edit
+        // list would cut the last frame off.
+        if (packet.duration == 0) packet.duration = 1;
         av_packet_rescale_ts(&packet, encoder->time_base, stream->time_base);
         packet.stream_index = stream->index;
         Check(av_interleaved_write_frame(context, &packet) >= 0, "cannot write " + path);
