@@ -2,9 +2,13 @@
 # Installs the build into a fresh prefix, builds the example host against it
 # with pkg-config (examples/Makefile) and with find_package (examples/
 # CMakeLists.txt), renders a one-second menu with each and decodes it back.
+# A third argument names the sanitizers the library was built with; the
+# example is then built with them too, as their runtime must come first.
 set -euo pipefail
 build=$1
 source=$2
+flags="-Wall -Wextra -Werror"
+[ -z "${3:-}" ] || flags="$flags -fsanitize=$3"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -37,10 +41,10 @@ expect_menu() {
 }
 
 cp -r "$source/examples" "$work/with-pkg-config"
-PKG_CONFIG_PATH="$pc_dir" make -s -C "$work/with-pkg-config" CFLAGS="-O2 -Wall -Wextra -Werror"
+PKG_CONFIG_PATH="$pc_dir" make -s -C "$work/with-pkg-config" CFLAGS="-O2 $flags"
 expect_menu "$work/with-pkg-config/make_menu" "$work/pkg-config.mpg"
 
 cmake -S "$source/examples" -B "$work/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
+    -DCMAKE_C_FLAGS="$flags" >/dev/null
 cmake --build "$work/with-cmake" >/dev/null
 expect_menu "$work/with-cmake/make_menu" "$work/cmake.mpg"
