@@ -104,6 +104,7 @@ TEST(Options, MistakesAreUsageErrorsThatSayWhat) {
         {"-b bg.png -o m.mpg a.mp4@10,20,100", "LEFT,TOP,WIDTHxHEIGHT"},
         {"-b bg.png -o m.mpg a.mp4@-5,0,10x10", "LEFT,TOP,WIDTHxHEIGHT"},
         {"-b bg.png -o m.mpg a.mp4@0,0,0x10", "1 or more"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,2147483647x8", "can pass 8192"},
         {"-b bg.png -o m.mpg -s 720 a.mp4@0,0,8x8", "WIDTHxHEIGHT"},
         {"-b bg.png -o m.mpg -s 721x576 a.mp4@0,0,8x8", "even"},
         {"-b bg.png -o m.mpg -s 8x8 a.mp4@0,0,8x8", "between 16 and 8192"},

@@ -123,6 +123,10 @@ void AddVideo(Parser& parser, const std::string& argument) {
         if (video.rect->width < 1 || video.rect->height < 1) {
             return parser.Fail("video '" + argument + "': width and height must be 1 or more");
         }
+        const Rect& rect = *video.rect;
+        if (rect.left > kMaxSide || rect.top > kMaxSide || rect.width > kMaxSide || rect.height > kMaxSide) {
+            return parser.Fail("video '" + argument + "': no value of a place can pass 8192");
+        }
     }
     if (video.path.empty()) return parser.Fail("a video argument has no file name");
     parser.options().videos.push_back(video);
