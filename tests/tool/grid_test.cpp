@@ -47,7 +47,7 @@ void ExpectEvenGrid(const GridCase& c) {
     EXPECT_LE(std::abs(first.top - bottomMargin), 2);
 }
 
-TEST(Grid, CellsAreEvenInsideAndCentred) {
+TEST(ToolGrid, CellsAreEvenInsideAndCentred) {
     const std::vector<GridCase> cases = {
         {{720, 576}, {2, 2}},  {{720, 480}, {3, 3}}, {{720, 576}, {5, 4}}, {{1920, 1080}, {4, 5}},
         {{128, 96}, {2, 2}},   {{64, 48}, {1, 1}},   {{722, 578}, {3, 1}}, {{720, 576}, {20, 1}},
@@ -56,7 +56,7 @@ TEST(Grid, CellsAreEvenInsideAndCentred) {
     for (const GridCase& c : cases) ExpectEvenGrid(c);
 }
 
-TEST(Grid, TheDvdPictureInTwoByTwo) {
+TEST(ToolGrid, TheDvdPictureInTwoByTwo) {
     const auto cells = GridLayout({720, 576}, {2, 2});
     ASSERT_TRUE(cells);
     EXPECT_EQ(GridMargin({720, 576}), 24);
@@ -64,7 +64,7 @@ TEST(Grid, TheDvdPictureInTwoByTwo) {
     EXPECT_EQ((*cells)[3], (Rect{372, 300, 324, 252}));
 }
 
-TEST(Grid, TooManyCellsForThePictureGiveNothing) {
+TEST(ToolGrid, TooManyCellsForThePictureGiveNothing) {
     EXPECT_FALSE(GridLayout({16, 16}, {2, 1}));
     EXPECT_FALSE(GridLayout({64, 48}, {8, 1}));
     EXPECT_FALSE(GridLayout({720, 576}, {0, 2}));

@@ -11,13 +11,13 @@ namespace {
 
 using namespace tamomakemenu;
 
-TEST(Messages, EveryResultCodeHasAMessage) {
+TEST(ToolMessages, EveryResultCodeHasAMessage) {
     for (uint32_t code : tamo::kAllResultCodes) {
         EXPECT_FALSE(ReasonFor(code).empty()) << "no message for 0x" << std::hex << code;
     }
 }
 
-TEST(Messages, TheTableHoldsOnlyRealCodesOnce) {
+TEST(ToolMessages, TheTableHoldsOnlyRealCodesOnce) {
     const std::set<uint32_t> real(std::begin(tamo::kAllResultCodes), std::end(tamo::kAllResultCodes));
     std::set<uint32_t> seen;
     for (uint32_t code : CodesWithMessages()) {
@@ -33,7 +33,7 @@ struct LineCase {
     const char* expected;
 };
 
-TEST(Messages, TheLineNamesTheFileAndTheCode) {
+TEST(ToolMessages, TheLineNamesTheFileAndTheCode) {
     const MenuFiles files{"bg.png", {"a.mp4", "b.mp4", "c.mp4"}, "out.mpg"};
     const std::vector<LineCase> cases = {
         {0x00C2B002, Step::Video, 2, "video 2 'b.mp4': the file does not exist or is empty (error 0x00C2B002)"},

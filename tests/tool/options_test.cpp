@@ -20,7 +20,7 @@ std::vector<std::string> Words(const std::string& line) {
 
 CommandLine Parse(const std::string& line) { return ParseCommandLine(Words(line)); }
 
-TEST(Options, ExplicitPlacesAndDefaults) {
+TEST(ToolOptions, ExplicitPlacesAndDefaults) {
     const CommandLine parsed = Parse("-b bg.png -o menu.mpg a.mp4@10,20,100x80 b.mp4@0,0,64X48");
     ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
     const Options& options = parsed.options;
@@ -37,7 +37,7 @@ TEST(Options, ExplicitPlacesAndDefaults) {
     EXPECT_EQ(*options.videos[1].rect, (Rect{0, 0, 64, 48}));
 }
 
-TEST(Options, LongFormsWithEqualsAndAGrid) {
+TEST(ToolOptions, LongFormsWithEqualsAndAGrid) {
     const CommandLine parsed =
         Parse("--background=bg.png --output=m.vob --size=352x288 --fps=29.97 --length=7 --grid=3x2 a b c");
     ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
@@ -53,7 +53,7 @@ TEST(Options, LongFormsWithEqualsAndAGrid) {
     EXPECT_FALSE(options.videos[2].rect);
 }
 
-TEST(Options, AttachedValuesFlagClustersAndOptionsAfterVideos) {
+TEST(ToolOptions, AttachedValuesFlagClustersAndOptionsAfterVideos) {
     const CommandLine parsed = Parse("me@home.mp4 -s352x288 -r30000/1001 -qv --grid 1x1 -bbg.png -o m.mpg");
     ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
     const Options& options = parsed.options;
@@ -66,7 +66,7 @@ TEST(Options, AttachedValuesFlagClustersAndOptionsAfterVideos) {
     EXPECT_EQ(options.videos[0].path, "me@home.mp4");
 }
 
-TEST(Options, DoubleDashEndsTheOptions) {
+TEST(ToolOptions, DoubleDashEndsTheOptions) {
     const CommandLine parsed = Parse("-b bg.png -o m.mpg --grid 1x2 -- -odd.mp4 --help");
     ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
     ASSERT_EQ(parsed.options.videos.size(), 2u);
@@ -74,7 +74,7 @@ TEST(Options, DoubleDashEndsTheOptions) {
     EXPECT_EQ(parsed.options.videos[1].path, "--help");
 }
 
-TEST(Options, HelpVersionAndDemo) {
+TEST(ToolOptions, HelpVersionAndDemo) {
     EXPECT_EQ(Parse("-b x --help").command, Command::Help);
     EXPECT_EQ(Parse("-h").command, Command::Help);
     EXPECT_EQ(Parse("--version").command, Command::Version);
@@ -90,7 +90,7 @@ struct UsageCase {
     const char* expected;  // part of the error message
 };
 
-TEST(Options, MistakesAreUsageErrorsThatSayWhat) {
+TEST(ToolOptions, MistakesAreUsageErrorsThatSayWhat) {
     const std::string twentyOne = [] {
         std::string videos;
         for (int n = 0; n < 21; ++n) videos += " v" + std::to_string(n) + ".mp4";
@@ -135,7 +135,7 @@ TEST(Options, MistakesAreUsageErrorsThatSayWhat) {
     EXPECT_NE(tooMany.error.find("at most 20"), std::string::npos) << tooMany.error;
 }
 
-TEST(Placement, ExplicitPlacesRoundUpAndMustFitThePicture) {
+TEST(ToolPlacement, ExplicitPlacesRoundUpAndMustFitThePicture) {
     const CommandLine parsed = Parse("-b bg.png -o m.mpg -s 128x96 a@10,20,101x75 b@64,0,64x96");
     ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
     const Placement placement = PlaceVideos(parsed.options);
@@ -158,7 +158,7 @@ TEST(Placement, ExplicitPlacesRoundUpAndMustFitThePicture) {
     }
 }
 
-TEST(Placement, GridCellsGoToTheVideosWithoutAPlaceInOrder) {
+TEST(ToolPlacement, GridCellsGoToTheVideosWithoutAPlaceInOrder) {
     const CommandLine parsed = Parse("-b bg.png -o m.mpg -s 720x576 --grid 2x2 a big@0,0,720x576 b c");
     ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
     const Placement placement = PlaceVideos(parsed.options);

@@ -17,19 +17,19 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-TEST(Progress, ClockTexts) {
+TEST(ToolProgress, ClockTexts) {
     const std::vector<std::pair<double, std::string>> cases = {
         {0, "0:00"}, {7.9, "0:07"}, {754, "12:34"}, {3723, "1:02:03"}, {-1, "0:00"}};
     for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatClock(seconds), text) << seconds;
 }
 
-TEST(Progress, RemainingTimeFromTheShareDone) {
+TEST(ToolProgress, RemainingTimeFromTheShareDone) {
     EXPECT_FALSE(RemainingSeconds(0, 5.0));
     EXPECT_DOUBLE_EQ(*RemainingSeconds(25, 10.0), 30.0);
     EXPECT_DOUBLE_EQ(*RemainingSeconds(100, 10.0), 0.0);
 }
 
-TEST(Progress, OneLinePerTenthEvenWhenPollsSkipSome) {
+TEST(ToolProgress, OneLinePerTenthEvenWhenPollsSkipSome) {
     std::ostringstream out;
     ProgressDisplay display(ProgressDisplay::Style::Lines, out);
     display.Show(5, 0.5);
@@ -48,7 +48,7 @@ TEST(Progress, OneLinePerTenthEvenWhenPollsSkipSome) {
     EXPECT_EQ(lines[9], "tamomakemenu: 100% done, 0:10 elapsed");
 }
 
-TEST(Progress, AStopEndsTheProgressLines) {
+TEST(ToolProgress, AStopEndsTheProgressLines) {
     std::ostringstream out;
     ProgressDisplay display(ProgressDisplay::Style::Lines, out);
     display.Show(42, 2.0);
@@ -60,7 +60,7 @@ TEST(Progress, AStopEndsTheProgressLines) {
     EXPECT_EQ(display.LastPercent(), 42);
 }
 
-TEST(Progress, TheBarIsRedrawnInPlaceAndEndsWithANewline) {
+TEST(ToolProgress, TheBarIsRedrawnInPlaceAndEndsWithANewline) {
     std::ostringstream out;
     ProgressDisplay display(ProgressDisplay::Style::Bar, out);
     display.Show(0, 0.0);
@@ -76,7 +76,7 @@ TEST(Progress, TheBarIsRedrawnInPlaceAndEndsWithANewline) {
     EXPECT_EQ(text.back(), '\n');
 }
 
-TEST(Progress, QuietShowsNothing) {
+TEST(ToolProgress, QuietShowsNothing) {
     std::ostringstream out;
     ProgressDisplay display(ProgressDisplay::Style::Quiet, out);
     display.Show(50, 1.0);
