@@ -6,18 +6,29 @@
 
 #include <gtest/gtest.h>
 
-#include "decoded_video.h"
 #include "grid.h"
+#include "support/decoded_video.h"
 #include "support/test_support.h"
 #include "tool_process.h"
 
 namespace {
 
-using tamo::test::Colour;
+using tamo::test::DecodedFrame;
 using tamo::test::DecodedVideo;
+using tamo::test::DecodeVideoFile;
+using tamo::test::Pixels;
 using tamo::test::RunningTool;
 using tamo::test::TempDir;
 using tamo::test::ToolResult;
+
+struct Colour {
+    int y, u, v;
+};
+
+// The colour at column x, row y of a decoded 4:2:0 frame.
+Colour At(const DecodedFrame& frame, int x, int y) {
+    return {frame.At(0, x, y), frame.At(1, x / 2, y / 2), frame.At(2, x / 2, y / 2)};
+}
 
 bool IsRed(const Colour& c) { return c.v > 190 && c.u < 120; }
 bool IsBlue(const Colour& c) { return c.u > 190 && c.v < 140; }
@@ -70,15 +81,16 @@ TEST_F(Tool, ExplicitPlacesPutEachVideoWhereAsked) {
     ASSERT_TRUE(result.exited && result.status == 0) << result.err;
     EXPECT_TRUE(result.err.empty()) << result.err;
 
-    const DecodedVideo video(menu, 10);
-    ASSERT_TRUE(video.Opened());
-    EXPECT_EQ(video.Frames(), 26);  // one second at 25 frames per second, and the frame at its end
-    EXPECT_EQ(video.Width(), 128);
-    EXPECT_EQ(video.Height(), 96);
-    EXPECT_TRUE(IsRed(video.At(80, 28))) << Describe(video.At(80, 28));
-    EXPECT_TRUE(IsBlue(video.At(112, 76))) << Describe(video.At(112, 76));
-    EXPECT_TRUE(IsBlack(video.At(32, 76))) << Describe(video.At(32, 76));
-    EXPECT_TRUE(IsBlack(video.At(8, 8))) << Describe(video.At(8, 8));
+    const DecodedVideo video = DecodeVideoFile(menu, Pixels::Keep);
+    ASSERT_TRUE(video.opened);
+    ASSERT_EQ(video.frames.size(), 26u);  // one second at 25 frames per second, and the frame at its end
+    EXPECT_EQ(video.width, 128);
+    EXPECT_EQ(video.height, 96);
+    const DecodedFrame& frame = video.frames[10];
+    EXPECT_TRUE(IsRed(At(frame, 80, 28))) << Describe(At(frame, 80, 28));
+    EXPECT_TRUE(IsBlue(At(frame, 112, 76))) << Describe(At(frame, 112, 76));
+    EXPECT_TRUE(IsBlack(At(frame, 32, 76))) << Describe(At(frame, 32, 76));
+    EXPECT_TRUE(IsBlack(At(frame, 8, 8))) << Describe(At(frame, 8, 8));
 }
 
 TEST_F(Tool, GridPutsTheVideosInItsCellsInOrder) {
@@ -87,20 +99,21 @@ TEST_F(Tool, GridPutsTheVideosInItsCellsInOrder) {
                                    "2x1", Clip("red.mp4", "red", 2), Clip("blue.mp4", "blue", 2)});
     ASSERT_TRUE(result.exited && result.status == 0) << result.err;
 
-    const DecodedVideo video(menu, 10);
-    ASSERT_TRUE(video.Opened());
-    EXPECT_EQ(video.Frames(), 26);
+    const DecodedVideo video = DecodeVideoFile(menu, Pixels::Keep);
+    ASSERT_TRUE(video.opened);
+    ASSERT_EQ(video.frames.size(), 26u);
+    const DecodedFrame& frame = video.frames[10];
     const auto cells = tamomakemenu::GridLayout({128, 96}, {2, 1});
     ASSERT_TRUE(cells);
     const auto centre = [](const tamomakemenu::Rect& r) { return std::make_pair(r.left + r.width / 2, r.top + r.height / 2); };
     const auto [redX, redY] = centre((*cells)[0]);
     const auto [blueX, blueY] = centre((*cells)[1]);
-    EXPECT_TRUE(IsRed(video.At(redX, redY))) << Describe(video.At(redX, redY));
-    EXPECT_TRUE(IsBlue(video.At(blueX, blueY))) << Describe(video.At(blueX, blueY));
+    EXPECT_TRUE(IsRed(At(frame, redX, redY))) << Describe(At(frame, redX, redY));
+    EXPECT_TRUE(IsBlue(At(frame, blueX, blueY))) << Describe(At(frame, blueX, blueY));
     // The margin between the cells and around them stays background.
     const int between = ((*cells)[0].left + (*cells)[0].width + (*cells)[1].left) / 2;
-    EXPECT_TRUE(IsBlack(video.At(between, redY))) << Describe(video.At(between, redY));
-    EXPECT_TRUE(IsBlack(video.At(redX, 1))) << Describe(video.At(redX, 1));
+    EXPECT_TRUE(IsBlack(At(frame, between, redY))) << Describe(At(frame, between, redY));
+    EXPECT_TRUE(IsBlack(At(frame, redX, 1))) << Describe(At(frame, redX, 1));
 }
 
 TEST_F(Tool, ProgressIsALinePerTenthWhenNotOnATerminal) {
@@ -200,11 +213,11 @@ TEST_F(Tool, CtrlCFinishesAValidShorterMenu) {
     EXPECT_FALSE(Contains(result.err, "100% done")) << result.err;
     EXPECT_TRUE(Contains(result.err, "'" + menu + "' holds a valid menu, shorter than asked")) << result.err;
 
-    const DecodedVideo video(menu, 0);
-    ASSERT_TRUE(video.Opened());
-    EXPECT_GE(video.Frames(), 100);
-    EXPECT_LT(video.Frames(), 40 * 25 + 1);
-    EXPECT_EQ(video.Width(), 720);
+    const DecodedVideo video = DecodeVideoFile(menu);
+    ASSERT_TRUE(video.opened);
+    EXPECT_GE(video.frames.size(), 100u);
+    EXPECT_LT(video.frames.size(), 40u * 25 + 1);
+    EXPECT_EQ(video.width, 720);
 }
 
 TEST_F(Tool, DemoWritesItsInputsAndAMenuThatDecodes) {
@@ -215,14 +228,14 @@ TEST_F(Tool, DemoWritesItsInputsAndAMenuThatDecodes) {
                              "menu-frame.png"}) {
         EXPECT_TRUE(Contains(result.out, "demo: wrote " + folder + "/" + name)) << name << "\n" << result.out;
     }
-    const DecodedVideo menu(folder + "/menu.mpg", 0);
-    EXPECT_EQ(menu.Frames(), 5 * 25 + 1);
-    EXPECT_EQ(menu.Width(), 720);
-    EXPECT_EQ(menu.Height(), 576);
-    EXPECT_EQ(DecodedVideo(folder + "/clip4.mp4", 0).Frames(), 150);
-    const DecodedVideo picture(folder + "/menu-frame.png", 0);
-    EXPECT_EQ(picture.Frames(), 1);
-    EXPECT_EQ(picture.Width(), 720);
+    const DecodedVideo menu = DecodeVideoFile(folder + "/menu.mpg");
+    EXPECT_EQ(menu.frames.size(), 5u * 25 + 1);
+    EXPECT_EQ(menu.width, 720);
+    EXPECT_EQ(menu.height, 576);
+    EXPECT_EQ(DecodeVideoFile(folder + "/clip4.mp4").frames.size(), 150u);
+    const DecodedVideo picture = DecodeVideoFile(folder + "/menu-frame.png");
+    EXPECT_EQ(picture.frames.size(), 1u);
+    EXPECT_EQ(picture.width, 720);
 }
 
 }  // namespace

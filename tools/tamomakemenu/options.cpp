@@ -25,7 +25,7 @@ struct Parser {
 
 using Setter = std::function<void(Parser&, const std::string& value)>;
 
-struct OptionSpec {
+struct OptionRule {
     char shortName;  // 0: long form only
     const char* longName;
     bool takesValue;
@@ -73,8 +73,8 @@ void SetDemo(Parser& parser, const std::string& value) {
     parser.options().demoDirectory = value;
 }
 
-const std::vector<OptionSpec>& OptionTable() {
-    static const std::vector<OptionSpec> table = {
+const std::vector<OptionRule>& OptionTable() {
+    static const std::vector<OptionRule> table = {
         {'b', "background", true, true, [](Parser& p, const std::string& v) { p.options().background = v; }},
         {'o', "output", true, true, [](Parser& p, const std::string& v) { p.options().output = v; }},
         {'s', "size", true, true, SetSize},
@@ -88,16 +88,16 @@ const std::vector<OptionSpec>& OptionTable() {
     return table;
 }
 
-const OptionSpec* FindShort(char name) {
-    for (const auto& spec : OptionTable()) {
-        if (spec.shortName == name) return &spec;
+const OptionRule* FindShort(char name) {
+    for (const auto& option : OptionTable()) {
+        if (option.shortName == name) return &option;
     }
     return nullptr;
 }
 
-const OptionSpec* FindLong(const std::string& name) {
-    for (const auto& spec : OptionTable()) {
-        if (name == spec.longName) return &spec;
+const OptionRule* FindLong(const std::string& name) {
+    for (const auto& option : OptionTable()) {
+        if (name == option.longName) return &option;
     }
     return nullptr;
 }
@@ -132,9 +132,9 @@ void AddVideo(Parser& parser, const std::string& argument) {
     parser.options().videos.push_back(video);
 }
 
-void Apply(Parser& parser, const OptionSpec& spec, const std::string& value) {
-    if (spec.rendersOnly) parser.sawRenderOption = true;
-    spec.set(parser, value);
+void Apply(Parser& parser, const OptionRule& option, const std::string& value) {
+    if (option.rendersOnly) parser.sawRenderOption = true;
+    option.set(parser, value);
 }
 
 // Handles "-x", "-xVALUE", "-x VALUE" and clusters of flags such as "-qv".
@@ -142,24 +142,24 @@ void Apply(Parser& parser, const OptionSpec& spec, const std::string& value) {
 size_t ParseShortCluster(Parser& parser, const std::vector<std::string>& arguments, size_t index) {
     const std::string& argument = arguments[index];
     for (size_t at = 1; at < argument.size(); ++at) {
-        const OptionSpec* spec = FindShort(argument[at]);
-        if (spec == nullptr) {
+        const OptionRule* option = FindShort(argument[at]);
+        if (option == nullptr) {
             parser.Fail(std::string("unknown option -") + argument[at]);
             return 0;
         }
-        if (!spec->takesValue) {
-            Apply(parser, *spec, "");
+        if (!option->takesValue) {
+            Apply(parser, *option, "");
             continue;
         }
         if (at + 1 < argument.size()) {
-            Apply(parser, *spec, argument.substr(at + 1));
+            Apply(parser, *option, argument.substr(at + 1));
             return 0;
         }
         if (index + 1 >= arguments.size()) {
             parser.Fail(std::string("option -") + argument[at] + " needs a value");
             return 0;
         }
-        Apply(parser, *spec, arguments[index + 1]);
+        Apply(parser, *option, arguments[index + 1]);
         return 1;
     }
     return 0;
@@ -169,25 +169,25 @@ size_t ParseLong(Parser& parser, const std::vector<std::string>& arguments, size
     const std::string body = arguments[index].substr(2);
     const auto equals = body.find('=');
     const std::string name = body.substr(0, equals);
-    const OptionSpec* spec = FindLong(name);
-    if (spec == nullptr) {
+    const OptionRule* option = FindLong(name);
+    if (option == nullptr) {
         parser.Fail("unknown option --" + name);
         return 0;
     }
-    if (!spec->takesValue) {
+    if (!option->takesValue) {
         if (equals != std::string::npos) parser.Fail("option --" + name + " takes no value");
-        else Apply(parser, *spec, "");
+        else Apply(parser, *option, "");
         return 0;
     }
     if (equals != std::string::npos) {
-        Apply(parser, *spec, body.substr(equals + 1));
+        Apply(parser, *option, body.substr(equals + 1));
         return 0;
     }
     if (index + 1 >= arguments.size()) {
         parser.Fail("option --" + name + " needs a value");
         return 0;
     }
-    Apply(parser, *spec, arguments[index + 1]);
+    Apply(parser, *option, arguments[index + 1]);
     return 1;
 }
 
