@@ -1,11 +1,29 @@
 // CMakeMenu's construction, destruction and plain setters.
 #include "menu/make_menu.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "input/media_input.h"
 #include "input/picture_decoder.h"
 #include "menu/output_context.h"
 
 namespace tamo {
+
+namespace {
+
+// A size that is not a multiple of 4 goes to the next multiple away from
+// zero's truncation: 5 -> 8, -1 -> 4, -5 -> 0. The three largest values,
+// whose next multiple does not fit in 32 bits, keep the largest multiple
+// that does.
+int32_t RoundSizeToFour(int32_t value) {
+    if (value % 4 == 0) return value;
+    constexpr int64_t kLargestMultiple = std::numeric_limits<int32_t>::max() - 3;
+    const int64_t rounded = static_cast<int64_t>(value / 4) * 4 + 4;
+    return static_cast<int32_t>(std::min(rounded, kLargestMultiple));
+}
+
+}  // namespace
 
 CMakeMenu::CMakeMenu() = default;
 
@@ -23,14 +41,11 @@ int CMakeMenu::SetVideoPos(int32_t videoNumber, int32_t top, int32_t left, int32
         Fail(code::kVideoPosBadNumber);
         return 0;
     }
-    // A size that is not a multiple of 4 goes to the next multiple away from
-    // zero's truncation: 5 -> 8, -1 -> 4, -5 -> 0.
-    auto roundToFour = [](int32_t value) { return value % 4 == 0 ? value : (value / 4) * 4 + 4; };
     VideoRect& rect = m_videoRects[static_cast<uint32_t>(videoNumber) - 1];
     rect.left = left;
     rect.top = top;
-    rect.width = roundToFour(width);
-    rect.height = roundToFour(height);
+    rect.width = RoundSizeToFour(width);
+    rect.height = RoundSizeToFour(height);
     return 1;
 }
 

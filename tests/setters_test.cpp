@@ -162,7 +162,11 @@ TEST_F(SetVideoPosWithVideos, TopComesBeforeLeftAndSizesRoundUpToFour) {
     EXPECT_EQ(rect.height, 76);
 
     struct Case { int32_t given, stored; };
-    const Case cases[] = {{8, 8}, {0, 0}, {-1, 4}, {-5, 0}, {-9, -4}, {5, 8}, {7, 8}, {-4, -4}};
+    // Next to the largest integer the next multiple of 4 does not fit: the
+    // largest one that does is kept.
+    const Case cases[] = {{8, 8}, {0, 0}, {-1, 4}, {-5, 0}, {-9, -4}, {5, 8}, {7, 8}, {-4, -4},
+                          {2147483647, 2147483644}, {2147483645, 2147483644}, {2147483644, 2147483644},
+                          {-2147483647, -2147483640}};
     for (const Case& c : cases) {
         m_menu.SetVideoPos(2, -3, -7, c.given, c.given);
         EXPECT_EQ(m_menu.Rect(2).width, c.stored) << c.given;
