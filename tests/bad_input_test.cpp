@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -706,5 +708,274 @@ TEST_P(Rectangles, GiveTheirCodeOrArePaintedClipped) {
 std::string RectCaseName(const ::testing::TestParamInfo<RectCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, Rectangles, ::testing::ValuesIn(kRectCases), RectCaseName);
+
+// ---------------------------------------------------------------------------
+// Outputs that cannot be written, or not to the end
+
+// A small file system of its own for the test, in a mount namespace of the
+// test's process: full after a few kilobytes, or read-only. Needs the right
+// to make such a namespace; Available() says whether it was there.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& folder, const char* options) {
+        mkdir(folder.c_str(), 0755);
+        m_available = unshare(CLONE_NEWNS) == 0 &&
+                      mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                      mount("tamo-test", folder.c_str(), "tmpfs", 0, options) == 0;
+        if (m_available) m_folder = folder;
+    }
+    ~SmallFileSystem() {
+        if (m_available) umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool Available() const { return m_available; }
+
+    // Fills the file system, then frees room bytes again.
+    void FillLeaving(int64_t room) {
+        const std::string filler = m_folder + "/filler";
+        const int file = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string block(4096, 'x');
+        off_t size = 0;
+        for (;;) {
+            const ssize_t written = write(file, block.data(), block.size());
+            if (written <= 0) break;
+            size += written;
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        EXPECT_EQ(ftruncate(file, std::max<off_t>(0, size - room)), 0);
+        close(file);
+    }
+
+private:
+    bool m_available = false;
+    std::string m_folder;
+};
+
+enum class OutputKind {
+    ProcFolder,     // a folder of the process file system, where nothing can be created
+    SysFolder,      // a read-only system folder
+    FileAsFolder,   // below an ordinary file
+    MissingFolder,
+    ReadOnlyMount,  // a read-only file system
+    DevFull,        // a link to the device that is always full
+    FullDisk,       // a file system with no room left
+    FillingDisk,    // a file system with room for the first 4 KiB
+    Named,          // an ordinary folder; the case's name decides
+};
+
+struct OutputCase {
+    const char* name;
+    OutputKind kind;
+    const char* fileName;
+    ResultCode code;
+};
+
+std::ostream& operator<<(std::ostream& out, const OutputCase& c) { return out << c.name; }
+
+const OutputCase kOutputCases[] = {
+    {"ProcFolder", OutputKind::ProcFolder, "menu.mpg", code::kOutFileOpen},
+    {"SysFolder", OutputKind::SysFolder, "menu.mpg", code::kOutFileOpen},
+    {"FileAsFolder", OutputKind::FileAsFolder, "menu.mpg", code::kOutFileOpen},
+    {"MissingFolder", OutputKind::MissingFolder, "menu.mpg", code::kOutFileOpen},
+    {"ReadOnlyMount", OutputKind::ReadOnlyMount, "menu.mpg", code::kOutFileOpen},
+    {"DevFullMpg", OutputKind::DevFull, "menu.mpg", code::kLoopWriteFrame},
+    // The mp4 header is written at once: its failure is the header's.
+    {"DevFullMp4", OutputKind::DevFull, "menu.mp4", code::kOutParameters},
+    {"DevFullAvi", OutputKind::DevFull, "menu.avi", code::kLoopWriteFrame},
+    {"FullDiskMpg", OutputKind::FullDisk, "menu.mpg", code::kLoopWriteFrame},
+    {"FillingDiskAvi", OutputKind::FillingDisk, "menu.avi", code::kLoopWriteFrame},
+    {"NoExtension", OutputKind::Named, "menu", code::kOutNoFormat},
+    {"UnknownExtension", OutputKind::Named, "menu.xyz", code::kOutNoFormat},
+    {"OnlyADot", OutputKind::Named, ".", code::kOutNoFormat},
+    {"SoundOnlyContainer", OutputKind::Named, "menu.wav", code::kOutNoVideoCodec},
+    {"PictureFormat", OutputKind::Named, "menu.png", code::kOutEncoderOpen},
+    {"PaletteFormat", OutputKind::Named, "menu.gif", code::kOutEncoderOpen},
+};
+
+class Outputs : public BadInput, public ::testing::WithParamInterface<OutputCase> {
+protected:
+    // The output path of the case, with what it needs on disk; empty when
+    // this machine cannot give the case.
+    std::string MakeOutputPath(const OutputCase& c) {
+        const std::string name = c.fileName;
+        switch (c.kind) {
+        case OutputKind::ProcFolder: return "/proc/" + name;
+        case OutputKind::SysFolder: return "/sys/" + name;
+        case OutputKind::FileAsFolder:
+            WriteFileBytes(m_dir.File("plain.txt"), "text");
+            return m_dir.File("plain.txt/" + name);
+        case OutputKind::MissingFolder: return m_dir.File("missing/" + name);
+        case OutputKind::ReadOnlyMount:
+            m_fileSystem = std::make_unique<SmallFileSystem>(m_dir.File("mount"), "size=64k,mode=0555");
+            if (!m_fileSystem->Available()) return {};
+            mount(nullptr, m_dir.File("mount").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+            return m_dir.File("mount/" + name);
+        case OutputKind::DevFull:
+            EXPECT_EQ(symlink("/dev/full", m_dir.File(name).c_str()), 0);
+            return m_dir.File(name);
+        case OutputKind::FullDisk:
+        case OutputKind::FillingDisk:
+            m_fileSystem = std::make_unique<SmallFileSystem>(m_dir.File("mount"), "size=64k");
+            if (!m_fileSystem->Available()) return {};
+            m_fileSystem->FillLeaving(c.kind == OutputKind::FullDisk ? 0 : 4096);
+            return m_dir.File("mount/" + name);
+        case OutputKind::Named: return m_dir.File(name);
+        }
+        return {};
+    }
+
+    std::unique_ptr<SmallFileSystem> m_fileSystem;
+};
+
+TEST_P(Outputs, GiveTheirCodeAndNeverASuccess) {
+    const OutputCase& c = GetParam();
+    SetGoodBackground();
+    AddGoodVideo();
+    const std::string output = MakeOutputPath(c);
+    if (output.empty()) GTEST_SKIP() << "no mount namespace on this machine";
+    SetShortMenu(output);
+    EXPECT_EQ(TamoMakeMenu_Make(Menu()), 0);
+    EXPECT_EQ(LastError(), c.code) << std::hex << LastError();
+    EXPECT_LT(TamoMakeMenu_GetProgress(Menu()), 100) << "a failed menu is not finished";
+}
+
+std::string OutputCaseName(const ::testing::TestParamInfo<OutputCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(BadInput, Outputs, ::testing::ValuesIn(kOutputCases), OutputCaseName);
+
+// ---------------------------------------------------------------------------
+// Script folders where no script can be written
+
+enum class ScriptFolderKind { FileAsFolder, ReadOnlyMount, FullDisk };
+
+struct ScriptFolderCase {
+    const char* name;
+    ScriptFolderKind kind;
+    Role role;
+    const char* extension;
+    ResultCode code;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScriptFolderCase& c) { return out << c.name; }
+
+const ScriptFolderCase kScriptFolderCases[] = {
+    {"VideoRmBelowAFile", ScriptFolderKind::FileAsFolder, Role::Video, ".rm", code::kVideoScriptNotWritten},
+    {"VideoPmpReadOnly", ScriptFolderKind::ReadOnlyMount, Role::Video, ".pmp", code::kVideoScriptNotWritten},
+    {"VideoRmvbFullDisk", ScriptFolderKind::FullDisk, Role::Video, ".rmvb", code::kVideoScriptNotWritten},
+    {"BkPmpBelowAFile", ScriptFolderKind::FileAsFolder, Role::Background, ".pmp", code::kBkScriptNotWritten},
+    {"BkRmReadOnly", ScriptFolderKind::ReadOnlyMount, Role::Background, ".rm", code::kBkScriptNotWritten},
+    {"BkRmFullDisk", ScriptFolderKind::FullDisk, Role::Background, ".rm", code::kBkScriptNotWritten},
+};
+
+class ScriptFolders : public BadInput, public ::testing::WithParamInterface<ScriptFolderCase> {};
+
+TEST_P(ScriptFolders, RefuseTheInputWithTheirCode) {
+    const ScriptFolderCase& c = GetParam();
+    const std::string input = m_dir.File(std::string("clip") + c.extension);
+    WriteFileBytes(input, ReadFileBytes(m_sources.Good(c.extension)));
+    if (c.role == Role::Video) SetGoodBackground();
+
+    std::string folder = m_dir.File("mount");
+    std::unique_ptr<SmallFileSystem> fileSystem;
+    if (c.kind == ScriptFolderKind::FileAsFolder) {
+        WriteFileBytes(m_dir.File("plain.txt"), "text");
+        folder = m_dir.File("plain.txt");
+    } else {
+        fileSystem = std::make_unique<SmallFileSystem>(folder, "size=64k");
+        if (!fileSystem->Available()) GTEST_SKIP() << "no mount namespace on this machine";
+        if (c.kind == ScriptFolderKind::FullDisk) fileSystem->FillLeaving(0);
+        else mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+    }
+    tamo::test::ScopedScriptFolder scripts(folder);
+    int32_t number = -7;
+    const int32_t result = c.role == Role::Video ? TamoMakeMenu_AddVideo(Menu(), input.c_str(), &number)
+                                                 : TamoMakeMenu_SetBkPicture(Menu(), input.c_str());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(number, -7);
+    EXPECT_EQ(LastError(), c.code) << std::hex << LastError();
+    EXPECT_FALSE(Exists(folder + "/tmp.avs")) << "a script that could not be written is not left";
+}
+
+std::string ScriptFolderCaseName(const ::testing::TestParamInfo<ScriptFolderCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, ScriptFolders, ::testing::ValuesIn(kScriptFolderCases),
+                         ScriptFolderCaseName);
+
+// ---------------------------------------------------------------------------
+// Frame sizes and the number of videos
+
+struct FrameSizeCase {
+    const char* name;
+    int32_t width, height;
+    ResultCode backgroundCode;
+    ResultCode makeCode;
+};
+
+std::ostream& operator<<(std::ostream& out, const FrameSizeCase& c) { return out << c.name; }
+
+const FrameSizeCase kFrameSizeCases[] = {
+    {"Huge", 60000, 60000, code::kBkPictureAlloc, kNoCode},
+    {"OnePixel", 1, 1, kNoCode, kNoCode},
+    {"Odd", 35, 23, kNoCode, kNoCode},
+    {"TallerThanTheEncoderTakes", 16, 8192, kNoCode, code::kOutEncoderOpen},
+};
+
+class FrameSizes : public BadInput, public ::testing::WithParamInterface<FrameSizeCase> {};
+
+TEST_P(FrameSizes, GiveTheirCodeOrAMenuOfThatSize) {
+    const FrameSizeCase& c = GetParam();
+    TamoMakeMenu_SetFrameSize(Menu(), c.width, c.height);
+    const int32_t background = TamoMakeMenu_SetBkPicture(Menu(), m_sources.Good(".png").c_str());
+    EXPECT_EQ(LastError(), c.backgroundCode) << std::hex << LastError();
+    if (c.backgroundCode != kNoCode) {
+        EXPECT_EQ(background, 0);
+        return;
+    }
+    ASSERT_EQ(background, 1);
+    AddGoodVideo(0, 0, 16, 16);
+    const std::string output = m_dir.File("menu.mpg");
+    SetShortMenu(output);
+    const int32_t made = TamoMakeMenu_Make(Menu());
+    EXPECT_EQ(LastError(), c.makeCode) << std::hex << LastError();
+    if (c.makeCode != kNoCode) {
+        EXPECT_EQ(made, 0);
+        return;
+    }
+    ASSERT_EQ(made, 1);
+    const DecodedVideo video = DecodeVideoFile(output);
+    ASSERT_TRUE(video.opened);
+    EXPECT_EQ(video.frames.size(), 10u);
+    EXPECT_EQ(video.width, c.width);
+    EXPECT_EQ(video.height, c.height);
+}
+
+std::string FrameSizeCaseName(const ::testing::TestParamInfo<FrameSizeCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(BadInput, FrameSizes, ::testing::ValuesIn(kFrameSizeCases), FrameSizeCaseName);
+
+TEST_F(BadInput, TwentyFirstVideoIsRefusedAndTheTwentyStillMakeAMenu) {
+    SetGoodBackground();
+    const std::string clip = m_sources.Solid("red");
+    for (int32_t expected = 1; expected <= 20; ++expected) {
+        int32_t number = 0;
+        ASSERT_EQ(TamoMakeMenu_AddVideo(Menu(), clip.c_str(), &number), 1) << expected;
+        ASSERT_EQ(number, expected);
+        ASSERT_EQ(TamoMakeMenu_SetVideoPos(Menu(), number, 0, 0, 8, 8), 1);
+    }
+    int32_t number = -7;
+    EXPECT_EQ(TamoMakeMenu_AddVideo(Menu(), clip.c_str(), &number), 0);
+    EXPECT_EQ(number, -7);
+    EXPECT_EQ(LastError(), code::kVideoTooMany);
+    EXPECT_EQ(TamoMakeMenu_SetVideoPos(Menu(), 21, 0, 0, 8, 8), 0);
+    EXPECT_EQ(LastError(), code::kVideoPosBadNumber);
+
+    const std::string output = m_dir.File("menu.mpg");
+    SetShortMenu(output);
+    ASSERT_EQ(TamoMakeMenu_Make(Menu()), 1) << std::hex << LastError();
+    EXPECT_EQ(DecodeVideoFile(output).frames.size(), 5u);
+}
 
 }  // namespace
