@@ -1,0 +1,87 @@
+// The command-line host given broken files, hostile paths and numbers that
+// do not fit: a mistake on the command line exits with 2, a file or output
+// that fails with 1 and one line naming it and the library's code, and never
+// a crash or a 0.
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+#include "tool_process.h"
+
+namespace {
+
+using tamo::test::TempDir;
+using tamo::test::ToolResult;
+
+struct ToolCase {
+    const char* name;
+    std::vector<std::string> arguments;  // {bg}, {clip}, {dir} stand for the fixtures
+    int status;
+    const char* message;  // a part of the one line of standard error
+};
+
+std::string Expand(const std::string& argument, const TempDir& dir) {
+    std::string expanded = argument;
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"{bg}", dir.File("bg.png")},
+                                      {"{clip}", dir.File("clip.mp4")},
+                                      {"{dir}", dir.Path()}}) {
+        for (size_t at = expanded.find(name); at != std::string::npos; at = expanded.find(name)) {
+            expanded.replace(at, name.size(), value);
+        }
+    }
+    return expanded;
+}
+
+TEST(ToolBadInput, FailsWithItsStatusAndAMessage) {
+    TempDir dir;
+    ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=blue:s=64x48 -frames:v 1 " + dir.File("bg.png")));
+    ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=red:s=32x24:r=25:d=1 -c:v mpeg4 " + dir.File("clip.mp4")));
+    tamo::test::WriteFileBytes(dir.File("garbage.png"), std::string(3000, '\x5a'));
+    tamo::test::WriteFileBytes(dir.File("garbage.amv"), std::string(3000, '\x5a'));
+    tamo::test::WriteFileBytes(dir.File("empty.avi"), "");
+    ASSERT_EQ(symlink("/dev/full", dir.File("full.mpg").c_str()), 0);
+    const std::string tooLong = dir.File(std::string(5000, 'x') + ".mp4");
+    const std::string place = "@0,0,16x16";
+
+    const ToolCase cases[] = {
+        {"garbage background", {"-b", "{dir}/garbage.png", "-o", "{dir}/m.mpg", "{clip}" + place}, 1,
+         "background picture '"},
+        {"empty video", {"-b", "{bg}", "-o", "{dir}/m.mpg", "{dir}/empty.avi" + place}, 1, "(error 0x00C2B002)"},
+        {"garbage AMV", {"-b", "{bg}", "-o", "{dir}/m.mpg", "{dir}/garbage.amv" + place}, 1, "(error 0x0123B001)"},
+        {"folder as video", {"-b", "{bg}", "-o", "{dir}/m.mpg", "{dir}" + place}, 1, "(error 0x00C2B002)"},
+        {"path beyond the system's limit", {"-b", "{bg}", "-o", "{dir}/m.mpg", tooLong + place}, 1,
+         "(error 0x00C2B002)"},
+        {"full disk", {"-b", "{bg}", "-o", "{dir}/full.mpg", "{clip}" + place}, 1, "(error 0x0408B001)"},
+        {"folder that cannot be written", {"-b", "{bg}", "-o", "/proc/m.mpg", "{clip}" + place}, 1,
+         "(error 0x02DDB001)"},
+        {"output names no format", {"-b", "{bg}", "-o", "{dir}/m.xyz", "{clip}" + place}, 1, "(error 0x02B4B001)"},
+        {"size past 32 bits", {"-b", "{bg}", "-o", "{dir}/m.mpg", "-s", "99999999999x2", "{clip}" + place}, 2,
+         "--size"},
+        {"rate not a number", {"-b", "{bg}", "-o", "{dir}/m.mpg", "-r", "nan", "{clip}" + place}, 2, "--fps"},
+        {"rate past a double", {"-b", "{bg}", "-o", "{dir}/m.mpg", "-r", "1e999", "{clip}" + place}, 2, "--fps"},
+        {"length past 32 bits", {"-b", "{bg}", "-o", "{dir}/m.mpg", "-t", "99999999999", "{clip}" + place}, 2,
+         "--length"},
+        {"place past 32 bits", {"-b", "{bg}", "-o", "{dir}/m.mpg", "{clip}@-2147483649,0,8x8"}, 2, "place"},
+        {"width past the largest picture", {"-b", "{bg}", "-o", "{dir}/m.mpg", "{clip}@0,0,2147483647x8"}, 2,
+         "place"},
+        {"option without its value", {"-b", "{bg}", "-o"}, 2, "needs a value"},
+    };
+    for (const ToolCase& c : cases) {
+        std::vector<std::string> arguments = {"-q"};
+        for (const std::string& argument : c.arguments) arguments.push_back(Expand(argument, dir));
+        const ToolResult result = tamo::test::RunTool(arguments, dir.File("stdout.txt"));
+        EXPECT_TRUE(result.exited) << c.name << ": ended by a signal";
+        EXPECT_EQ(result.status, c.status) << c.name << ": " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
+        EXPECT_EQ(result.err.find("tamomakemenu: "), 0u) << c.name << ": " << result.err;
+        if (c.status == 1) {
+            EXPECT_NE(result.err.find("(error 0x"), std::string::npos) << c.name;
+        }
+    }
+    EXPECT_EQ(access(dir.File("m.mpg").c_str(), F_OK), -1) << "no failed run leaves a menu";
+}
+
+}  // namespace
