@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <sched.h>
@@ -955,6 +956,50 @@ TEST_P(FrameSizes, GiveTheirCodeOrAMenuOfThatSize) {
 std::string FrameSizeCaseName(const ::testing::TestParamInfo<FrameSizeCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, FrameSizes, ::testing::ValuesIn(kFrameSizeCases), FrameSizeCaseName);
+
+struct RateCase {
+    const char* name;
+    float fps;
+    int32_t cutTime;
+    ResultCode code;
+};
+
+std::ostream& operator<<(std::ostream& out, const RateCase& c) { return out << c.name; }
+
+const RateCase kRateCases[] = {
+    {"Infinite", std::numeric_limits<float>::infinity(), 1, code::kOutFrameRateText},
+    {"LargestFloat", std::numeric_limits<float>::max(), 1, code::kOutFrameRateText},
+    {"Tiny", 1e-30f, 1, code::kOutFrameRateText},
+    {"Subnormal", std::numeric_limits<float>::denorm_min(), 1, code::kOutFrameRateText},
+    {"BillionAFrame", 1e9f, 1, code::kOutEncoderOpen},
+    // The menu would run for ages; video 1 ends it after its ten pictures.
+    {"LongestCutTime", 1000.0f, std::numeric_limits<int32_t>::max(), kNoCode},
+};
+
+class Rates : public BadInput, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(Rates, GiveTheirCodeOrAMenuEndedByVideoOne) {
+    const RateCase& c = GetParam();
+    SetGoodBackground();
+    AddGoodVideo();
+    const std::string output = m_dir.File("menu.avi");
+    ASSERT_EQ(TamoMakeMenu_SetOutputPath(Menu(), output.c_str()), 1);
+    TamoMakeMenu_SetFrameRate(Menu(), c.fps);
+    TamoMakeMenu_SetCutTime(Menu(), 0, c.cutTime);
+    const int32_t made = TamoMakeMenu_Make(Menu());
+    EXPECT_EQ(LastError(), c.code) << std::hex << LastError();
+    if (c.code != kNoCode) {
+        EXPECT_EQ(made, 0);
+        return;
+    }
+    ASSERT_EQ(made, 1);
+    EXPECT_EQ(TamoMakeMenu_GetProgress(Menu()), 100);
+    EXPECT_EQ(DecodeVideoFile(output).frames.size(), 10u);
+}
+
+std::string RateCaseName(const ::testing::TestParamInfo<RateCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(BadInput, Rates, ::testing::ValuesIn(kRateCases), RateCaseName);
 
 TEST_F(BadInput, TwentyFirstVideoIsRefusedAndTheTwentyStillMakeAMenu) {
     SetGoodBackground();
