@@ -18,10 +18,11 @@ std::string FrameRateText(AVRational rate) {
 }
 
 // The movie source's own options; they are parsed once more as one filter's
-// arguments, so the caller quotes the result again.
+// arguments, so the caller quotes the result again. The source is opened as
+// every input is: the file protocol only, the name as it stands.
 std::string MovieArguments(const SourceClip& clip) {
     return "filename=" + QuoteFilterText("file:" + clip.path) + ":streams=" + (clip.withAudio ? "dv+da" : "dv") +
-           ":format_opts=" + QuoteFilterText("protocol_whitelist=file");
+           ":format_opts=" + QuoteFilterText("protocol_whitelist=file:pattern_type=none");
 }
 
 std::string VideoChain(const SourceClip& clip) {

@@ -100,6 +100,9 @@ int OpenMediaFile(AVFormatContext* allocated, const char* path, const AVInputFor
     Options fileOnly;
     if (options != nullptr) av_dict_copy(fileOnly.Get(), *options, 0);
     fileOnly.Set("protocol_whitelist", "file");
+    // The picture-sequence demuxer reads "%d" in a name as a frame number and
+    // would open frame1.png for "frame%d.png": every name is taken as it is.
+    fileOnly.Set("pattern_type", "none");
     AVFormatContext* context = allocated;
     const int result = avformat_open_input(&context, path, forcedFormat, fileOnly.Get());
     if (result < 0) return result;

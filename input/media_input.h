@@ -58,7 +58,8 @@ private:
 };
 
 // Opens a file for reading with FFmpeg's file protocol only, so that no path
-// reaches the network or another protocol. allocated is a context made with
+// reaches the network or another protocol, and by its name as it stands (no
+// picture-sequence pattern). allocated is a context made with
 // avformat_alloc_context beforehand, or null; FFmpeg frees it when the open
 // fails. forcedFormat may be null (probe). Returns FFmpeg's result; on
 // success input holds the opened context. A script (".avs") that FFmpeg

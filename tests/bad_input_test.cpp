@@ -437,6 +437,7 @@ enum class PathKind {
     Utf8,
     Folder,        // an existing folder with the extension in its name
     Url,
+    Percent,       // "frame%d.png", with another picture as frame1.png beside it
 };
 
 // A folder tree below base whose full path is longer than the system takes,
@@ -531,6 +532,9 @@ const PathCase kPathCases[] = {
     {"BkLatin1Png", Role::Background, false, PathKind::Latin1, ".png", kNoCode, Outcome::Frames},
     {"BkFolder", Role::Background, false, PathKind::Folder, ".png", code::kBkOpenInput, kRefused},
     {"BkUrl", Role::Background, false, PathKind::Url, ".png", code::kBkOpenInput, kRefused},
+    // A picture's name is never read as a numbered sequence.
+    {"BkPercentPng", Role::Background, false, PathKind::Percent, ".png", kNoCode, Outcome::Frames},
+    {"BkPercentJpg", Role::Background, false, PathKind::Percent, ".jpg", kNoCode, Outcome::Frames},
 
     {"OutNull", Role::Video, true, PathKind::Null, ".mpg", code::kOutputPathNull, kRefused},
     {"OutEmpty", Role::Video, true, PathKind::Empty, ".mpg", code::kOutNoFormat, kRefused},
@@ -545,6 +549,7 @@ const PathCase kPathCases[] = {
 
 class Paths : public BadInput, public ::testing::WithParamInterface<PathCase> {
 protected:
+    std::string MakePercentPath(const std::string& extension);
     // The path of the case; a good file of the extension is put there when
     // the case reads one. Empty for a null path.
     std::string MakePath(const PathCase& c) {
@@ -574,11 +579,21 @@ protected:
         case PathKind::LineBreak: path = m_dir.File("two\nlines" + ext); break;
         case PathKind::Latin1: path = m_dir.File("caf\xe9" + ext); break;
         case PathKind::Utf8: path = m_dir.File("caf\xc3\xa9" + ext); break;
+        case PathKind::Percent: return MakePercentPath(ext);
         }
         if (!c.output) WriteFileBytes(path, content);
         return path;
     }
 };
+
+// The named picture is the good 64x48 one; its would-be frame 1 is of
+// another size.
+std::string Paths::MakePercentPath(const std::string& extension) {
+    const std::string picture = m_dir.File("frame%d" + extension);
+    WriteFileBytes(picture, ReadFileBytes(m_sources.Good(extension)));
+    EXPECT_TRUE(Ffmpeg("-f lavfi -i color=c=red:s=128x96 -frames:v 1 " + m_dir.File("frame1" + extension)));
+    return picture;
+}
 
 TEST_P(Paths, GiveTheirCodeAndNeverAFileElsewhere) {
     const PathCase& c = GetParam();
