@@ -1,0 +1,565 @@
+#!/usr/bin/env python3
+"""Times tamomakemenu against the ffmpeg command line on the same menu.
+
+Builds its media once in a temporary folder with ffmpeg, then, for a
+four-video and a twenty-video menu, runs in turn (A B C, A B C, ...):
+
+  A  tamomakemenu rendering the menu into a .vob;
+  B  ffmpeg rendering the same composition with one filter graph: the
+     background decoded once and scaled, each video scaled bicubic into its
+     rectangle and overlaid in video order, the same encoder and muxer
+     settings, everything single-threaded;
+  C  the floor: ffmpeg decoding the same inputs' video to null, then
+     encoding as many frames of one still picture with the same settings.
+
+It reports the medians of wall time, CPU time and peak resident memory, the
+milliseconds per output frame and the ratios, checks that A and B decode back
+to the same number of frames, and breaks our own time down by step with a
+timer preloaded into one more run. Not a test: nothing here runs in CI.
+
+    python3 bench/menu_bench.py [--runs N] [--keep] [--no-profile]
+"""
+
+import argparse
+import collections
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# The menu: 720x576 at 25 frames per second for 20 seconds, which is
+# floor(20 x 25) + 1 = 501 frames, into a .vob (MPEG-2 in a program stream).
+MENU_W, MENU_H = 720, 576
+FPS = 25
+SECONDS = 20
+FRAMES = SECONDS * FPS + 1
+CLIP_SECONDS = 30
+
+# The output's encoder and muxer settings, the ones the library gives every
+# menu: 6 Mbit/s, at most 9 Mbit/s, a 327,680-bit buffer, GOP 15 (720x576),
+# two B-frames, packets of 2048 bytes at a mux rate of 10,080,000 bit/s.
+ENCODER_ARGS = [
+    "-c:v", "mpeg2video", "-pix_fmt", "yuv420p", "-r", str(FPS),
+    "-b:v", "6000000", "-maxrate", "9000000", "-minrate", "0", "-bufsize", "327680",
+    "-g", "15", "-bf", "2",
+    "-f", "vob", "-packetsize", "2048", "-muxrate", "10080000",
+]
+
+# Every ffmpeg run: quiet, no prompt, one thread for the filter graphs.
+FFMPEG = ["ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
+          "-filter_threads", "1", "-filter_complex_threads", "1"]
+
+
+class Layout:
+    """A menu: its clips and the rectangle (left, top, width, height) of each."""
+
+    def __init__(self, name, clip_size, cols, rows, rect_size, clip_rate):
+        self.name = name
+        self.clip_size = clip_size
+        self.clip_rate = clip_rate
+        cell_w, cell_h = MENU_W // cols, MENU_H // rows
+        w, h = rect_size
+        # Row by row from the top left, each rectangle centred in its cell;
+        # every value is even, so luma and chroma land on the same place in
+        # both renderers.
+        self.rects = [(c * cell_w + (cell_w - w) // 2 // 2 * 2, r * cell_h + (cell_h - h) // 2 // 2 * 2, w, h)
+                      for r in range(rows) for c in range(cols)]
+        self.clips = []
+
+
+LAYOUTS = [
+    Layout("four", (640, 480), 2, 2, (320, 240), "1500k"),
+    Layout("twenty", (320, 240), 5, 4, (128, 96), "500k"),
+]
+
+
+def run_quiet(cmd, **kwargs):
+    result = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kwargs)
+    if result.returncode != 0:
+        sys.exit("failed: %s\n%s" % (" ".join(cmd), result.stderr[-3000:]))
+    return result.stdout
+
+
+def have(tool):
+    return shutil.which(tool) is not None
+
+
+def install_hint(package):
+    return "apt-get install -y %s" % package
+
+
+def ensure_tool(tool, package, required=True):
+    """Finds a tool; as root with apt-get, installs its package when missing."""
+    if have(tool):
+        return True
+    if os.geteuid() == 0 and have("apt-get"):
+        print("installing %s (%s)" % (package, tool), flush=True)
+        subprocess.run(["apt-get", "install", "-y", "--no-install-recommends", package],
+                       stdout=subprocess.DEVNULL)
+        if have(tool):
+            return True
+    message = "%s is missing; install it with: %s" % (tool, install_hint(package))
+    if required:
+        sys.exit(message)
+    print(message)
+    return False
+
+
+def build_tool(build_dir):
+    """Configures (once) and builds the command-line host, optimised with symbols."""
+    ensure_tool("cmake", "cmake")
+    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+        run_quiet(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"])
+    run_quiet(["cmake", "--build", build_dir, "--target", "tamomakemenu", "-j", str(os.cpu_count() or 1)])
+    tool = os.path.join(build_dir, "tools", "tamomakemenu", "tamomakemenu")
+    if not os.access(tool, os.X_OK):
+        sys.exit("no tamomakemenu after the build: %s" % tool)
+    return tool
+
+
+# ---------------------------------------------------------------- workload
+
+
+def make_workload(folder):
+    """The background picture and every clip, made once with ffmpeg."""
+    background = os.path.join(folder, "background.jpg")
+    run_quiet(FFMPEG + ["-f", "lavfi", "-i", "mandelbrot=s=800x600:end_pts=1", "-frames:v", "1",
+                        "-q:v", "3", background])
+    for layout in LAYOUTS:
+        w, h = layout.clip_size
+        for n in range(len(layout.rects)):
+            clip = os.path.join(folder, "%s-%02d.mp4" % (layout.name, n + 1))
+            # A moving test picture, a different hue per clip, with a little
+            # noise so that the clips cost what camera footage costs to decode;
+            # a tone as the audio track, which both renderers read past.
+            video = ("testsrc2=s=%dx%d:r=%d:d=%d,hue=h=%d,noise=alls=4:allf=t"
+                     % (w, h, FPS, CLIP_SECONDS, n * 360 // len(layout.rects)))
+            audio = "sine=f=%d:d=%d:r=48000" % (220 + 55 * n, CLIP_SECONDS)
+            run_quiet(FFMPEG + ["-f", "lavfi", "-i", video, "-f", "lavfi", "-i", audio,
+                                "-c:v", "mpeg4", "-b:v", layout.clip_rate, "-c:a", "aac", "-b:a", "128k",
+                                "-ac", "2", "-shortest", clip])
+            layout.clips.append(clip)
+    return background
+
+
+# ---------------------------------------------------------------- commands
+
+
+def ours_command(tool, background, layout, output):
+    cmd = [tool, "-q", "-b", background, "-o", output, "-s", "%dx%d" % (MENU_W, MENU_H),
+           "-r", str(FPS), "-t", str(SECONDS)]
+    cmd += ["%s@%d,%d,%dx%d" % ((clip,) + rect) for clip, rect in zip(layout.clips, layout.rects)]
+    return cmd
+
+
+def background_chain(label):
+    # Decoded once, scaled bicubic to the menu size, then repeated as the
+    # stream that paces the graph, one frame per 1/25 s.
+    return ("[0:v]scale=%d:%d:flags=bicubic,format=yuv420p,loop=loop=-1:size=1:start=0,"
+            "setpts=N/(%d*TB)[%s]" % (MENU_W, MENU_H, FPS, label))
+
+
+# The command line hands the pictures' aspect ratio (16:15 after scaling
+# 800x600 to 720x576) and colour space on to the encoder, which then writes
+# them into every sequence header; the library leaves both unset. Clearing
+# them gives both encoders the same stream, so their rate control sees the
+# same bits and the two video streams come out identical.
+PLAIN_STREAM = "setsar=1,setparams=colorspace=unknown"
+
+
+def ffmpeg_command(background, layout, output):
+    cmd = list(FFMPEG) + ["-threads", "1", "-i", background]
+    for clip in layout.clips:
+        cmd += ["-threads", "1", "-an", "-i", clip]
+    graph = [background_chain("bg0")]
+    for n, (left, top, w, h) in enumerate(layout.rects, start=1):
+        # Each video scaled into its rectangle and laid over what is there;
+        # a video that ends stays on its last picture.
+        graph.append("[%d:v]scale=%d:%d:flags=bicubic,format=yuv420p[v%d]" % (n, w, h, n))
+        graph.append("[bg%d][v%d]overlay=x=%d:y=%d:eof_action=repeat[bg%d]" % (n - 1, n, left, top, n))
+    graph.append("[bg%d]%s[menu]" % (len(layout.rects), PLAIN_STREAM))
+    cmd += ["-filter_complex", ";".join(graph), "-map", "[menu]",
+            "-frames:v", str(FRAMES), "-an", "-threads", "1"] + ENCODER_ARGS + [output]
+    return cmd
+
+
+def floor_commands(background, layout, folder):
+    decode = list(FFMPEG)
+    for path in [background] + layout.clips:
+        decode += ["-threads", "1", "-an", "-i", path]
+    for n in range(len(layout.clips) + 1):
+        decode += ["-map", "%d:v" % n]
+    decode += ["-frames:v", str(FRAMES), "-threads", "1", "-f", "null", "-"]
+    still = list(FFMPEG) + ["-threads", "1", "-i", background,
+                            "-filter_complex", background_chain("still") + ";[still]%s[menu]" % PLAIN_STREAM,
+                            "-map", "[menu]",
+                            "-frames:v", str(FRAMES), "-threads", "1"] + ENCODER_ARGS
+    still.append(os.path.join(folder, "%s-still.vob" % layout.name))
+    return [decode, still]
+
+
+# ---------------------------------------------------------------- measuring
+
+Sample = collections.namedtuple("Sample", "wall cpu rss_kb")
+
+
+def measure(commands, env=None):
+    """Runs the commands one after the other: total wall and CPU time, peak RSS."""
+    wall = cpu = 0.0
+    rss = 0
+    for cmd in commands:
+        start = time.perf_counter()
+        child = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+        # wait4 gives this child's own resource use, not the sum of all.
+        _, status, usage = os.wait4(child.pid, 0)
+        wall += time.perf_counter() - start
+        err = child.stderr.read().decode(errors="replace")
+        child.stderr.close()
+        if os.waitstatus_to_exitcode(status) != 0:
+            sys.exit("failed: %s\n%s" % (" ".join(cmd), err[-3000:]))
+        cpu += usage.ru_utime + usage.ru_stime
+        rss = max(rss, usage.ru_maxrss)
+    return Sample(wall, cpu, rss)
+
+
+def frame_count(path):
+    out = run_quiet(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
+                     "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path])
+    return int(out.strip().split(",")[0])
+
+
+def video_digest(path):
+    """The MD5 of the encoded video packets, whatever the multiplexer did around them."""
+    return run_quiet(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v", "-c", "copy",
+                      "-f", "md5", "-"]).strip()
+
+
+def psnr(a, b):
+    result = subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-i", a, "-i", b,
+                             "-lavfi", "psnr", "-f", "null", "-"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    for line in result.stderr.splitlines():
+        if "PSNR" in line and "average:" in line:
+            return line.split("average:")[1].split()[0]
+    return "?"
+
+
+# ---------------------------------------------------------------- breakdown
+
+# Where our time goes, without touching the library: a small timer preloaded
+# into tamomakemenu wraps the FFmpeg calls that the library makes through the
+# dynamic linker, and the library's own Make, SetBkPicture and AddVideo, and
+# adds up the time spent in each outermost call (a monotonic clock, read in
+# some 20 ns, so that the many short calls are not inflated). What Make
+# spends outside every wrapped call is the library's own code: the paste of
+# every scaled picture into the background and the loop's own bookkeeping.
+# (perf, unwinding by DWARF, loses the call stack inside FFmpeg's assembly, so
+# its figures would be mostly unattributed.)
+STEP_TIMER_C = r"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+struct AVFormatContext; struct AVPacket; struct AVCodecContext; struct AVFrame;
+struct SwsContext; struct SwsFilter;
+
+enum Step { SETUP, READ, DECODE, SCALER, SCALE, TEMP, COPY, ENCODE, WRITE,
+            MAKE, BACKGROUND, INPUTS, STEPS };
+static const char* const kNames[STEPS] = {
+    "setup", "read", "decode", "scaler", "scale", "temporary", "copy", "encode", "write",
+    "make", "background", "inputs" };
+static double g_seconds[STEPS];
+static long g_calls[STEPS];
+static long g_frames;
+static __thread int t_inMake;
+static __thread int t_depth;
+
+static double Seconds(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+static void* Next(const char* name) {
+    void* f = dlsym(RTLD_NEXT, name);
+    if (f == NULL) { fprintf(stderr, "step timer: no %s\n", name); abort(); }
+    return f;
+}
+
+/* Only the outermost wrapped call inside Make is timed, so that a frame
+   allocated inside a decoder counts as decoding. */
+#define TIMED(step, call) do { \
+    if (!t_inMake || t_depth > 0) { call; } \
+    else { double t0 = Seconds(); ++t_depth; call; --t_depth; \
+           g_seconds[step] += Seconds() - t0; ++g_calls[step]; } \
+} while (0)
+
+#define WRAP(ret, name, step, params, args) \
+    ret name params { \
+        static ret (*real) params; \
+        if (real == NULL) real = (ret (*) params) Next(#name); \
+        ret result; TIMED(step, result = real args); return result; }
+
+#define WRAP_VOID(name, step, params, args) \
+    void name params { \
+        static void (*real) params; \
+        if (real == NULL) real = (void (*) params) Next(#name); \
+        TIMED(step, real args); }
+
+struct AVCodec; struct AVDictionary; struct AVOutputFormat;
+WRAP(int, avcodec_open2, SETUP, (struct AVCodecContext* c, const struct AVCodec* codec, struct AVDictionary** o),
+     (c, codec, o))
+WRAP(int, avformat_write_header, SETUP, (struct AVFormatContext* s, struct AVDictionary** o), (s, o))
+WRAP(int, av_read_frame, READ, (struct AVFormatContext* s, struct AVPacket* p), (s, p))
+WRAP_VOID(av_packet_unref, READ, (struct AVPacket* p), (p))
+WRAP(int, avcodec_send_packet, DECODE, (struct AVCodecContext* c, const struct AVPacket* p), (c, p))
+WRAP(int, avcodec_receive_frame, DECODE, (struct AVCodecContext* c, struct AVFrame* f), (c, f))
+WRAP_VOID(av_frame_unref, DECODE, (struct AVFrame* f), (f))
+WRAP(struct SwsContext*, sws_getContext, SCALER,
+     (int sw, int sh, int sf, int dw, int dh, int df, int flags, struct SwsFilter* a,
+      struct SwsFilter* b, const double* param),
+     (sw, sh, sf, dw, dh, df, flags, a, b, param))
+WRAP_VOID(sws_freeContext, SCALER, (struct SwsContext* c), (c))
+WRAP(int, sws_scale, SCALE,
+     (struct SwsContext* c, const uint8_t* const src[], const int srcStride[], int y, int h,
+      uint8_t* const dst[], const int dstStride[]),
+     (c, src, srcStride, y, h, dst, dstStride))
+WRAP(struct AVFrame*, av_frame_alloc, TEMP, (void), ())
+WRAP(int, av_frame_get_buffer, TEMP, (struct AVFrame* f, int align), (f, align))
+WRAP_VOID(av_frame_free, TEMP, (struct AVFrame** f), (f))
+WRAP(int, av_frame_make_writable, COPY, (struct AVFrame* f), (f))
+WRAP_VOID(av_image_copy, COPY,
+          (uint8_t* dst[4], int dstStride[4], const uint8_t* src[4], const int srcStride[4],
+           int format, int w, int h),
+          (dst, dstStride, src, srcStride, format, w, h))
+WRAP(struct AVPacket*, av_packet_alloc, ENCODE, (void), ())
+WRAP_VOID(av_packet_free, ENCODE, (struct AVPacket** p), (p))
+WRAP(int, avcodec_receive_packet, ENCODE, (struct AVCodecContext* c, struct AVPacket* p), (c, p))
+WRAP(int, av_interleaved_write_frame, WRITE, (struct AVFormatContext* s, struct AVPacket* p), (s, p))
+WRAP(int, av_write_trailer, WRITE, (struct AVFormatContext* s), (s))
+
+int avcodec_send_frame(struct AVCodecContext* c, const struct AVFrame* f) {
+    static int (*real)(struct AVCodecContext*, const struct AVFrame*);
+    if (real == NULL) real = (int (*)(struct AVCodecContext*, const struct AVFrame*)) Next("avcodec_send_frame");
+    int result;
+    if (f != NULL && t_inMake && t_depth == 0) ++g_frames;
+    TIMED(ENCODE, result = real(c, f));
+    return result;
+}
+
+/* The library's own entry points: Make holds the loop; the other two are
+   the work before it. */
+#define WRAP_ENTRY(name, step, params, args) \
+    int32_t name params { \
+        static int32_t (*real) params; \
+        if (real == NULL) real = (int32_t (*) params) Next(#name); \
+        double t0 = Seconds(); \
+        if (step == MAKE) t_inMake = 1; \
+        int32_t result = real args; \
+        t_inMake = 0; \
+        g_seconds[step] += Seconds() - t0; ++g_calls[step]; \
+        return result; }
+
+WRAP_ENTRY(TamoMakeMenu_Make, MAKE, (void* h), (h))
+WRAP_ENTRY(TamoMakeMenu_SetBkPicture, BACKGROUND, (void* h, const char* path), (h, path))
+WRAP_ENTRY(TamoMakeMenu_AddVideo, INPUTS, (void* h, const char* path, int32_t* number), (h, path, number))
+
+__attribute__((destructor)) static void Report(void) {
+    const char* path = getenv("TAMO_STEP_TIMES");
+    FILE* out = path != NULL ? fopen(path, "w") : NULL;
+    if (out == NULL) return;
+    fprintf(out, "frames %ld 0\n", g_frames);
+    for (int i = 0; i < STEPS; ++i) fprintf(out, "%s %.9f %ld\n", kNames[i], g_seconds[i], g_calls[i]);
+    fclose(out);
+}
+"""
+
+STEP_LABELS = [
+    ("setup", "output set-up (encoder open, header)"),
+    ("read", "read packets (demux, release)"),
+    ("decode", "decode (send packet, receive and release picture)"),
+    ("scaler", "scaler creation and release, per picture"),
+    ("scale", "scaling (sws_scale)"),
+    ("temporary", "temporary picture allocation and release, per picture"),
+    ("paste", "paste into the background (the library's own code)"),
+    ("copy", "copy of the composed picture for the encoder"),
+    ("encode", "encode (send frame, receive packets)"),
+    ("write", "write (muxer, trailer)"),
+]
+
+
+def build_step_timer(folder):
+    source = os.path.join(folder, "step_timer.c")
+    library = os.path.join(folder, "step_timer.so")
+    with open(source, "w") as out:
+        out.write(STEP_TIMER_C)
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    if compiler is None:
+        return None
+    run_quiet([compiler, "-O2", "-shared", "-fPIC", "-o", library, source, "-ldl"])
+    return library
+
+
+def profile(tool, background, layout, folder, timer):
+    """One render with the step timer preloaded: seconds per step, and the frames."""
+    times = os.path.join(folder, "%s-steps.txt" % layout.name)
+    output = os.path.join(folder, "%s-timed.vob" % layout.name)
+    env = dict(os.environ, LD_PRELOAD=timer, TAMO_STEP_TIMES=times)
+    sample = measure([ours_command(tool, background, layout, output)], env=env)
+    steps = {}
+    with open(times) as lines:
+        for line in lines:
+            name, seconds, calls = line.split()
+            steps[name] = (float(seconds), int(calls))
+    inside = sum(steps[name][0] for name, _ in STEP_LABELS if name in steps)
+    steps["paste"] = (steps["make"][0] - inside, 0)
+    return steps, sample
+
+
+# ---------------------------------------------------------------- report
+
+
+def ms(seconds):
+    return "%.0f ms" % (seconds * 1000)
+
+
+def mib(kb):
+    return "%.1f MiB" % (kb / 1024)
+
+
+def report_layout(layout, results, frames_ours, frames_ffmpeg, quality, same_video):
+    med = {name: Sample(statistics.median(s.wall for s in samples),
+                        statistics.median(s.cpu for s in samples),
+                        statistics.median(s.rss_kb for s in samples))
+           for name, samples in results.items()}
+    print()
+    print("### %s videos (%d clips of %dx%d into %dx%d rectangles), %d frames, %d runs each, medians"
+          % (layout.name, len(layout.clips), layout.clip_size[0], layout.clip_size[1],
+             layout.rects[0][2], layout.rects[0][3], FRAMES, len(results["ours"])))
+    print()
+    print("| | wall | CPU | peak RSS | wall ms/frame | CPU ms/frame |")
+    print("|---|---:|---:|---:|---:|---:|")
+    for name, label in (("ours", "tamomakemenu"), ("ffmpeg", "ffmpeg graph"), ("floor", "floor")):
+        m = med[name]
+        print("| %s | %s | %s | %s | %.2f | %.2f |" % (label, ms(m.wall), ms(m.cpu), mib(m.rss_kb),
+                                                     m.wall * 1000 / FRAMES, m.cpu * 1000 / FRAMES))
+    print()
+    for other in ("ffmpeg", "floor"):
+        print("- ours/%s: wall %.2f, CPU %.2f, peak RSS %.2f"
+              % (other, med["ours"].wall / med[other].wall, med["ours"].cpu / med[other].cpu,
+                 med["ours"].rss_kb / med[other].rss_kb))
+    print("- wall times of every run (s): ours %s; ffmpeg %s; floor %s"
+          % tuple(" ".join("%.2f" % s.wall for s in results[n]) for n in ("ours", "ffmpeg", "floor")))
+    print("- frames decoded back: ours %d, ffmpeg %d%s; PSNR of ours against ffmpeg's: %s dB; "
+          "encoded video streams %s"
+          % (frames_ours, frames_ffmpeg, "" if frames_ours == frames_ffmpeg else "  MISMATCH", quality,
+             "identical" if same_video else "differ"))
+    return med
+
+
+def report_breakdown(layout, steps, timed, untimed):
+    make = steps["make"][0]
+    frames = steps["frames"][1] or FRAMES
+    print()
+    print("Breakdown of our run (%s videos): time of the rendering thread in each step, from one run "
+          "with the step timer preloaded (%s wall, %s CPU; without it, median %s wall, %s CPU):"
+          % (layout.name, ms(timed.wall), ms(timed.cpu), ms(untimed.wall), ms(untimed.cpu)))
+    print()
+    print("| step | calls | ms | share of Make | ms/frame |")
+    print("|---|---:|---:|---:|---:|")
+    for name, label in STEP_LABELS:
+        seconds, calls = steps.get(name, (0.0, 0))
+        print("| %s | %s | %.0f | %.1f %% | %.3f |" % (label, calls or "", seconds * 1000,
+                                                      100 * seconds / make, seconds * 1000 / frames))
+    print("| Make in all (%d frames) | 1 | %.0f | 100 %% | %.3f |" % (frames, make * 1000, make * 1000 / frames))
+    for name, label in (("background", "before Make: background picture"), ("inputs", "before Make: opening the videos")):
+        seconds, calls = steps[name]
+        print("| %s | %d | %.0f | | |" % (label, calls, seconds * 1000))
+
+
+def machine():
+    model = "?"
+    with open("/proc/cpuinfo") as cpuinfo:
+        for line in cpuinfo:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    with open("/proc/meminfo") as meminfo:
+        mem_kb = int(meminfo.readline().split()[1])
+    ffmpeg_version = run_quiet(["ffmpeg", "-version"]).splitlines()[0]
+    return "%d CPUs (%s), %.1f GiB memory, %s; load %s" % (
+        os.cpu_count() or 0, model, mem_kb / 1024 / 1024, ffmpeg_version,
+        " ".join("%.2f" % x for x in os.getloadavg()))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=5, help="timed runs of each command (default 5)")
+    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"),
+                        help="where tamomakemenu is built (default build-bench/)")
+    parser.add_argument("--tool", help="an already built tamomakemenu to time instead")
+    parser.add_argument("--only", choices=[l.name for l in LAYOUTS], help="one menu only")
+    parser.add_argument("--no-profile", action="store_true", help="skip the breakdown of our time")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = parser.parse_args()
+
+    ensure_tool("ffmpeg", "ffmpeg")
+    ensure_tool("ffprobe", "ffmpeg")
+    profiling = not args.no_profile
+    if profiling and not (have("cc") or have("gcc")):
+        ensure_tool("gcc", "gcc", required=False)
+    tool = os.path.abspath(args.tool) if args.tool else build_tool(args.build_dir)
+    layouts = [l for l in LAYOUTS if args.only in (None, l.name)]
+
+    folder = tempfile.mkdtemp(prefix="tamo-bench-")
+    try:
+        print("machine: %s" % machine())
+        print("making the media in %s" % folder, flush=True)
+        background = make_workload(folder)
+        timer = build_step_timer(folder) if profiling else None
+        if profiling and timer is None:
+            print("no C compiler for the step timer: no breakdown")
+        for layout in layouts:
+            ours_out = os.path.join(folder, "%s-ours.vob" % layout.name)
+            ffmpeg_out = os.path.join(folder, "%s-ffmpeg.vob" % layout.name)
+            commands = {
+                "ours": [ours_command(tool, background, layout, ours_out)],
+                "ffmpeg": [ffmpeg_command(background, layout, ffmpeg_out)],
+                "floor": floor_commands(background, layout, folder),
+            }
+            print("\n%s videos, commands:" % layout.name)
+            for name, cmds in commands.items():
+                for cmd in cmds:
+                    print("  %s: %s" % (name, " ".join(cmd)))
+            sys.stdout.flush()
+            # One untimed round fills the page cache, then A B C, A B C, ...
+            for cmds in commands.values():
+                measure(cmds)
+            results = {name: [] for name in commands}
+            for _ in range(args.runs):
+                for name, cmds in commands.items():
+                    results[name].append(measure(cmds))
+            med = report_layout(layout, results, frame_count(ours_out), frame_count(ffmpeg_out),
+                                psnr(ours_out, ffmpeg_out), video_digest(ours_out) == video_digest(ffmpeg_out))
+            if timer is not None:
+                steps, timed = profile(tool, background, layout, folder, timer)
+                report_breakdown(layout, steps, timed, med["ours"])
+            sys.stdout.flush()
+        print("\nload after the runs: %s" % " ".join("%.2f" % x for x in os.getloadavg()))
+    finally:
+        if args.keep:
+            print("kept %s" % folder)
+        else:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
