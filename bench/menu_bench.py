@@ -205,13 +205,15 @@ def floor_commands(background, layout, folder):
 
 # ---------------------------------------------------------------- measuring
 
-Sample = collections.namedtuple("Sample", "wall cpu rss_kb")
+# parts: the wall and CPU time of each command, for a measure of several.
+Sample = collections.namedtuple("Sample", "wall cpu rss_kb parts")
 
 
 def measure(commands, env=None):
     """Runs the commands one after the other: total wall and CPU time, peak RSS."""
     wall = cpu = 0.0
     rss = 0
+    parts = []
     for cmd in commands:
         start = time.perf_counter()
         child = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
@@ -224,7 +226,8 @@ def measure(commands, env=None):
             sys.exit("failed: %s\n%s" % (" ".join(cmd), err[-3000:]))
         cpu += usage.ru_utime + usage.ru_stime
         rss = max(rss, usage.ru_maxrss)
-    return Sample(wall, cpu, rss)
+        parts.append((wall - sum(p[0] for p in parts), cpu - sum(p[1] for p in parts)))
+    return Sample(wall, cpu, rss, parts)
 
 
 def frame_count(path):
@@ -438,7 +441,10 @@ def mib(kb):
 def report_layout(layout, results, frames_ours, frames_ffmpeg, quality, same_video):
     med = {name: Sample(statistics.median(s.wall for s in samples),
                         statistics.median(s.cpu for s in samples),
-                        statistics.median(s.rss_kb for s in samples))
+                        statistics.median(s.rss_kb for s in samples),
+                        [(statistics.median(s.parts[i][0] for s in samples),
+                          statistics.median(s.parts[i][1] for s in samples))
+                         for i in range(len(samples[0].parts))])
            for name, samples in results.items()}
     print()
     print("### %s videos (%d clips of %dx%d into %dx%d rectangles), %d frames, %d runs each, medians"
@@ -456,6 +462,9 @@ def report_layout(layout, results, frames_ours, frames_ffmpeg, quality, same_vid
         print("- ours/%s: wall %.2f, CPU %.2f, peak RSS %.2f"
               % (other, med["ours"].wall / med[other].wall, med["ours"].cpu / med[other].cpu,
                  med["ours"].rss_kb / med[other].rss_kb))
+    decode, still = med["floor"].parts
+    print("- the floor's parts: decoding the inputs %s wall, %s CPU; encoding the still picture %s wall, %s CPU"
+          % (ms(decode[0]), ms(decode[1]), ms(still[0]), ms(still[1])))
     print("- wall times of every run (s): ours %s; ffmpeg %s; floor %s"
           % tuple(" ".join("%.2f" % s.wall for s in results[n]) for n in ("ours", "ffmpeg", "floor")))
     print("- frames decoded back: ours %d, ffmpeg %d%s; PSNR of ours against ffmpeg's: %s dB; "
