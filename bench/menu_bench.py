@@ -67,7 +67,10 @@ class Layout:
         # Row by row from the top left, each rectangle centred in its cell;
         # every value is even, so luma and chroma land on the same place in
         # both renderers.
-        self.rects = [(c * cell_w + (cell_w - w) // 2 // 2 * 2, r * cell_h + (cell_h - h) // 2 // 2 * 2, w, h)
+        def even(value):
+            return value // 2 * 2
+
+        self.rects = [(c * cell_w + even((cell_w - w) // 2), r * cell_h + even((cell_h - h) // 2), w, h)
                       for r in range(rows) for c in range(cols)]
         self.clips = []
 
@@ -114,7 +117,12 @@ def build_tool(build_dir):
     """Configures (once) and builds the command-line host, optimised with symbols."""
     ensure_tool("cmake", "cmake")
     if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
-        run_quiet(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"])
+        # FFmpeg's development packages come from tools/install-deps.sh.
+        configure = subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if configure.returncode != 0:
+            sys.exit("%s\nthe build cannot be configured; bash tools/install-deps.sh installs what it needs"
+                     % configure.stdout[-3000:])
     run_quiet(["cmake", "--build", build_dir, "--target", "tamomakemenu", "-j", str(os.cpu_count() or 1)])
     tool = os.path.join(build_dir, "tools", "tamomakemenu", "tamomakemenu")
     if not os.access(tool, os.X_OK):
@@ -135,7 +143,7 @@ def make_workload(folder):
         for n in range(len(layout.rects)):
             clip = os.path.join(folder, "%s-%02d.mp4" % (layout.name, n + 1))
             # A moving test picture, a different hue per clip, with a little
-            # noise so that the clips cost what camera footage costs to decode;
+            # noise, so that they are not unusually cheap to decode, and
             # a tone as the audio track, which both renderers read past.
             video = ("testsrc2=s=%dx%d:r=%d:d=%d,hue=h=%d,noise=alls=4:allf=t"
                      % (w, h, FPS, CLIP_SECONDS, n * 360 // len(layout.rects)))
@@ -471,7 +479,7 @@ def report_layout(layout, results, frames_ours, frames_ffmpeg, quality, same_vid
           "encoded video streams %s"
           % (frames_ours, frames_ffmpeg, "" if frames_ours == frames_ffmpeg else "  MISMATCH", quality,
              "identical" if same_video else "differ"))
-    return med
+    return med, frames_ours == frames_ffmpeg == FRAMES
 
 
 def report_breakdown(layout, steps, timed, untimed):
@@ -528,6 +536,7 @@ def main():
     tool = os.path.abspath(args.tool) if args.tool else build_tool(args.build_dir)
     layouts = [l for l in LAYOUTS if args.only in (None, l.name)]
 
+    all_agree = True
     folder = tempfile.mkdtemp(prefix="tamo-bench-")
     try:
         print("machine: %s" % machine())
@@ -556,8 +565,9 @@ def main():
             for _ in range(args.runs):
                 for name, cmds in commands.items():
                     results[name].append(measure(cmds))
-            med = report_layout(layout, results, frame_count(ours_out), frame_count(ffmpeg_out),
+            med, frames_agree = report_layout(layout, results, frame_count(ours_out), frame_count(ffmpeg_out),
                                 psnr(ours_out, ffmpeg_out), video_digest(ours_out) == video_digest(ffmpeg_out))
+            all_agree = all_agree and frames_agree
             if timer is not None:
                 steps, timed = profile(tool, background, layout, folder, timer)
                 report_breakdown(layout, steps, timed, med["ours"])
@@ -568,6 +578,8 @@ def main():
             print("kept %s" % folder)
         else:
             shutil.rmtree(folder, ignore_errors=True)
+    if not all_agree:
+        sys.exit("the two menus do not decode back to %d frames each" % FRAMES)
 
 
 if __name__ == "__main__":
