@@ -25,8 +25,27 @@ std::string MovieArguments(const SourceClip& clip) {
            ":format_opts=" + QuoteFilterText("protocol_whitelist=file:pattern_type=none");
 }
 
+// The movie source ends its stream at the time stamp of its last picture, and
+// fps shows no picture at or past the end, however it rounds it (eof_action):
+// the last picture would never be shown, and a one-picture source would give
+// none. setpts evaluates its expression for the end of the stream too, with no
+// position in the file (POS) and a time stamp no later than the last picture's
+// (PREV_INPTS); a picture meets both only with no position and a time stamp out
+// of order. There the end is moved past the last picture by the mean spacing of
+// the source's pictures, at least one clip picture, rounded up to a whole step
+// of the source's time base, so that fps gives the last picture its time as it
+// does the others. The frame rate the source declares is not used: it may be
+// unknown (0/0) or far from its pictures' spacing.
+std::string EndAfterLastPicture() {
+    const std::string atEnd = "isnan(POS)*lte(PTS,PREV_INPTS)";
+    const std::string meanSpacing = "if(gt(N,1),(PREV_INPTS-STARTPTS)/(N-1))";
+    const std::string onePicture = FrameRateText(av_inv_q(kClipFrameRate)) + "/TB";
+    return "setpts=expr=" + QuoteFilterText("if(" + atEnd + ",PREV_INPTS+ceil(max(" + meanSpacing + "," +
+                                            onePicture + ")),PTS)");
+}
+
 std::string VideoChain(const SourceClip& clip) {
-    std::string chain = "fps=fps=" + FrameRateText(kClipFrameRate);
+    std::string chain = EndAfterLastPicture() + ",fps=fps=" + FrameRateText(kClipFrameRate);
     if (clip.frameCount > 0) {
         chain += ",tpad=stop=-1:stop_mode=clone,trim=end_frame=" + std::to_string(clip.frameCount);
     }

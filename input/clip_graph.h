@@ -41,7 +41,8 @@ struct SourceClip {
 // is opened with the file protocol only: the path is given as a "file:" URL and
 // every open the source's demuxer makes is held to the file protocol. Its
 // pictures are converted to the clip's frame rate, repeated or dropped by
-// their time stamps; the last one is repeated up to the clip's length.
+// their time stamps; the last one lasts the mean spacing of the pictures, at
+// least one clip picture, and is repeated up to the clip's length.
 std::string SourceClipGraph(const SourceClip& clip);
 
 // A black clip of 250 pictures at 25 per second: kErrorClipDuration exactly.

@@ -222,6 +222,44 @@ TEST(ScriptHost, RepeatsEachPictureForItsTimeAtTheNewRate) {
     }
 }
 
+TEST(ScriptHost, ShowsTheSourcesLastPictureForItsTime) {
+    const std::string redThenBlue =
+        "-f lavfi -i color=c=red:s=64x48:r=10:d=0.5 -f lavfi -i color=c=blue:s=64x48:r=10:d=0.1 "
+        "-filter_complex [0][1]concat=n=2:v=1:a=0 ";
+    struct Case {
+        const char* name;
+        std::string ffmpegArguments;
+        size_t pictures;
+        size_t blueAtEnd;  // the rest are red
+    } const cases[] = {
+        {"one.rm", "-f lavfi -i color=c=red:s=64x48 -frames:v 1 -c:v rv10", 1, 0},
+        // A one-picture FLV declares 1000 pictures a second, its time base.
+        {"one.flv", "-f lavfi -i color=c=red:s=64x48 -frames:v 1", 1, 0},
+        // A still picture has no length: its one picture is shown once.
+        {"one.webp", "-f lavfi -i color=c=red:s=64x48 -frames:v 1", 1, 0},
+        // Six pictures, 0.6 s: the blue one covers the last three at 29.97.
+        {"ends-blue.rm", redThenBlue + "-c:v rv10 -q:v 2", 18, 3},
+        // The same written as a live stream, with no length: the last picture
+        // lasts as long as the others.
+        {"ends-blue.mkv", redThenBlue + "-c:v mpeg4 -q:v 2 -live 1", 18, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_TRUE(Ffmpeg(c.ffmpegArguments + " " + dir.File(c.name)));
+        const DecodedClip clip = OpenAndDecode(WriteScript(dir, dir.File(c.name)));
+        ASSERT_GE(clip.openResult, 0);
+        ExpectConstantRate(clip);
+        EXPECT_EQ(clip.centreYuv.size(), c.pictures);
+        for (size_t n = 0; n < clip.centreYuv.size(); ++n) {
+            SCOPED_TRACE(n);
+            const bool blue = n + c.blueAtEnd >= c.pictures;
+            const std::array<int, 3>& yuv = clip.centreYuv[n];
+            EXPECT_GT(blue ? yuv[1] - yuv[2] : yuv[2] - yuv[1], 100);
+        }
+    }
+}
+
 TEST(ScriptHost, AScriptThatCannotLoadItsSourceGivesTheTenSecondClip) {
     using namespace std::string_literals;
     TempDir dir;
