@@ -138,12 +138,21 @@ TEST_F(ScriptInputs, RealMediaVideoShowsItsPicturesInItsRectangle) {
 }
 
 TEST_F(ScriptInputs, RealMediaBackgroundGivesItsFirstPictureThroughTheScript) {
-    for (const char* name : {"bk.rmvb", "BK.RM"}) {
-        SCOPED_TRACE(name);
-        // Red first, then green: only the first picture may become the background.
-        const std::string source =
-            Make(name, "-f lavfi -i color=c=red:s=64x48:r=10:d=0.5 -f lavfi -i color=c=green:s=64x48:r=10:d=1 "
-                       "-filter_complex [0][1]concat=n=2:v=1:a=0 -c:v rv20 -q:v 2 -f rm");
+    // Red first, then green: only the first picture may become the background.
+    const std::string redThenGreen =
+        "-f lavfi -i color=c=red:s=64x48:r=10:d=0.5 -f lavfi -i color=c=green:s=64x48:r=10:d=1 "
+        "-filter_complex [0][1]concat=n=2:v=1:a=0 -c:v rv20 -q:v 2 -f rm";
+    struct Case {
+        const char* name;
+        std::string ffmpegArguments;
+    } const cases[] = {
+        {"bk.rmvb", redThenGreen},
+        {"BK.RM", redThenGreen},
+        {"one.pmp", "-f lavfi -i color=c=red:s=64x48 -frames:v 1 -c:v rv20 -q:v 2 -f rm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = Make(c.name, c.ffmpegArguments);
         TraceOn trace;
         testing::internal::CaptureStderr();
         const int set = m_menu.SetBkPicture(source.c_str());
