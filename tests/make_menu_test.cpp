@@ -298,14 +298,8 @@ TEST_F(MakeMenuTest, TraceShowsTheStagesInOrder) {
     testing::internal::CaptureStderr();
     ASSERT_EQ(m_object->MakeMenu(), 1);
     const std::string traced = testing::internal::GetCapturedStderr();
-    size_t from = 0;
-    for (const std::string& line : {std::string("CMakeMenu::MakeMenu....in"), m_output,
-                                    std::string("AddVideoStream.......in"), std::string("AddVideoStream.......out"),
-                                    std::string("CMakeMenu::MakeMenu....out")}) {
-        const size_t at = traced.find(line, from);
-        ASSERT_NE(at, std::string::npos) << line << " after offset " << from << " in\n" << traced;
-        from = at + line.size();
-    }
+    EXPECT_TRUE(tamo::test::AppearInOrder(traced, {"CMakeMenu::MakeMenu....in", m_output, "AddVideoStream.......in",
+                                                   "AddVideoStream.......out", "CMakeMenu::MakeMenu....out"}));
     EXPECT_EQ(traced.find("av_write_frame....err"), std::string::npos);
 }
 

@@ -123,14 +123,9 @@ TEST_F(AddVideo, AudioOnlyFileIsAccepted) {
 TEST_F(AddVideo, ExtensionIsLowerCasedAndTraced) {
     const std::string clip = Make("CLIP.Avi", "-f lavfi -i testsrc=s=32x24:r=5:d=1 -c:v mpeg4");
     const std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(clip.c_str(), nullptr), 1); });
-    const std::string steps[] = {clip, ".avi", clip, "ic->nb_streams = 1",
-                                 "SetInputPath...........during --1000000 ---    00:00:01.0", "AddVideo..............out"};
-    size_t from = 0;
-    for (const std::string& step : steps) {
-        const size_t at = trace.find(step, from);
-        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << step << "\n" << trace;
-        from = at + step.size();
-    }
+    EXPECT_TRUE(tamo::test::AppearInOrder(trace, {clip, ".avi", clip, "ic->nb_streams = 1",
+                                                  "SetInputPath...........during --1000000 ---    00:00:01.0",
+                                                  "AddVideo..............out"}));
 }
 
 TEST_F(AddVideo, TwentyFirstVideoIsRefusedWithNothingChanged) {

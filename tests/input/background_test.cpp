@@ -183,20 +183,13 @@ TEST_F(Background, TraceFollowsTheSteps) {
     const std::string png = Make("Blue.PNG", "-f lavfi -i color=c=blue:s=40x30 -frames:v 1 -f image2 -c:v png");
     m_menu.SetFrameSize(20, 16);
     const std::string trace = tamo::test::CaptureTrace([&] { ASSERT_EQ(m_menu.SetBkPicture(png.c_str()), 1); });
-    const std::string steps[] = {
+    EXPECT_TRUE(tamo::test::AppearInOrder(trace, {
         "ffmpeg_setinputpath...in", png, ".png", "m_width=40....m_height=30", "ffmpeg_setinputpath...out",
         "ffmpeg_decode......in", "picture.data[0] ..........1.........address=0x0",
         "picture.data[0] ..........2.........address=0x", "ffmpeg_decode......1....", "ffmpeg_decode......2....",
         "sws_scale................1", "sws_scale................2",
         "picture.data[0] .............3...........address=0x", "ffmpeg_decode......3....",
-        "ffmpeg_decode......out",
-    };
-    size_t from = 0;
-    for (const std::string& step : steps) {
-        const size_t at = trace.find(step, from);
-        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << step << "\n" << trace;
-        from = at + step.size();
-    }
+        "ffmpeg_decode......out"}));
 }
 
 // A source of exactly ten seconds is what a failing script delivers: it is

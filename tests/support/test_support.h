@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace tamo::test {
 
 // A fresh folder, removed with everything in it at the end of the scope.
@@ -31,6 +33,10 @@ bool Ffmpeg(const std::string& arguments);
 
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
+
+// Whether every piece occurs in text, each after the one before it (a trace
+// holds its lines in the order they were emitted).
+::testing::AssertionResult AppearInOrder(const std::string& text, const std::vector<std::string>& pieces);
 
 // Sets an environment variable for the scope, restoring the earlier state.
 class ScopedEnv {
