@@ -1,5 +1,6 @@
 #include "input/amv_input.h"
 
+#include "input/file_url.h"
 #include "input/stream_decoder.h"
 #include "platform/platform.h"
 
@@ -35,9 +36,11 @@ ResultCode OpenAmvInput(AVFormatContext* allocated, const char* path, AVDictiona
     if (avi == nullptr) return code::kAmvReadHeader;
 
     Options fileOnly;
-    fileOnly.Set("protocol_whitelist", "file");
+    AllowFileProtocolOnly(fileOnly);
     AVIOContext* opened = nullptr;
-    if (avio_open2(&opened, path, AVIO_FLAG_READ, nullptr, fileOnly.Get()) < 0) return code::kAmvOpenFile;
+    if (avio_open2(&opened, FileUrl(path).c_str(), AVIO_FLAG_READ, nullptr, fileOnly.Get()) < 0) {
+        return code::kAmvOpenFile;
+    }
     IoContextPtr io(opened);
 
     format->pb = io.get();

@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/mathematics.h>
 }
 
+#include "input/file_url.h"
+
 namespace tamo {
 
 namespace {
@@ -21,7 +23,7 @@ std::string FrameRateText(AVRational rate) {
 // arguments, so the caller quotes the result again. The source is opened as
 // every input is: the file protocol only, the name as it stands.
 std::string MovieArguments(const SourceClip& clip) {
-    return "filename=" + QuoteFilterText("file:" + clip.path) + ":streams=" + (clip.withAudio ? "dv+da" : "dv") +
+    return "filename=" + QuoteFilterText(FileUrl(clip.path)) + ":streams=" + (clip.withAudio ? "dv+da" : "dv") +
            ":format_opts=" + QuoteFilterText("protocol_whitelist=file:pattern_type=none");
 }
 

@@ -1,5 +1,7 @@
 #include "input/media_input.h"
 
+#include "input/file_url.h"
+
 #include "input/script_host.h"
 
 namespace tamo {
@@ -99,12 +101,12 @@ int OpenMediaFile(AVFormatContext* allocated, const char* path, const AVInputFor
                   AVDictionary** options, InputFormatPtr& input) {
     Options fileOnly;
     if (options != nullptr) av_dict_copy(fileOnly.Get(), *options, 0);
-    fileOnly.Set("protocol_whitelist", "file");
+    AllowFileProtocolOnly(fileOnly);
     // The picture-sequence demuxer reads "%d" in a name as a frame number and
     // would open frame1.png for "frame%d.png": every name is taken as it is.
     fileOnly.Set("pattern_type", "none");
     AVFormatContext* context = allocated;
-    const int result = avformat_open_input(&context, path, forcedFormat, fileOnly.Get());
+    const int result = avformat_open_input(&context, FileUrl(path).c_str(), forcedFormat, fileOnly.Get());
     if (result < 0) return result;
     input.reset(context);
     return result;

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "input/clip_graph.h"
 #include "input/extension.h"
+#include "input/file_url.h"
 #include "input/script_text.h"
 #include "input/source_probe.h"
 #include "platform/platform.h"
@@ -94,7 +95,7 @@ int OpenClip(AVFormatContext* context, const ClipPlan& plan, AVDictionary** opti
     if (options != nullptr) av_dict_copy(clipOptions.Get(), *options, 0);
     // The graph is the URL and opens nothing itself; should a graph file ever be
     // named, it too is read with the file protocol only.
-    clipOptions.Set("protocol_whitelist", "file");
+    AllowFileProtocolOnly(clipOptions);
     const int result = avformat_open_input(&context, plan.graph.c_str(), lavfi, clipOptions.Get());
     if (result < 0) return result;
     SetClipDuration(context, plan.duration);

@@ -15,8 +15,7 @@ bool HasDecodableStream(AVFormatContext* context, AVMediaType type) {
 
 std::optional<SourceFacts> ProbeSource(const std::string& path) {
     InputFormatPtr source;
-    const std::string url = "file:" + path;
-    if (OpenMediaFile(nullptr, url.c_str(), nullptr, nullptr, source) < 0) return std::nullopt;
+    if (OpenMediaFile(nullptr, path.c_str(), nullptr, nullptr, source) < 0) return std::nullopt;
     if (avformat_find_stream_info(source.get(), nullptr) < 0) return std::nullopt;
     SourceFacts facts;
     facts.hasVideo = HasDecodableStream(source.get(), AVMEDIA_TYPE_VIDEO);

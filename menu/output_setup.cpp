@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api/debug_trace.h"
+#include "input/file_url.h"
 #include "input/picture_decoder.h"
 #include "menu/frame_rate.h"
 #include "menu/make_menu.h"
@@ -75,7 +76,7 @@ int CMakeMenu::CreateOutputContext(const AVOutputFormat* format) {
     AVFormatContext*& context = m_outContext->format;
     if (avformat_alloc_output_context2(&context, format, nullptr, m_outputPath.c_str()) < 0 ||
         // Muxers that open files of their own may use the file protocol only.
-        av_opt_set(context, "protocol_whitelist", "file", 0) < 0) {
+        av_opt_set(context, "protocol_whitelist", kFileProtocolOnly, 0) < 0) {
         Fail(code::kOutFormatContext);
         return 0;
     }
@@ -160,10 +161,9 @@ int CMakeMenu::OpenOutputFile() {
     if (context->oformat->flags & AVFMT_NOFILE) return 1;
     // The name is always a file's: the prefix keeps a name with a colon from
     // being read as a protocol, the white list refuses every other one.
-    const std::string url = "file:" + m_outputPath;
     Options options;
-    options.Set("protocol_whitelist", "file");
-    if (avio_open2(&context->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, options.Get()) < 0) {
+    AllowFileProtocolOnly(options);
+    if (avio_open2(&context->pb, FileUrl(m_outputPath).c_str(), AVIO_FLAG_WRITE, nullptr, options.Get()) < 0) {
         Fail(code::kOutFileOpen);
         return 0;
     }

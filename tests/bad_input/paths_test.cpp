@@ -31,6 +31,7 @@ enum class PathKind {
     Folder,        // an existing folder with the extension in its name
     Url,
     Percent,       // "frame%d.png", with another picture as frame1.png beside it
+    ProtocolLike,  // a relative name such as "v:1.avi", whose start looks like a protocol
 };
 
 // A folder tree below base whose full path is longer than the system takes,
@@ -112,6 +113,9 @@ const PathCase kPathCases[] = {
     {"VideoFolder", Role::Video, false, PathKind::Folder, ".avi", code::kVideoMissingOrEmpty, kRefused},
     {"VideoFolderRm", Role::Video, false, PathKind::Folder, ".rm", code::kVideoMissingOrEmpty, kRefused},
     {"VideoUrl", Role::Video, false, PathKind::Url, ".avi", code::kVideoMissingOrEmpty, kRefused},
+    {"VideoProtocolLikeAvi", Role::Video, false, PathKind::ProtocolLike, ".avi", kNoCode, Outcome::Frames},
+    {"VideoProtocolLikeAmv", Role::Video, false, PathKind::ProtocolLike, ".amv", kNoCode, Outcome::Frames},
+    {"VideoProtocolLikeRm", Role::Video, false, PathKind::ProtocolLike, ".rm", kNoCode, Outcome::Frames},
 
     {"BkNull", Role::Background, false, PathKind::Null, ".png", code::kBkPathNull, kRefused},
     {"BkEmpty", Role::Background, false, PathKind::Empty, ".png", code::kBkNoExtension, kRefused},
@@ -128,6 +132,7 @@ const PathCase kPathCases[] = {
     // A picture's name is never read as a numbered sequence.
     {"BkPercentPng", Role::Background, false, PathKind::Percent, ".png", kNoCode, Outcome::Frames},
     {"BkPercentJpg", Role::Background, false, PathKind::Percent, ".jpg", kNoCode, Outcome::Frames},
+    {"BkProtocolLikePng", Role::Background, false, PathKind::ProtocolLike, ".png", kNoCode, Outcome::Frames},
 
     {"OutNull", Role::Video, true, PathKind::Null, ".mpg", code::kOutputPathNull, kRefused},
     {"OutEmpty", Role::Video, true, PathKind::Empty, ".mpg", code::kOutNoFormat, kRefused},
@@ -138,6 +143,7 @@ const PathCase kPathCases[] = {
     {"OutLatin1", Role::Video, true, PathKind::Latin1, ".avi", kNoCode, Outcome::Frames},
     {"OutFolder", Role::Video, true, PathKind::Folder, ".mpg", code::kOutFileOpen, kRefused},
     {"OutUrl", Role::Video, true, PathKind::Url, ".mpg", code::kOutFileOpen, kRefused},
+    {"OutProtocolLike", Role::Video, true, PathKind::ProtocolLike, ".mpg", kNoCode, Outcome::Frames},
 };
 
 class Paths : public BadInput, public ::testing::WithParamInterface<PathCase> {
@@ -173,6 +179,11 @@ protected:
         case PathKind::Latin1: path = m_dir.File("caf\xe9" + ext); break;
         case PathKind::Utf8: path = m_dir.File("caf\xc3\xa9" + ext); break;
         case PathKind::Percent: return MakePercentPath(ext);
+        case PathKind::ProtocolLike:
+            // Relative to the test's folder, so that the name starts with "v:".
+            EXPECT_EQ(chdir(m_dir.Path().c_str()), 0);
+            path = "v:1" + ext;
+            break;
         }
         if (!c.output) WriteFileBytes(path, content);
         return path;
@@ -229,7 +240,8 @@ TEST_P(Paths, GiveTheirCodeAndNeverAFileElsewhere) {
         else ASSERT_EQ(TamoMakeMenu_SetVideoPos(Menu(), 1, 8, 8, 32, 24), 1);
         ASSERT_EQ(TamoMakeMenu_Make(Menu()), 1) << std::hex << LastError();
     }
-    const DecodedVideo video = DecodeVideoFile(output);
+    // Read back by its full name: a relative "v:1.mpg" would be a protocol to FFmpeg.
+    const DecodedVideo video = DecodeVideoFile(output[0] == '/' ? output : m_dir.File(output));
     ASSERT_TRUE(video.opened) << output;
     EXPECT_FALSE(video.frames.empty());
     EXPECT_EQ(video.width, 64);

@@ -1,0 +1,21 @@
+// Every file the library opens is opened as a local file and nothing else.
+#pragma once
+
+#include <string>
+
+#include "input/av_ptr.h"
+
+namespace tamo {
+
+// The URL of a local file for FFmpeg: the "file:" prefix keeps a name such as
+// "v:1.mp4" from being read as a protocol name.
+inline std::string FileUrl(const std::string& path) { return "file:" + path; }
+
+// The protocol white list that holds an open to FFmpeg's file protocol, so
+// that nothing a name holds can reach the network, a device or another
+// protocol.
+constexpr const char* kFileProtocolOnly = "file";
+
+inline void AllowFileProtocolOnly(Options& options) { options.Set("protocol_whitelist", kFileProtocolOnly); }
+
+}  // namespace tamo
