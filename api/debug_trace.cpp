@@ -18,6 +18,12 @@ constexpr const char* kDebugValue = "wind";
 // The process-wide switch: the value's first four bytes, little-endian.
 std::atomic<uint32_t> g_debugSwitch{0};
 
+// While the switch is off, every line looks the registry value up again.
+bool TraceIsOn() {
+    if (!DebugSwitchIsOn()) ReadDebugSwitch();
+    return DebugSwitchIsOn();
+}
+
 }  // namespace
 
 void ReadDebugSwitch() {
@@ -33,20 +39,12 @@ bool DebugSwitchIsOn() { return g_debugSwitch.load(std::memory_order_relaxed) !=
 void ResetDebugSwitchForTesting() { g_debugSwitch.store(0, std::memory_order_relaxed); }
 
 void DebugTrace(const char* text) {
-    if (!DebugSwitchIsOn()) {
-        ReadDebugSwitch();
-        if (!DebugSwitchIsOn()) return;
-    }
-    platform::WriteDebuggerOutput(text);
+    if (TraceIsOn()) platform::WriteDebuggerOutput(text);
 }
 
 void DebugTraceFormat(const char* format, ...) {
-    // Formatting costs nothing worth saving next to the registry read, but a
-    // switched-off trace skips it all the same.
-    if (!DebugSwitchIsOn()) {
-        ReadDebugSwitch();
-        if (!DebugSwitchIsOn()) return;
-    }
+    // A switched-off trace skips the formatting.
+    if (!TraceIsOn()) return;
     va_list arguments;
     va_start(arguments, format);
     va_list copy;

@@ -31,9 +31,6 @@ struct ScalerFreer {
 struct IoContextCloser {
     void operator()(AVIOContext* io) const { avio_closep(&io); }
 };
-struct DictionaryFreer {
-    void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
-};
 
 using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatCloser>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFreer>;

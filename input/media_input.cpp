@@ -42,7 +42,11 @@ void MediaInput::SetDecoder(unsigned streamIndex, CodecContextPtr decoder) {
     if (streamIndex < m_decoders.size()) m_decoders[streamIndex] = std::move(decoder);
 }
 
-int MediaInput::ReadPacket(AVPacket* packet) { return av_read_frame(m_format.get(), packet); }
+int MediaInput::ReadPacket(AVPacket* packet) {
+    // The packet of NextVideoStep may have failed to allocate.
+    if (packet == nullptr) return AVERROR(ENOMEM);
+    return av_read_frame(m_format.get(), packet);
+}
 
 bool MediaInput::IsDecodableVideo(const AVPacket* packet) const {
     const unsigned index = static_cast<unsigned>(packet->stream_index);

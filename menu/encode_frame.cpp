@@ -14,7 +14,7 @@ int CMakeMenu::EncodeFrame(int64_t frameNumber) {
     // The encoder may still hold the previous picture: the copy goes into
     // planes of its own, since the background is painted again next frame.
     if (av_frame_make_writable(frame) < 0) {
-        Fail(code::kLoopPacketAlloc);
+        Fail(code::kLoopOutputCopy);
         return 0;
     }
     const uint8_t* background[4] = {m_bkPicture->data[0], m_bkPicture->data[1], m_bkPicture->data[2],

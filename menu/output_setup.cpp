@@ -110,7 +110,7 @@ int CMakeMenu::AddVideoStream(int codecId) {
     }
     CodecContextPtr encoder(avcodec_alloc_context3(codec));
     if (!encoder) {
-        Fail(code::kOutNewStream);  // the stream's codec context
+        Fail(code::kOutEncoderContext);
         return 0;
     }
     encoder->codec_type = AVMEDIA_TYPE_VIDEO;

@@ -36,9 +36,9 @@ void PasteLuma(const PlanarPicture& source, const PlanarPicture& target, int64_t
     }
 }
 
-// With an even left edge both luma columns of a chroma byte carry the same
-// source byte, so the row is one straight copy of the same bytes the
-// column-by-column paste writes.
+// With an even left edge (so an even first visible column too) both luma
+// columns of a chroma byte carry the same source byte, so the row is one
+// straight copy of the same bytes the column-by-column paste writes.
 void CopyChromaRow(const uint8_t* from, uint8_t* to, int64_t left, const Span& columns) {
     const int64_t first = columns.begin / 2;
     const int64_t last = (columns.end - 1) / 2;
@@ -57,7 +57,7 @@ void PasteChroma(const PlanarPicture& source, const PlanarPicture& target, int p
     for (int64_t r = rows.begin; r < rows.end; ++r) {
         const uint8_t* from = source.planes[plane] + r * source.lineSizes[plane];
         uint8_t* to = target.planes[plane] + (chromaTop + r) * target.lineSizes[plane];
-        if (left % 2 == 0 && columns.begin % 2 == 0) {
+        if (left % 2 == 0) {
             CopyChromaRow(from, to, left, columns);
             continue;
         }

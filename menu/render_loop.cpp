@@ -21,7 +21,7 @@ int CMakeMenu::RenderFrames() {
     const double menuLength = static_cast<double>(m_cutTime) * static_cast<double>(m_frameRate);
     FramePtr picture(av_frame_alloc());
     if (!picture) {
-        Fail(code::kLoopPacketAlloc);
+        Fail(code::kLoopPictureFrameAlloc);
         return 0;
     }
     MediaInput& master = *m_videos[0];

@@ -61,6 +61,7 @@ constexpr ResultCode kVideoTenSecondSource = 0x0209B001;
 // Output set-up (CMakeMenu::MakeMenu and CMakeMenu::AddVideoStream).
 constexpr ResultCode kOutNoVideoCodec = 0x024FB001;
 constexpr ResultCode kOutNewStream = 0x0255B001;
+constexpr ResultCode kOutEncoderContext = 0x0256B001;
 constexpr ResultCode kOutFrameRateText = 0x025FB001;
 constexpr ResultCode kOutNoEncoderForFormat = 0x0276B001;
 constexpr ResultCode kOutNoBackground = 0x02A8B001;
@@ -85,6 +86,8 @@ constexpr ResultCode kLoopOtherPictureAlloc = 0x03BCB001;
 constexpr ResultCode kLoopOtherScale = 0x03C3B001;
 constexpr ResultCode kLoopEncode = 0x03F6B001;
 constexpr ResultCode kLoopPacketAlloc = 0x03F7B001;
+constexpr ResultCode kLoopPictureFrameAlloc = 0x03F8B001;
+constexpr ResultCode kLoopOutputCopy = 0x03F9B001;
 constexpr ResultCode kLoopWriteFrame = 0x0408B001;
 
 }  // namespace code
@@ -103,13 +106,13 @@ constexpr ResultCode kAllResultCodes[] = {
     code::kVideoRealMediaNoVideo, code::kVideoNoAudioDecoder, code::kVideoAudioDecoderOpen,
     code::kVideoNoVideoDecoder, code::kVideoVideoDecoderOpen, code::kAmvVideoDecoderOpen,
     code::kVideoScriptNotWritten, code::kVideoTenSecondSource,
-    code::kOutNoVideoCodec, code::kOutNewStream, code::kOutFrameRateText, code::kOutNoEncoderForFormat,
+    code::kOutNoVideoCodec, code::kOutNewStream, code::kOutEncoderContext, code::kOutFrameRateText, code::kOutNoEncoderForFormat,
     code::kOutNoBackground, code::kOutNoVideo, code::kOutNoFormat, code::kOutFormatContext,
     code::kOutNoEncoderForStream, code::kOutEncoderOpen, code::kOutFileOpen, code::kOutParameters,
     code::kOutFrameAlloc, code::kOutPictureAlloc,
     code::kLoopMasterScalerCreate, code::kLoopMasterFrameAlloc, code::kLoopMasterPictureAlloc,
     code::kLoopMasterScale, code::kLoopOtherScalerCreate, code::kLoopOtherFrameAlloc,
-    code::kLoopOtherPictureAlloc, code::kLoopOtherScale, code::kLoopEncode, code::kLoopPacketAlloc,
+    code::kLoopOtherPictureAlloc, code::kLoopOtherScale, code::kLoopEncode, code::kLoopPacketAlloc, code::kLoopPictureFrameAlloc, code::kLoopOutputCopy,
     code::kLoopWriteFrame,
 };
 

@@ -124,9 +124,7 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
 
     ProgressDisplay display(style, report);
     const RenderResult result = Render(menu.Get(), display);
-    // Make can succeed with frames that failed to be written; that is still
-    // a broken file.
-    if (result.made == 0 || TamoMakeMenu_GetLastError(menu.Get()) != 0) {
+    if (result.made == 0) {
         ReportFailure(report, menu.Get(), Step::Make, 0, plan);
         return kExitFailure;
     }

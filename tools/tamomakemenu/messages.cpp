@@ -76,6 +76,7 @@ constexpr Message kMessages[] = {
     // Output set-up.
     {0x024FB001, Subject::Output, "the kind of file named by the extension cannot hold video"},
     {0x0255B001, Subject::Output, kNoMemory},
+    {0x0256B001, Subject::Output, kNoMemory},
     {0x025FB001, Subject::Output, "the frame rate cannot be used"},
     {0x0276B001, Subject::Output, "there is no encoder for the video of this kind of file"},
     {0x02A8B001, Subject::Background, "the menu has no background picture"},
@@ -101,6 +102,8 @@ constexpr Message kMessages[] = {
     {0x03C3B001, Subject::OtherVideo, "a picture cannot be scaled to its place"},
     {0x03F6B001, Subject::Output, "a frame of the menu could not be encoded"},
     {0x03F7B001, Subject::Output, kNoMemory},
+    {0x03F8B001, Subject::Output, kNoMemory},
+    {0x03F9B001, Subject::Output, kNoMemory},
     {0x0408B001, Subject::Output, "frames could not be written to the file; the disk may be full"},
 };
 
