@@ -10,6 +10,7 @@
 #include "input/open_parameters.h"
 #include "input/script_file.h"
 #include "input/stream_decoder.h"
+#include "input/ten_second_rule.h"
 #include "menu/make_menu.h"
 #include "platform/platform.h"
 
@@ -17,9 +18,6 @@ namespace tamo {
 
 namespace {
 
-// A failing AviSynth script delivers a clip of exactly this length.
-constexpr int64_t kFailedScriptDuration = 10000000;
-constexpr uint32_t kRetryPauseMilliseconds = 2000;
 
 // A failure that leaves the object's last result code as it was.
 constexpr ResultCode kKeepLastError = 0xFFFFFFFF;
@@ -207,7 +205,7 @@ int CMakeMenu::AddVideo(const char* path, int32_t* videoNumber) {
         DebugTrace("SetInputPath......avs....fail....one");
         m_scriptRetried = 1;
         input.reset();
-        platform::SleepMilliseconds(kRetryPauseMilliseconds);
+        platform::SleepMilliseconds(kScriptRetryPauseMilliseconds);
     }
 
     m_videos[m_videoCount] = std::move(input);

@@ -11,12 +11,14 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
+#include "input/ten_second_rule.h"
+
 namespace tamo {
 
 constexpr AVRational kClipFrameRate{30000, 1001};
 
 // Length in microseconds of the clip of a script that cannot load its source.
-constexpr int64_t kErrorClipDuration = 10'000'000;
+constexpr int64_t kErrorClipDuration = kFailedScriptDuration;
 
 // Number of pictures at kClipFrameRate that cover a source of the given
 // length in microseconds, rounded to the nearest, at least one.

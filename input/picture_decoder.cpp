@@ -8,15 +8,13 @@
 #include "input/open_parameters.h"
 #include "input/script_file.h"
 #include "input/stream_decoder.h"
+#include "input/ten_second_rule.h"
 #include "platform/platform.h"
 
 namespace tamo {
 
 namespace {
 
-// A failing AviSynth script delivers a clip of exactly this length.
-constexpr int64_t kFailedScriptDuration = 10000000;
-constexpr uint32_t kRetryPauseMilliseconds = 2000;
 
 void TracePictureAddress(const char* format, const AVFrame* picture) {
     DebugTraceFormat(format, reinterpret_cast<uintptr_t>(picture->data[0]));
@@ -60,7 +58,7 @@ int CPictureDecoder::ffmpeg_setinputpath(const char* path) {
             DebugTrace("SetInputPath......avs....fail....one");
             m_scriptRetried = 1;
             input.reset();
-            platform::SleepMilliseconds(kRetryPauseMilliseconds);
+            platform::SleepMilliseconds(kScriptRetryPauseMilliseconds);
             continue;
         }
         if (m_hasVideo == 0) {
