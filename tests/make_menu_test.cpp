@@ -274,10 +274,7 @@ TEST_F(MakeMenuTest, FullDiskIsAFailure) {
         unlink(m_output.c_str());
         ASSERT_EQ(symlink("/dev/full", m_output.c_str()), 0);
         m_object->SetOutputPath(m_output.c_str());
-        tamo::test::TraceOn trace;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(m_object->MakeMenu(), 0);
-        const std::string traced = testing::internal::GetCapturedStderr();
+        const std::string traced = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_object->MakeMenu(), 0); });
         const uint32_t error = m_object->LastError();
         EXPECT_TRUE(error == code::kLoopWriteFrame || error == code::kOutParameters) << std::hex << error;
         if (error == code::kLoopWriteFrame) {
@@ -294,10 +291,9 @@ TEST_F(MakeMenuTest, TraceShowsTheStagesInOrder) {
     SetBackground("blue", "64x48");
     AddClip("red", 5, 8, 8, 16, 16);
     SetOutput("menu.mpg");
-    tamo::test::TraceOn trace;
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(m_object->MakeMenu(), 1);
-    const std::string traced = testing::internal::GetCapturedStderr();
+    int made = 0;
+    const std::string traced = tamo::test::CaptureTrace([&] { made = m_object->MakeMenu(); });
+    ASSERT_EQ(made, 1);
     EXPECT_TRUE(tamo::test::AppearInOrder(traced, {"CMakeMenu::MakeMenu....in", m_output, "AddVideoStream.......in",
                                                    "AddVideoStream.......out", "CMakeMenu::MakeMenu....out"}));
     EXPECT_EQ(traced.find("av_write_frame....err"), std::string::npos);

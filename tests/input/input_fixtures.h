@@ -35,19 +35,4 @@ public:
     ScopedScriptFolder& operator=(const ScopedScriptFolder&) = delete;
 };
 
-// Runs a function with stderr captured (the trace goes there) and gives the
-// captured text.
-template <typename Function>
-std::string CaptureTrace(Function function);
-
 }  // namespace tamo::test
-
-#include <gtest/gtest.h>
-
-template <typename Function>
-std::string tamo::test::CaptureTrace(Function function) {
-    TraceOn trace;
-    ::testing::internal::CaptureStderr();
-    function();
-    return ::testing::internal::GetCapturedStderr();
-}

@@ -26,7 +26,6 @@ using tamo::MediaInput;
 using tamo::test::Ffmpeg;
 using tamo::test::ReadFileBytes;
 using tamo::test::TempDir;
-using tamo::test::TraceOn;
 namespace code = tamo::code;
 
 size_t Occurrences(const std::string& text, const std::string& part) {
@@ -62,11 +61,9 @@ TEST_F(ScriptInputs, RealMediaVideoIsOpenedDirectlyThenThroughItsScript) {
     ASSERT_EQ(m_menu.SetBkPicture(m_dir.File("bk.png").c_str()), 1);
     const std::string clip =
         Make("clip.rm", "-f lavfi -i testsrc=s=64x48:r=10:d=2 -f lavfi -i sine=d=1.9 -c:v rv10 -c:a ac3");
-    TraceOn trace;
-    testing::internal::CaptureStderr();
     int32_t number = 0;
-    const int added = m_menu.AddVideo(clip.c_str(), &number);
-    const std::string traced = testing::internal::GetCapturedStderr();
+    int added = 0;
+    const std::string traced = tamo::test::CaptureTrace([&] { added = m_menu.AddVideo(clip.c_str(), &number); });
     ASSERT_EQ(added, 1) << std::hex << m_menu.LastError();
     EXPECT_EQ(number, 1);
 
@@ -153,10 +150,8 @@ TEST_F(ScriptInputs, RealMediaBackgroundGivesItsFirstPictureThroughTheScript) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string source = Make(c.name, c.ffmpegArguments);
-        TraceOn trace;
-        testing::internal::CaptureStderr();
-        const int set = m_menu.SetBkPicture(source.c_str());
-        const std::string traced = testing::internal::GetCapturedStderr();
+        int set = 0;
+        const std::string traced = tamo::test::CaptureTrace([&] { set = m_menu.SetBkPicture(source.c_str()); });
         ASSERT_EQ(set, 1) << std::hex << m_menu.LastError();
         EXPECT_EQ(ReadFileBytes(ScriptPath()), ScriptBytesFor(source));
         EXPECT_NE(traced.find(tamo::ScriptText(source)), std::string::npos) << traced;
@@ -191,13 +186,13 @@ TEST_P(UnloadableScript, IsOpenedTwiceTwoSecondsApartThenRefused) {
     const std::string source = m_dir.File(c.name);
     tamo::test::WriteFileBytes(source, "no media in here\n");
 
-    TraceOn trace;
-    testing::internal::CaptureStderr();
     const auto start = std::chrono::steady_clock::now();
     int32_t number = -1;
-    const int result = c.asBackground ? m_menu.SetBkPicture(source.c_str()) : m_menu.AddVideo(source.c_str(), &number);
+    int result = -1;
+    const std::string traced = tamo::test::CaptureTrace([&] {
+        result = c.asBackground ? m_menu.SetBkPicture(source.c_str()) : m_menu.AddVideo(source.c_str(), &number);
+    });
     const int64_t elapsed = ElapsedMilliseconds(start);
-    const std::string traced = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(result, 0) << traced;
     EXPECT_EQ(m_menu.LastError(), c.refusal) << std::hex << m_menu.LastError();

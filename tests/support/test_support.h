@@ -77,4 +77,14 @@ private:
     TestRegistry m_registry;
 };
 
+// Runs a function with the trace on and stderr captured (the trace goes
+// there) and gives the captured text.
+template <typename Function>
+std::string CaptureTrace(Function function) {
+    TraceOn trace;
+    ::testing::internal::CaptureStderr();
+    function();
+    return ::testing::internal::GetCapturedStderr();
+}
+
 }  // namespace tamo::test
