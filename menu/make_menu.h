@@ -44,6 +44,9 @@ public:
     int SetFrameRate(float fps);
     int SetCutTime(int32_t ignored, int32_t seconds);
     int SetOutputPath(const char* path);
+    // Threads MakeMenu may use, the calling thread included; 0 (the
+    // default) leaves it to TAMOMAKEMENU_THREADS (menu/thread_count.h).
+    void SetThreads(int32_t threads) { m_threads = threads; }
     int MakeMenu();
 
     // Safe to call from another thread while MakeMenu runs.
@@ -64,6 +67,7 @@ public:
     int32_t OutWidth() const { return m_outWidth; }
     int32_t OutHeight() const { return m_outHeight; }
     int32_t CutTime() const { return m_cutTime; }
+    int32_t Threads() const { return m_threads; }
     bool Pal() const { return m_pal != 0; }
     bool ScriptRetried() const { return m_scriptRetried != 0; }
     const OutputContext* Output() const { return m_outContext.get(); }
@@ -110,6 +114,8 @@ private:
     std::unique_ptr<OutputContext> m_outContext;
     int32_t m_cutTime = 20;
     std::atomic<int32_t> m_stop{0};
+    int32_t m_threads = 0;
+    int m_threadCount = 1;  // resolved from m_threads when MakeMenu starts
 };
 
 }  // namespace tamo

@@ -4,10 +4,12 @@
 #include "menu/make_menu.h"
 #include "menu/output_context.h"
 #include "menu/progress.h"
+#include "menu/thread_count.h"
 
 namespace tamo {
 
 int CMakeMenu::MakeMenu() {
+    m_threadCount = ResolveThreadCount(m_threads);
     const int result = SetUpOutput() != 0 ? RenderFrames() : 0;
     // The output frame belongs to this call; the output itself stays open
     // until the object goes.

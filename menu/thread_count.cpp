@@ -1,0 +1,32 @@
+#include "menu/thread_count.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace tamo {
+
+namespace {
+
+// More threads than this gain nothing with at most twenty videos and only
+// cost memory; a larger request is held to it.
+constexpr int kMaxThreads = 64;
+
+int ThreadsFromEnvironment() {
+    const char* text = std::getenv(kThreadsVariable);
+    if (text == nullptr || *text == '\0') return 1;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 1) return 1;
+    return value > kMaxThreads ? kMaxThreads : static_cast<int>(value);
+}
+
+}  // namespace
+
+int ResolveThreadCount(int requested) {
+    if (requested > 0) return requested > kMaxThreads ? kMaxThreads : requested;
+    return ThreadsFromEnvironment();
+}
+
+}  // namespace tamo
