@@ -100,7 +100,10 @@ ResultCode OpenCurrentPath(const std::string& currentPath, bool isAmv, std::uniq
     AVFormatContext* allocated = avformat_alloc_context();
     if (allocated == nullptr) return code::kVideoFormatContext;
     Options options;
-    SetOpenParameters(options, false);
+    if (!SetOpenParameters(options, false)) {
+        avformat_free_context(allocated);
+        return isAmv ? code::kAmvOpenFile : code::kVideoOpenInput;
+    }
     DebugTrace(currentPath.c_str());
     if (isAmv) {
         const ResultCode failure = OpenAmvInput(allocated, currentPath.c_str(), options.Get(), input);

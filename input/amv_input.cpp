@@ -36,7 +36,7 @@ ResultCode OpenAmvInput(AVFormatContext* allocated, const char* path, AVDictiona
     if (avi == nullptr) return code::kAmvReadHeader;
 
     Options fileOnly;
-    AllowFileProtocolOnly(fileOnly);
+    if (!AllowFileProtocolOnly(fileOnly)) return code::kAmvOpenFile;
     AVIOContext* opened = nullptr;
     if (avio_open2(&opened, FileUrl(path).c_str(), AVIO_FLAG_READ, nullptr, fileOnly.Get()) < 0) {
         return code::kAmvOpenFile;

@@ -41,14 +41,22 @@ using ScalerPtr = std::unique_ptr<SwsContext, ScalerFreer>;
 using IoContextPtr = std::unique_ptr<AVIOContext, IoContextCloser>;
 
 // An options dictionary that frees itself; Get() is handed to FFmpeg calls
-// that consume entries and leave the rest.
+// that consume entries and leave the rest. Set and CopyFrom report whether
+// the entry went in: under memory pressure av_dict_set can fail, and an open
+// whose options are not all set must not go ahead.
 class Options {
 public:
     Options() = default;
     ~Options() { av_dict_free(&m_dictionary); }
     Options(const Options&) = delete;
     Options& operator=(const Options&) = delete;
-    void Set(const char* key, const char* value) { av_dict_set(&m_dictionary, key, value, 0); }
+    [[nodiscard]] bool Set(const char* key, const char* value) {
+        return av_dict_set(&m_dictionary, key, value, 0) >= 0;
+    }
+    // Adds the entries of another dictionary (none when it is null).
+    [[nodiscard]] bool CopyFrom(const AVDictionary* other) {
+        return other == nullptr || av_dict_copy(&m_dictionary, other, 0) >= 0;
+    }
     AVDictionary** Get() { return &m_dictionary; }
 
 private:

@@ -16,6 +16,9 @@ inline std::string FileUrl(const std::string& path) { return "file:" + path; }
 // protocol.
 constexpr const char* kFileProtocolOnly = "file";
 
-inline void AllowFileProtocolOnly(Options& options) { options.Set("protocol_whitelist", kFileProtocolOnly); }
+// False when the entry cannot be set: the open must not go ahead then.
+[[nodiscard]] inline bool AllowFileProtocolOnly(Options& options) {
+    return options.Set("protocol_whitelist", kFileProtocolOnly);
+}
 
 }  // namespace tamo

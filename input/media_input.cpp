@@ -104,11 +104,13 @@ int OpenInputFile(AVFormatContext* allocated, const char* path, const AVInputFor
 int OpenMediaFile(AVFormatContext* allocated, const char* path, const AVInputFormat* forcedFormat,
                   AVDictionary** options, InputFormatPtr& input) {
     Options fileOnly;
-    if (options != nullptr) av_dict_copy(fileOnly.Get(), *options, 0);
-    AllowFileProtocolOnly(fileOnly);
     // The picture-sequence demuxer reads "%d" in a name as a frame number and
     // would open frame1.png for "frame%d.png": every name is taken as it is.
-    fileOnly.Set("pattern_type", "none");
+    if (!fileOnly.CopyFrom(options != nullptr ? *options : nullptr) || !AllowFileProtocolOnly(fileOnly) ||
+        !fileOnly.Set("pattern_type", "none")) {
+        avformat_free_context(allocated);  // as a failed open would
+        return AVERROR(ENOMEM);
+    }
     AVFormatContext* context = allocated;
     const int result = avformat_open_input(&context, FileUrl(path).c_str(), forcedFormat, fileOnly.Get());
     if (result < 0) return result;

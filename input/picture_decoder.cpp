@@ -93,7 +93,11 @@ int CPictureDecoder::OpenAttempt(const std::string& path, std::unique_ptr<MediaI
     AVFormatContext* allocated = avformat_alloc_context();
     if (allocated == nullptr) return 0;
     Options options;
-    SetOpenParameters(options, true);
+    if (!SetOpenParameters(options, true)) {
+        avformat_free_context(allocated);
+        m_lastError = code::kBkOpenInput;
+        return 0;
+    }
     InputFormatPtr format;
     if (OpenInputFile(allocated, currentPath.c_str(), nullptr, options.Get(), format) < 0) {
         m_lastError = code::kBkOpenInput;

@@ -92,10 +92,12 @@ int OpenClip(AVFormatContext* context, const ClipPlan& plan, AVDictionary** opti
         return AVERROR_DEMUXER_NOT_FOUND;
     }
     Options clipOptions;
-    if (options != nullptr) av_dict_copy(clipOptions.Get(), *options, 0);
     // The graph is the URL and opens nothing itself; should a graph file ever be
     // named, it too is read with the file protocol only.
-    AllowFileProtocolOnly(clipOptions);
+    if (!clipOptions.CopyFrom(options != nullptr ? *options : nullptr) || !AllowFileProtocolOnly(clipOptions)) {
+        avformat_free_context(context);
+        return AVERROR(ENOMEM);
+    }
     const int result = avformat_open_input(&context, plan.graph.c_str(), lavfi, clipOptions.Get());
     if (result < 0) return result;
     SetClipDuration(context, plan.duration);

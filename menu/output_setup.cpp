@@ -162,8 +162,8 @@ int CMakeMenu::OpenOutputFile() {
     // The name is always a file's: the prefix keeps a name with a colon from
     // being read as a protocol, the white list refuses every other one.
     Options options;
-    AllowFileProtocolOnly(options);
-    if (avio_open2(&context->pb, FileUrl(m_outputPath).c_str(), AVIO_FLAG_WRITE, nullptr, options.Get()) < 0) {
+    if (!AllowFileProtocolOnly(options) ||
+        avio_open2(&context->pb, FileUrl(m_outputPath).c_str(), AVIO_FLAG_WRITE, nullptr, options.Get()) < 0) {
         Fail(code::kOutFileOpen);
         return 0;
     }
@@ -174,11 +174,10 @@ int CMakeMenu::WriteHeader() {
     AVFormatContext* context = m_outContext->format;
     // Muxers without these options leave them unused.
     Options options;
-    options.Set("packetsize", kPacketSize);
-    options.Set("muxrate", kMuxRate);
     av_dump_format(context, 0, m_outputPath.c_str(), 1);
     // A refused header leaves a file no frame can be added to.
-    if (avformat_write_header(context, options.Get()) < 0) {
+    if (!options.Set("packetsize", kPacketSize) || !options.Set("muxrate", kMuxRate) ||
+        avformat_write_header(context, options.Get()) < 0) {
         Fail(code::kOutParameters);
         return 0;
     }
