@@ -1,3 +1,4 @@
+// Ctrl-C and SIGTERM through POSIX signal handlers.
 #include "interrupt.h"
 
 #include <atomic>
@@ -11,6 +12,9 @@ namespace tamomakemenu {
 namespace {
 
 std::atomic<int> g_signal{0};
+struct sigaction g_oldInterrupt {};
+struct sigaction g_oldTerminate {};
+sigset_t g_oldMask {};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
 extern "C" void OnInterrupt(int signalNumber) {
@@ -35,22 +39,24 @@ InterruptGuard::InterruptGuard() {
     action.sa_handler = OnInterrupt;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &m_oldInterrupt);
-    sigaction(SIGTERM, &action, &m_oldTerminate);
+    sigaction(SIGINT, &action, &g_oldInterrupt);
+    sigaction(SIGTERM, &action, &g_oldTerminate);
 }
 
 InterruptGuard::~InterruptGuard() {
-    sigaction(SIGINT, &m_oldInterrupt, nullptr);
-    sigaction(SIGTERM, &m_oldTerminate, nullptr);
+    sigaction(SIGINT, &g_oldInterrupt, nullptr);
+    sigaction(SIGTERM, &g_oldTerminate, nullptr);
 }
 
 SignalsBlocked::SignalsBlocked() {
     const sigset_t blocked = InterruptSignals();
-    pthread_sigmask(SIG_BLOCK, &blocked, &m_oldMask);
+    pthread_sigmask(SIG_BLOCK, &blocked, &g_oldMask);
 }
 
-SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &m_oldMask, nullptr); }
+SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &g_oldMask, nullptr); }
 
 int PendingInterrupt() { return g_signal.load(); }
+
+void OutputFinished() {}
 
 }  // namespace tamomakemenu

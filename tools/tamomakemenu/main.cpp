@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -17,6 +15,7 @@ extern "C" {
 #include "options.h"
 #include "placement.h"
 #include "same_file.h"
+#include "terminal.h"
 #include "usage.h"
 
 namespace {
@@ -30,7 +29,7 @@ int UsageError(const std::string& problem) {
 
 ProgressDisplay::Style StyleFor(const Options& options) {
     if (options.quiet) return ProgressDisplay::Style::Quiet;
-    return isatty(STDERR_FILENO) ? ProgressDisplay::Style::Bar : ProgressDisplay::Style::Lines;
+    return StandardErrorIsTerminal() ? ProgressDisplay::Style::Bar : ProgressDisplay::Style::Lines;
 }
 
 // Names the input that the output would overwrite, or nothing.

@@ -129,6 +129,7 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
         return kExitFailure;
     }
     menu.Close();
+    OutputFinished();
     if (result.signal != 0) {
         report << "tamomakemenu: stopped at " << result.lastPercent << "%; '" << plan.files.output
                << "' holds a valid menu, shorter than asked" << std::endl;
