@@ -8,6 +8,7 @@
 #include "input/extension.h"
 #include "input/media_input.h"
 #include "input/open_parameters.h"
+#include "input/picture_limit.h"
 #include "input/script_file.h"
 #include "input/stream_decoder.h"
 #include "input/ten_second_rule.h"
@@ -139,7 +140,7 @@ AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std:
 
     AVFormatContext* format = input->Format();
     GiveStreamsTheInputDuration(format);
-    if (avformat_find_stream_info(format, nullptr) < 0) {
+    if (FindStreamInfoWithinLimit(format) < 0) {
         DebugTraceFormat("%s: could not find codec parameters\n", currentPath.c_str());
         return Failure(code::kVideoStreamInfo);
     }

@@ -6,6 +6,7 @@
 #include "input/extension.h"
 #include "input/media_input.h"
 #include "input/open_parameters.h"
+#include "input/picture_limit.h"
 #include "input/script_file.h"
 #include "input/stream_decoder.h"
 #include "input/ten_second_rule.h"
@@ -104,7 +105,7 @@ int CPictureDecoder::OpenAttempt(const std::string& path, std::unique_ptr<MediaI
         return 0;
     }
     input = std::make_unique<MediaInput>(std::move(format));
-    if (avformat_find_stream_info(input->Format(), nullptr) < 0) {
+    if (FindStreamInfoWithinLimit(input->Format()) < 0) {
         m_lastError = code::kBkStreamInfo;
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "input/source_probe.h"
 
 #include "input/media_input.h"
+#include "input/picture_limit.h"
 
 namespace tamo {
 
@@ -16,7 +17,7 @@ bool HasDecodableStream(AVFormatContext* context, AVMediaType type) {
 std::optional<SourceFacts> ProbeSource(const std::string& path) {
     InputFormatPtr source;
     if (OpenMediaFile(nullptr, path.c_str(), nullptr, nullptr, source) < 0) return std::nullopt;
-    if (avformat_find_stream_info(source.get(), nullptr) < 0) return std::nullopt;
+    if (FindStreamInfoWithinLimit(source.get()) < 0) return std::nullopt;
     SourceFacts facts;
     facts.hasVideo = HasDecodableStream(source.get(), AVMEDIA_TYPE_VIDEO);
     facts.hasAudio = HasDecodableStream(source.get(), AVMEDIA_TYPE_AUDIO);

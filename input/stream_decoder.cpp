@@ -1,5 +1,7 @@
 #include "input/stream_decoder.h"
 
+#include "input/picture_limit.h"
+
 namespace tamo {
 
 DecoderOpen OpenStreamDecoder(MediaInput& input, unsigned streamIndex, const AVCodec* codec) {
@@ -11,6 +13,7 @@ DecoderOpen OpenStreamDecoder(MediaInput& input, unsigned streamIndex, const AVC
         return DecoderOpen::Failed;
     }
     decoder->pkt_timebase = stream->time_base;
+    LimitDecodedPixels(decoder.get());
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return DecoderOpen::Failed;
     input.SetDecoder(streamIndex, std::move(decoder));
     return DecoderOpen::Opened;

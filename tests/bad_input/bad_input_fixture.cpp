@@ -38,10 +38,11 @@ std::string PngChunk(const std::string& type, const std::string& data) {
     return Big32(static_cast<uint32_t>(data.size())) + body + Big32(crc);
 }
 
-// An RGB PNG of the given size whose picture data is a short, valid zlib
-// stream of a few zero bytes.
-std::string PngClaiming(uint32_t width, uint32_t height) {
-    const std::string header = Big32(width) + Big32(height) + std::string("\x08\x02\x00\x00\x00", 5);
+// A PNG of the given size (8-bit RGB unless told) whose picture data is a
+// short, valid zlib stream of a few zero bytes.
+std::string PngClaiming(uint32_t width, uint32_t height, char bitDepth = 8, char colourType = 2) {
+    const std::string header =
+        Big32(width) + Big32(height) + bitDepth + colourType + std::string("\x00\x00\x00", 3);
     const std::string fewZeros("\x78\x9c\x63\x60\x00\x00\x00\x02\x00\x01", 10);
     return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", fewZeros) +
            PngChunk("IEND", "");
@@ -134,6 +135,7 @@ std::string ContentBytes(Content content, const std::string& extension, Sources&
     case Content::HugePgm: return "P5\n60000 60000\n255\n" + std::string(64, '\x7f');
     case Content::HugeJpeg: return JpegClaimingHuge(sources.Good(".jpg"));
     case Content::BigPngCut: return PngClaiming(8000, 8000);
+    case Content::DeepPngBomb: return PngClaiming(16000, 16000, 16, 6);
     }
     return {};
 }

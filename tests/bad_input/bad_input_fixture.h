@@ -63,6 +63,7 @@ enum class Content {
     HugePgm,
     HugeJpeg,
     BigPngCut,    // a claim FFmpeg accepts (8000 x 8000), with the data cut short
+    DeepPngBomb,  // 16000 x 16000 at 16 bits per channel with alpha (2 GB) in 68 bytes
 };
 
 std::string ContentBytes(Content content, const std::string& extension, Sources& sources);

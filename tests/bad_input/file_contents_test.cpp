@@ -1,7 +1,13 @@
 // Broken, empty, garbage and mislabelled files under every extension that is
 // opened its own way, and pictures whose headers claim huge sizes, as
 // background and as menu video: each gives its code, or a menu that decodes.
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bad_input/bad_input_fixture.h"
 #include "support/decoded_video.h"
@@ -145,5 +151,65 @@ TEST_P(FileContents, GiveTheirCodeOrAMenuThatDecodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, FileContents, ::testing::ValuesIn(kFileCases), CaseName<FileCase>);
+
+// The peak resident memory of this process in kB (VmHWM), or -1.
+long PeakResidentKb() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long peak = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::strtol(line + 6, nullptr, 10);
+    }
+    std::fclose(status);
+    return peak;
+}
+
+// Runs work in a child process and gives how far its peak resident memory
+// rose above where it started, in MB; -1 when the child did not report.
+long PeakGrowthMbInChild(const std::function<void()>& work) {
+    int channel[2];
+    if (pipe(channel) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const long before = PeakResidentKb();
+        work();
+        const long growth = (PeakResidentKb() - before) / 1024;
+        const ssize_t written = write(channel[1], &growth, sizeof growth);
+        _exit(written == sizeof growth ? 0 : 1);
+    }
+    close(channel[1]);
+    long growth = -1;
+    if (read(channel[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return growth;
+}
+
+// A few bytes declaring a picture of 2 GB are refused at the header, cheaply,
+// as background (the decode step's code) and as menu video (no picture).
+TEST_F(BadInput, APictureDeclaringTwoGigabytesIsRefusedCheaply) {
+    const std::string path = m_dir.File("bomb.png");
+    WriteFileBytes(path, ContentBytes(Content::DeepPngBomb, ".png", m_sources));
+    SetGoodBackground();
+    const std::string output = m_dir.File("menu.mpg");
+    const long growthMb = PeakGrowthMbInChild([&] {
+        TAMO_HANDLE menu = TamoMakeMenu_Open();
+        const int background = TamoMakeMenu_SetBkPicture(menu, path.c_str());
+        const uint32_t backgroundCode = TamoMakeMenu_GetLastError(menu);
+        TamoMakeMenu_Close(menu);
+        if (background != 0 || backgroundCode != code::kBkFirstDecode) _exit(2);
+        int32_t number = 0;
+        if (TamoMakeMenu_AddVideo(Menu(), path.c_str(), &number) != 1) _exit(3);
+        TamoMakeMenu_SetVideoPos(Menu(), number, 0, 0, 32, 24);
+        SetShortMenu(output);
+        if (TamoMakeMenu_Make(Menu()) != 1) _exit(4);
+    });
+    EXPECT_GE(growthMb, 0) << "the child failed its checks or did not report";
+    EXPECT_LT(growthMb, 300);
+    EXPECT_TRUE(DecodeVideoFile(output).frames.empty());
+}
 
 }  // namespace
