@@ -8,7 +8,7 @@ jobs=$(nproc)
 bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure
+bash tools/run-ctest.sh --test-dir build -j"$jobs" --output-on-failure
 
 # The same suite under AddressSanitizer/UndefinedBehaviorSanitizer (with leak
 # checks) and the threaded tests under ThreadSanitizer; then a bounded fuzzing

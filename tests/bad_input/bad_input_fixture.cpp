@@ -140,10 +140,33 @@ std::string ContentBytes(Content content, const std::string& extension, Sources&
     return {};
 }
 
+namespace {
+
+bool WriteSmallFile(const char* path, const std::string& text) {
+    const int file = open(path, O_WRONLY);
+    if (file < 0) return false;
+    const bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return close(file) == 0 && written;
+}
+
+// A mount namespace of this process's own. A process that may not mount
+// (not root, or root without the right in a container) first makes a user
+// namespace in which it is root, with its own user and group mapped to root.
+bool EnterMountNamespace() {
+    if (unshare(CLONE_NEWNS) == 0) return true;
+    const std::string uid = std::to_string(getuid());
+    const std::string gid = std::to_string(getgid());
+    return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && WriteSmallFile("/proc/self/setgroups", "deny") &&
+           WriteSmallFile("/proc/self/uid_map", "0 " + uid + " 1") &&
+           WriteSmallFile("/proc/self/gid_map", "0 " + gid + " 1");
+}
+
+}  // namespace
+
 SmallFileSystem::SmallFileSystem(const std::string& folder, const char* options) {
     mkdir(folder.c_str(), 0755);
     // The namespace is private, so that the mount stays within this process.
-    m_available = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    m_available = EnterMountNamespace() && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                   mount("tamo-test", folder.c_str(), "tmpfs", 0, options) == 0;
     if (m_available) m_folder = folder;
 }

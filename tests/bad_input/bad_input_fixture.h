@@ -79,8 +79,9 @@ enum class Outcome {
 constexpr Outcome kRefused = Outcome::Refused;
 
 // A file system of its own for the test, a small one in memory, in a mount
-// namespace of the test's process. Needs the right to make such a namespace;
-// Available() says whether it was there.
+// namespace of the test's process. Needs the right to make such a namespace,
+// or to make a user namespace to make it in; Available() says whether it was
+// there.
 class SmallFileSystem {
 public:
     SmallFileSystem(const std::string& folder, const char* options);
