@@ -5,11 +5,13 @@ set -euo pipefail
 
 packages=(
     cmake make g++ pkg-config binutils
-    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavfilter-dev libavdevice-dev
+    libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libavfilter-dev libavdevice-dev
     ffmpeg
     libgtest-dev
     clang libclang-rt-14-dev
     g++-mingw-w64-i686 g++-mingw-w64-x86-64
+    nlohmann-json3-dev
+    dvdauthor groff-base man-db bash-completion
 )
 
 missing=()

@@ -123,6 +123,18 @@ TEST(ToolOptions, MistakesAreUsageErrorsThatSayWhat) {
         {"--demo here -b bg.png", "--demo makes its own"},
         {"--demo here a.mp4", "--demo makes its own"},
         {"--demo=", "wants a folder"},
+        {"-b bg.png -o m.mpg --fit crop a.mp4@0,0,8x8", "--fit wants keep or stretch"},
+        {"-b bg.png -o m.vob --dvd secam a.mp4@0,0,8x8", "--dvd wants pal or ntsc"},
+        {"-b bg.png -o m.vob --dvd pal -s 720x576 a.mp4@0,0,8x8", "leave out -s and -r"},
+        {"-b bg.png -o m.vob -r 25 --dvd pal a.mp4@0,0,8x8", "leave out -s and -r"},
+        {"-b bg.png -o m.mpg --dvd ntsc a.mp4@0,0,8x8", "name the output FILE.vob or FILE.dvd"},
+        {"-b bg.png -o m.mpg --margin -4 --grid 1x1 a.mp4", "--margin"},
+        {"-b bg.png -o m.mpg --audio a.wav --silence a.mp4@0,0,8x8", "exclude each other"},
+        {"-b bg.png -o m.mpg --audio-codec aac a.mp4@0,0,8x8", "mp2 or ac3"},
+        {"-b bg.png -o m.mpg --buttons b.png a.mp4@0,0,8x8", "FILE.xml"},
+        {"-b bg.png -o m.mpg --highlight-color 12345 a.mp4@0,0,8x8", "--highlight-color"},
+        {"-b bg.png -o m.mpg --highlight-color red,nope a.mp4@0,0,8x8", "--highlight-color"},
+        {"-b bg.png -o m.mpg --progress xml a.mp4@0,0,8x8", "text or json"},
     };
     for (const UsageCase& usage : cases) {
         const CommandLine parsed = Parse(usage.line);
@@ -159,7 +171,7 @@ TEST(ToolPlacement, ExplicitPlacesRoundUpAndMustFitThePicture) {
 }
 
 TEST(ToolPlacement, GridCellsGoToTheVideosWithoutAPlaceInOrder) {
-    const CommandLine parsed = Parse("-b bg.png -o m.mpg -s 720x576 --grid 2x2 a big@0,0,720x576 b c");
+    const CommandLine parsed = Parse("-b bg.png -o m.mpg -s 720x576 --margin 24 --grid 2x2 a big@0,0,720x576 b c");
     ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
     const Placement placement = PlaceVideos(parsed.options);
     ASSERT_TRUE(placement.error.empty()) << placement.error;
@@ -168,6 +180,86 @@ TEST(ToolPlacement, GridCellsGoToTheVideosWithoutAPlaceInOrder) {
     EXPECT_EQ(placement.rects[1], (Rect{0, 0, 720, 576}));
     EXPECT_EQ(placement.rects[2], (Rect{372, 24, 324, 252}));
     EXPECT_EQ(placement.rects[3], (Rect{24, 300, 324, 252}));
+}
+
+TEST(ToolOptions, DvdPresetsSetSizeRateAndDefaultSound) {
+    struct Case {
+        const char* line;
+        Size size;
+        double fps;
+        AudioCodec codec;
+    };
+    const std::vector<Case> cases = {
+        {"--dvd pal -o m.vob", {720, 576}, 25.0, AudioCodec::Mp2},
+        {"--dvd ntsc -o M.DVD", {720, 480}, 29.97, AudioCodec::Ac3},
+        {"--dvd pal --audio-codec ac3 -o m.vob", {720, 576}, 25.0, AudioCodec::Ac3},
+        {"-o m.mp4", {720, 576}, 25.0, AudioCodec::Ac3},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = Parse(std::string("-b bg.png a.mp4@0,0,8x8 ") + c.line);
+        ASSERT_EQ(parsed.command, Command::Render) << c.line << ": " << parsed.error;
+        EXPECT_EQ(parsed.options.size.width, c.size.width) << c.line;
+        EXPECT_EQ(parsed.options.size.height, c.size.height) << c.line;
+        EXPECT_DOUBLE_EQ(parsed.options.fps, c.fps) << c.line;
+        EXPECT_EQ(ChosenAudioCodec(parsed.options), c.codec) << c.line;
+    }
+}
+
+TEST(ToolOptions, HighlightColoursPreviewAndJsonProgress) {
+    const CommandLine parsed =
+        Parse("-b bg.png --preview p.png --progress json --highlight-color #00ff80,white --buttons b.xml a@0,0,8x8");
+    ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
+    EXPECT_EQ(parsed.options.highlight, (Colour{0, 255, 128}));
+    EXPECT_EQ(parsed.options.select, (Colour{255, 255, 255}));
+    EXPECT_EQ(parsed.options.preview, "p.png");
+    EXPECT_EQ(parsed.options.progress, ProgressFormat::Json);
+    EXPECT_EQ(Parse("-b bg.png -o m.mpg --highlight-color ff0000 a@0,0,8x8").options.select, (Colour{255, 0, 0}));
+}
+
+TEST(ToolPlacement, TheDefaultGridKeepsInsideTheTitleSafeArea) {
+    const CommandLine parsed = Parse("-b bg.png -o m.vob --dvd pal --grid 2x2 a b c d");
+    ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
+    const Placement placement = PlaceVideos(parsed.options);
+    ASSERT_TRUE(placement.error.empty()) << placement.error;
+    EXPECT_EQ(placement.rects[0], (Rect{72, 60, 276, 216}));
+    EXPECT_EQ(placement.rects[3], (Rect{372, 300, 276, 216}));
+    EXPECT_TRUE(placement.warnings.empty());
+}
+
+TEST(ToolPlacement, OutsideTheTitleSafeAreaOfADvdIsAWarning) {
+    struct Case {
+        const char* line;
+        size_t warnings;
+    };
+    const std::vector<Case> cases = {
+        {"--dvd pal a@0,0,360x288 b@560,288,160x200 c@360,288,200x200", 2},
+        {"--dvd ntsc --margin 8 --grid 2x1 a b", 2},
+        {"--dvd ntsc a@72,48,576x384", 0},
+        {"-s 720x576 a@0,0,360x288", 0},  // not a DVD: no television to cut it off
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = Parse(std::string("-b bg.png -o m.vob ") + c.line);
+        ASSERT_EQ(parsed.command, Command::Render) << c.line << ": " << parsed.error;
+        const Placement placement = PlaceVideos(parsed.options);
+        EXPECT_TRUE(placement.error.empty()) << c.line << ": " << placement.error;
+        ASSERT_EQ(placement.warnings.size(), c.warnings) << c.line;
+        if (c.warnings > 0) {
+            EXPECT_NE(placement.warnings[0].find("title-safe area 72,"), std::string::npos);
+        }
+    }
+}
+
+TEST(ToolPlacement, KeepFitsEachVideoInItsPlaceStretchFillsIt) {
+    const CommandLine keep = Parse("-b bg.png -o m.mp4 -s 640x360 a@0,0,320x180 b@320,0,320x180 c@0,180,320x180");
+    ASSERT_EQ(keep.command, Command::Render) << keep.error;
+    const std::vector<std::optional<Ratio>> aspects = {Ratio{4, 3}, std::nullopt, Ratio{16, 9}};
+    const Placement kept = PlaceVideos(keep.options, aspects);
+    EXPECT_EQ(kept.rects[0], (Rect{40, 0, 240, 180}));
+    EXPECT_EQ(kept.rects[1], (Rect{320, 0, 320, 180}));  // unknown shape: the whole place
+    EXPECT_EQ(kept.rects[2], (Rect{0, 180, 320, 180}));
+
+    const CommandLine stretch = Parse("-b bg.png -o m.mp4 -s 640x360 --fit stretch a@0,0,320x180");
+    EXPECT_EQ(PlaceVideos(stretch.options, aspects).rects[0], (Rect{0, 0, 320, 180}));
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(Tool, GridPutsTheVideosInItsCellsInOrder) {
     ASSERT_TRUE(video.opened);
     ASSERT_EQ(video.frames.size(), 26u);
     const DecodedFrame& frame = video.frames[10];
-    const auto cells = tamomakemenu::GridLayout({128, 96}, {2, 1});
+    const auto cells = tamomakemenu::GridLayout({128, 96}, {2, 1}, tamomakemenu::TitleSafeMargins({128, 96}));
     ASSERT_TRUE(cells);
     const auto centre = [](const tamomakemenu::Rect& r) { return std::make_pair(r.left + r.width / 2, r.top + r.height / 2); };
     const auto [redX, redY] = centre((*cells)[0]);

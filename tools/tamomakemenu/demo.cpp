@@ -74,7 +74,12 @@ std::string CommandLineFor(const MenuFiles& files) {
 
 int RenderAndShow(const MenuFiles& files, const std::string& folder, ProgressDisplay::Style style,
                   std::ostream& out, std::ostream& report) {
-    const MenuPlan plan{files, Cells(), kMenuSize, static_cast<double>(kFps), kMenuSeconds};
+    MenuPlan plan;
+    plan.files = files;
+    plan.rects = Cells();
+    plan.size = kMenuSize;
+    plan.fps = kFps;
+    plan.seconds = kMenuSeconds;
     out << "demo: rendering " << files.output << " (720x576, " << kFps << " fps, " << kMenuSeconds
         << " s, the four clips in a 2x2 grid)" << std::endl;
     const int status = RunMenu(plan, style, report);

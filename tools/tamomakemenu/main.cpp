@@ -1,6 +1,7 @@
 // tamomakemenu: renders a menu video from the command line through the
 // TamoMakeMenu library.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,9 +10,12 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "delivery.h"
 #include "demo.h"
 #include "exit_status.h"
+#include "media_input.h"
 #include "menu_job.h"
+#include "menu_reader.h"
 #include "options.h"
 #include "placement.h"
 #include "same_file.h"
@@ -33,26 +37,78 @@ ProgressDisplay::Style StyleFor(const Options& options) {
 }
 
 // Names the input that the output would overwrite, or nothing.
-std::string OverwrittenInput(const MenuFiles& files) {
+std::string OverwrittenInput(const MenuFiles& files, const std::string& audio) {
     if (IsSameFile(files.output, files.background)) return files.background;
     for (const auto& video : files.videos) {
         if (IsSameFile(files.output, video)) return video;
     }
+    if (!audio.empty() && IsSameFile(files.output, audio)) return audio;
     return "";
 }
 
-int Render(const Options& options) {
-    const Placement placement = PlaceVideos(options);
-    if (!placement.error.empty()) return UsageError(placement.error);
+// Each video's display shape, for --fit keep; unknown when it cannot be
+// read (the library then says why).
+std::vector<std::optional<Ratio>> VideoAspects(const Options& options) {
+    std::vector<std::optional<Ratio>> aspects;
+    if (options.fit != Fit::Keep) return aspects;
+    for (const auto& video : options.videos) aspects.push_back(ProbeDisplayAspect(video.path));
+    return aspects;
+}
 
-    MenuPlan plan{{options.background, {}, options.output}, placement.rects, options.size, options.fps,
-                  options.seconds};
+MenuPlan PlanFor(const Options& options, const Placement& placement) {
+    MenuPlan plan;
+    plan.files = MenuFiles{options.background, {}, options.output};
+    plan.rects = placement.rects;
+    plan.size = options.size;
+    plan.fps = options.fps;
+    plan.seconds = options.seconds;
     for (const auto& video : options.videos) plan.files.videos.push_back(video.path);
-    const std::string overwritten = OverwrittenInput(plan.files);
+    return plan;
+}
+
+// The first frame only, rendered to a temporary menu beside the picture and
+// saved as a picture; the output name is not touched.
+int Preview(const Options& options, MenuPlan plan) {
+    const std::string extension = options.dvd             ? ".dvd"
+                                  : options.output.empty() ? ".mpg"
+                                                           : std::filesystem::path(options.output).extension().string();
+    const std::string video = options.preview + ".partial-video" + extension;
+    const std::string picture = options.preview + ".partial.png";
+    plan.files.output = options.preview;
+    plan.renderPath = video;
+    plan.seconds = 0;  // a cut time of 0 gives exactly one frame
+    plan.finish = [&](std::ostream& report) {
+        try {
+            ReadMenuBack(video, 0, picture);
+            std::filesystem::rename(picture, options.preview);
+        } catch (const std::exception& error) {
+            report << "tamomakemenu: preview '" << options.preview << "': " << error.what() << std::endl;
+            return kExitFailure;
+        }
+        return kExitSuccess;
+    };
+    const int status = RunMenu(plan, StyleFor(options), std::cerr);
+    std::error_code ignored;
+    std::filesystem::remove(video, ignored);
+    std::filesystem::remove(picture, ignored);
+    return status;
+}
+
+int Render(const Options& options) {
+    const Placement placement = PlaceVideos(options, VideoAspects(options));
+    if (!placement.error.empty()) return UsageError(placement.error);
+    for (const auto& warning : placement.warnings) std::cerr << "tamomakemenu: warning: " << warning << std::endl;
+
+    MenuPlan plan = PlanFor(options, placement);
+    if (!options.preview.empty()) return Preview(options, plan);
+    const std::string overwritten = OverwrittenInput(plan.files, options.audio);
     if (!overwritten.empty()) {
         return UsageError("the output '" + options.output + "' is the input '" + overwritten +
                           "'; choose another output name");
     }
+    Delivery delivery(options);
+    plan.renderPath = delivery.RenderPath();
+    plan.finish = [&delivery](std::ostream& report) { return delivery.Finish(report); };
     return RunMenu(plan, StyleFor(options), std::cerr);
 }
 

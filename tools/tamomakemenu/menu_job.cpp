@@ -39,8 +39,9 @@ struct RenderResult {
 };
 
 void ReportFailure(std::ostream& report, TAMO_HANDLE handle, Step step, int videoNumber, const MenuPlan& plan) {
-    report << "tamomakemenu: " << DescribeFailure(TamoMakeMenu_GetLastError(handle), step, videoNumber, plan.files)
-           << std::endl;
+    const uint32_t code = TamoMakeMenu_GetLastError(handle);
+    if (plan.failureCode != nullptr) *plan.failureCode = code;
+    report << "tamomakemenu: " << DescribeFailure(code, step, videoNumber, plan.files) << std::endl;
 }
 
 // Everything before Make; false after reporting the call that failed.
@@ -67,7 +68,8 @@ bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report) {
     }
     TamoMakeMenu_SetFrameRate(handle, static_cast<float>(plan.fps));
     TamoMakeMenu_SetCutTime(handle, 0, plan.seconds);
-    if (TamoMakeMenu_SetOutputPath(handle, plan.files.output.c_str()) == 0) {
+    const std::string& renderPath = plan.renderPath.empty() ? plan.files.output : plan.renderPath;
+    if (TamoMakeMenu_SetOutputPath(handle, renderPath.c_str()) == 0) {
         ReportFailure(report, handle, Step::Make, 0, plan);
         return false;
     }
@@ -129,7 +131,10 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
         return kExitFailure;
     }
     menu.Close();
+    // The sound and the rename belong to the output's finishing.
+    const int finished = plan.finish ? plan.finish(report) : kExitSuccess;
     OutputFinished();
+    if (finished != kExitSuccess) return finished;
     if (result.signal != 0) {
         report << "tamomakemenu: stopped at " << result.lastPercent << "%; '" << plan.files.output
                << "' holds a valid menu, shorter than asked" << std::endl;

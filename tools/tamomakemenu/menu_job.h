@@ -3,7 +3,10 @@
 // Ctrl-C handled on the calling thread.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "messages.h"
@@ -18,6 +21,13 @@ struct MenuPlan {
     Size size;
     double fps = 25.0;
     int seconds = 20;
+    // Where the library writes, when not files.output (which messages name).
+    std::string renderPath;
+    // Runs after the library has closed a complete (or stopped) menu; its
+    // exit status other than success ends the run with it.
+    std::function<int(std::ostream& report)> finish;
+    // Receives the library's code of a failure, when set.
+    uint32_t* failureCode = nullptr;
 };
 
 // Renders the menu and reports on `report` (standard error): progress in the

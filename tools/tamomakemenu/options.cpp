@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 
 #include "value_parsing.h"
@@ -43,6 +45,7 @@ void SetSize(Parser& parser, const std::string& value) {
         return parser.Fail("--size " + value + ": width and height must be even");
     }
     parser.options().size = *size;
+    parser.options().sizeGiven = true;
 }
 
 void SetFps(Parser& parser, const std::string& value) {
@@ -52,6 +55,7 @@ void SetFps(Parser& parser, const std::string& value) {
                            value + "'");
     }
     parser.options().fps = *fps;
+    parser.options().fpsGiven = true;
 }
 
 void SetLength(Parser& parser, const std::string& value) {
@@ -73,6 +77,56 @@ void SetDemo(Parser& parser, const std::string& value) {
     parser.options().demoDirectory = value;
 }
 
+void SetFit(Parser& parser, const std::string& value) {
+    if (value == "keep") parser.options().fit = Fit::Keep;
+    else if (value == "stretch") parser.options().fit = Fit::Stretch;
+    else parser.Fail("--fit wants keep or stretch, not '" + value + "'");
+}
+
+void SetDvd(Parser& parser, const std::string& value) {
+    if (value == "pal") parser.options().dvd = DvdStandard::Pal;
+    else if (value == "ntsc") parser.options().dvd = DvdStandard::Ntsc;
+    else parser.Fail("--dvd wants pal or ntsc, not '" + value + "'");
+}
+
+void SetMargin(Parser& parser, const std::string& value) {
+    const auto margin = ParseCount(value);
+    if (!margin || *margin > kMaxSide / 2) {
+        return parser.Fail("--margin wants whole pixels, 0 to 4096, not '" + value + "'");
+    }
+    // Even, so that the cells keep their corners on even pixels.
+    parser.options().margin = (*margin + 1) / 2 * 2;
+}
+
+void SetFile(Parser& parser, std::string& field, const char* option, const std::string& value) {
+    if (value.empty()) return parser.Fail(std::string("--") + option + " wants a file name");
+    field = value;
+}
+
+void SetAudioCodec(Parser& parser, const std::string& value) {
+    if (value == "mp2") parser.options().audioCodec = AudioCodec::Mp2;
+    else if (value == "ac3") parser.options().audioCodec = AudioCodec::Ac3;
+    else parser.Fail("--audio-codec wants mp2 or ac3, not '" + value + "'");
+}
+
+void SetHighlight(Parser& parser, const std::string& value) {
+    const auto comma = value.find(',');
+    const auto highlight = ParseColour(value.substr(0, comma));
+    const auto select = comma == std::string::npos ? highlight : ParseColour(value.substr(comma + 1));
+    if (!highlight || !select) {
+        return parser.Fail("--highlight-color wants COLOUR or HIGHLIGHT,SELECT, each RRGGBB in hexadecimal or a "
+                           "name such as yellow, not '" + value + "'");
+    }
+    parser.options().highlight = *highlight;
+    parser.options().select = *select;
+}
+
+void SetProgress(Parser& parser, const std::string& value) {
+    if (value == "text") parser.options().progress = ProgressFormat::Text;
+    else if (value == "json") parser.options().progress = ProgressFormat::Json;
+    else parser.Fail("--progress wants text or json, not '" + value + "'");
+}
+
 const std::vector<OptionRule>& OptionTable() {
     static const std::vector<OptionRule> table = {
         {'b', "background", true, true, [](Parser& p, const std::string& v) { p.options().background = v; }},
@@ -84,6 +138,16 @@ const std::vector<OptionRule>& OptionTable() {
         {'q', "quiet", false, false, [](Parser& p, const std::string&) { p.options().quiet = true; }},
         {'v', "verbose", false, false, [](Parser& p, const std::string&) { p.options().verbose = true; }},
         {0, "demo", true, false, SetDemo},
+        {0, "fit", true, true, SetFit},
+        {0, "dvd", true, true, SetDvd},
+        {0, "margin", true, true, SetMargin},
+        {0, "audio", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().audio, "audio", v); }},
+        {0, "silence", false, true, [](Parser& p, const std::string&) { p.options().silence = true; }},
+        {0, "audio-codec", true, true, SetAudioCodec},
+        {0, "buttons", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().buttons, "buttons", v); }},
+        {0, "highlight-color", true, true, SetHighlight},
+        {0, "preview", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().preview, "preview", v); }},
+        {0, "progress", true, false, SetProgress},
     };
     return table;
 }
@@ -197,10 +261,45 @@ void CheckDemo(Parser& parser) {
     }
 }
 
+std::string LowerExtension(const std::string& path) {
+    const auto dot = path.rfind('.');
+    const auto slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// --dvd sets the size and the rate; the output must be a DVD program stream.
+void ApplyDvdPreset(Parser& parser) {
+    Options& options = parser.options();
+    if (options.sizeGiven || options.fpsGiven) {
+        return parser.Fail("--dvd sets the size and the frame rate itself; leave out -s and -r");
+    }
+    const bool pal = *options.dvd == DvdStandard::Pal;
+    options.size = pal ? Size{720, 576} : Size{720, 480};
+    options.fps = pal ? 25.0 : 29.97;
+    const std::string extension = LowerExtension(options.output);
+    if (!options.output.empty() && extension != ".vob" && extension != ".dvd") {
+        return parser.Fail("--dvd writes a DVD program stream: name the output FILE.vob or FILE.dvd, not '" +
+                           options.output + "'");
+    }
+}
+
 void CheckRender(Parser& parser) {
     const Options& options = parser.options();
     if (options.background.empty()) return parser.Fail("no background picture: give one with -b FILE");
-    if (options.output.empty()) return parser.Fail("no output file: give one with -o FILE");
+    if (options.output.empty() && options.preview.empty()) {
+        return parser.Fail("no output file: give one with -o FILE");
+    }
+    if (options.dvd) ApplyDvdPreset(parser);
+    if (options.silence && !options.audio.empty()) {
+        return parser.Fail("--audio and --silence exclude each other; give one of them");
+    }
+    if (LowerExtension(options.buttons) != "" && LowerExtension(options.buttons) != ".xml") {
+        return parser.Fail("--buttons wants the name of the XML file to write, FILE.xml, not '" + options.buttons + "'");
+    }
     if (options.videos.empty()) return parser.Fail("no video: give at least one after the options");
     if (options.videos.size() > static_cast<size_t>(kMaxVideos)) {
         return parser.Fail(std::to_string(options.videos.size()) + " videos given; a menu holds at most 20");
@@ -214,6 +313,16 @@ void CheckRender(Parser& parser) {
 }
 
 }  // namespace
+
+std::optional<Ratio> OutputDisplayAspect(const Options& options) {
+    if (options.dvd) return Ratio{4, 3};
+    return std::nullopt;
+}
+
+AudioCodec ChosenAudioCodec(const Options& options) {
+    if (options.audioCodec) return *options.audioCodec;
+    return options.dvd == DvdStandard::Pal ? AudioCodec::Mp2 : AudioCodec::Ac3;
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     Parser parser;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "fit.h"
 #include "rect.h"
+#include "value_parsing.h"
 
 namespace tamomakemenu {
 
@@ -21,6 +23,17 @@ struct Grid {
     int rows = 0;
 };
 
+// How a video fills its place: its own shape kept, or stretched to the place.
+enum class Fit { Keep, Stretch };
+
+// The DVD presets: picture size, frame rate and the DVD program stream.
+enum class DvdStandard { Pal, Ntsc };
+
+enum class AudioCodec { Mp2, Ac3 };
+
+// How progress and the outcome are reported on standard error.
+enum class ProgressFormat { Text, Json };
+
 struct Options {
     std::string background;
     std::string output;
@@ -32,7 +45,29 @@ struct Options {
     bool quiet = false;
     bool verbose = false;
     std::string demoDirectory;
+    Fit fit = Fit::Keep;
+    std::optional<DvdStandard> dvd;
+    std::optional<int> margin;         // --margin: edges and gaps of the grid
+    std::string audio;                 // --audio FILE
+    bool silence = false;              // --silence
+    std::optional<AudioCodec> audioCodec;
+    std::string buttons;               // --buttons FILE.xml
+    Colour highlight{255, 255, 0};     // --highlight-color HIGHLIGHT[,SELECT]
+    Colour select{255, 64, 64};
+    std::string preview;               // --preview FILE.png
+    ProgressFormat progress = ProgressFormat::Text;
+    bool sizeGiven = false;            // -s or -r given, which --dvd sets itself
+    bool fpsGiven = false;
+
+    bool WantsSound() const { return silence || !audio.empty(); }
 };
+
+// The display shape of the output picture: 4:3 for the DVD presets, square
+// pixels otherwise.
+std::optional<Ratio> OutputDisplayAspect(const Options& options);
+
+// --audio-codec, or by default MP2 for a PAL DVD and AC-3 otherwise.
+AudioCodec ChosenAudioCodec(const Options& options);
 
 enum class Command { Render, Demo, Help, Version, UsageError };
 

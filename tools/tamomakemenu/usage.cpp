@@ -30,8 +30,23 @@ Options:
   -r, --fps RATE         frames per second, such as 25, 29.97 or 30000/1001
                          (default 25); .mpg and .vob allow only the DVD rates
   -t, --length SECONDS   the menu's length at most (default 20)
-      --grid COLSxROWS   lay the videos without a place out in an even grid
-                         with margins, row by row from the top left
+      --grid COLSxROWS   lay the videos without a place out in an even grid,
+                         row by row from the top left, inside the title-safe
+                         area (10 % of width and height in from the edges)
+      --margin PIXELS    the grid's margin at the edges and between the
+                         cells instead
+      --fit keep|stretch keep: each video in the largest part of its place
+                         that shows it in its own shape, centred (default);
+                         stretch: each video fills its place
+      --dvd pal|ntsc     a DVD menu: 720x576 at 25 or 720x480 at 29.97 frames
+                         per second, MPEG-2 in a DVD program stream (name the
+                         output .vob or .dvd); a place outside the title-safe
+                         area gets a warning
+      --audio FILE       add the first sound of FILE, cut or padded with
+                         silence to the menu's length, 48 kHz stereo
+      --silence          add a silent sound track
+      --audio-codec mp2|ac3  the sound's codec (default mp2 for --dvd pal,
+                         ac3 otherwise)
   -q, --quiet            show no progress
   -v, --verbose          let FFmpeg print its own messages
       --demo FOLDER      make a background and four test clips in FOLDER and

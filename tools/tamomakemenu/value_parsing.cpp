@@ -83,4 +83,24 @@ std::optional<Rect> ParseRect(const std::string& text) {
     return Rect{*leftValue, *topValue, size->width, size->height};
 }
 
+std::optional<Colour> ParseColour(const std::string& text) {
+    static const struct {
+        const char* name;
+        Colour colour;
+    } kNames[] = {
+        {"white", {255, 255, 255}}, {"black", {0, 0, 0}},       {"red", {255, 0, 0}},
+        {"green", {0, 255, 0}},     {"blue", {0, 0, 255}},      {"yellow", {255, 255, 0}},
+        {"cyan", {0, 255, 255}},    {"magenta", {255, 0, 255}}, {"orange", {255, 165, 0}},
+    };
+    for (const auto& named : kNames) {
+        if (text == named.name) return named.colour;
+    }
+    const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return std::nullopt;
+    }
+    const auto byteAt = [&hex](size_t at) { return static_cast<int>(std::strtol(hex.substr(at, 2).c_str(), nullptr, 16)); };
+    return Colour{byteAt(0), byteAt(2), byteAt(4)};
+}
+
 }  // namespace tamomakemenu

@@ -21,4 +21,17 @@ std::optional<double> ParseRate(const std::string& text);
 // "LEFT,TOP,WIDTHxHEIGHT", four counts.
 std::optional<Rect> ParseRect(const std::string& text);
 
+struct Colour {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    bool operator==(const Colour& other) const {
+        return red == other.red && green == other.green && blue == other.blue;
+    }
+};
+
+// "RRGGBB" or "#RRGGBB" in hexadecimal, or one of a few names (white,
+// black, red, green, blue, yellow, cyan, magenta, orange).
+std::optional<Colour> ParseColour(const std::string& text);
+
 }  // namespace tamomakemenu

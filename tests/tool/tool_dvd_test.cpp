@@ -1,0 +1,234 @@
+// The tool's way to a DVD menu, judged by real consumers: pictures that keep
+// their shape, DVD presets that dvdauthor takes, a sound track decoded back
+// with ffprobe, and nothing half-written under the output's name.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "api/TamoMakeMenu.h"
+#include "support/decoded_video.h"
+#include "support/test_support.h"
+#include "tool_process.h"
+
+namespace {
+
+using tamo::test::DecodedFrame;
+using tamo::test::DecodedVideo;
+using tamo::test::DecodeVideoFile;
+using tamo::test::Pixels;
+using tamo::test::TempDir;
+using tamo::test::ToolResult;
+
+// Standard output of a shell command.
+std::string Output(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string text;
+    if (!pipe) return text;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, got);
+    return text;
+}
+
+// One value of ffprobe's stream entries for the first stream of a kind.
+std::string Probe(const std::string& path, const std::string& streams, const std::string& entry) {
+    std::string value = Output("ffprobe -v error -select_streams " + streams + " -show_entries stream=" + entry +
+                               " -of default=nw=1:nk=1 " + path);
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value.substr(0, value.find('\n'));
+}
+
+// Bounding box of the pixels of frame that are far from black.
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+};
+
+Box LitBox(const DecodedFrame& frame, int left, int top, int width, int height) {
+    Box box;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            if (frame.At(0, x, y) < 60) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
+}
+
+struct Size {
+    int width, height;
+};
+
+class ToolDvd : public ::testing::Test {
+protected:
+    std::string Make(const std::string& name, const std::string& arguments) {
+        const std::string path = m_dir.File(name);
+        EXPECT_TRUE(tamo::test::Ffmpeg(arguments + " " + path)) << arguments;
+        return path;
+    }
+    std::string Background(const Size& size = {720, 576}) {
+        return Make("bg.png", "-f lavfi -i color=c=black:s=" + std::to_string(size.width) + "x" +
+                                  std::to_string(size.height) + " -frames:v 1");
+    }
+    // A white clip of the given storage size and sample aspect ratio.
+    std::string WhiteClip(const std::string& name, const std::string& size, const std::string& sar = "1") {
+        return Make(name, "-f lavfi -i color=c=white:s=" + size + ":r=25:d=2 -vf setsar=" + sar + " -c:v mpeg4");
+    }
+    ToolResult Run(const std::vector<std::string>& arguments) {
+        return tamo::test::RunTool(arguments, m_dir.File("stdout.txt"));
+    }
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+    const TempDir& Dir() const { return m_dir; }
+
+private:
+    TempDir m_dir;
+};
+
+// The DVD's view of a menu: dvdauthor builds a VIDEO_TS from it.
+bool DvdauthorTakes(const TempDir& dir, const std::string& menu, const std::string& standard, std::string& log) {
+    const std::string xml = dir.File("dvd.xml");
+    tamo::test::WriteFileBytes(xml, "<dvdauthor dest=\"" + dir.File("DVD") +
+                                        "\"><vmgm/><titleset><menus><pgc><vob file=\"" + menu +
+                                        "\"/></pgc></menus><titles><pgc><vob file=\"" + menu +
+                                        "\"/></pgc></titles></titleset></dvdauthor>");
+    tamo::test::RunCommand("rm -rf " + dir.File("DVD"));
+    const int status = tamo::test::RunCommand("VIDEO_FORMAT=" + standard + " dvdauthor -x " + xml + " >" +
+                                              dir.File("dvdauthor.log") + " 2>&1");
+    log = tamo::test::ReadFileBytes(dir.File("dvdauthor.log"));
+    return status == 0 && std::filesystem::exists(dir.File("DVD/VIDEO_TS/VTS_01_0.IFO"));
+}
+
+// Every 2048 bytes a pack header of an MPEG-2 program stream; its mux rate
+// in units of 50 bytes per second.
+void ExpectPacksOf2048(const std::string& path, int muxRateUnits) {
+    const std::string bytes = tamo::test::ReadFileBytes(path);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.size() % 2048, 0u);
+    for (size_t at = 0; at < bytes.size(); at += 2048) {
+        ASSERT_EQ(bytes.compare(at, 4, std::string("\0\0\1\xba", 4)), 0) << "no pack at " << at;
+        const auto byte = [&](size_t offset) { return static_cast<unsigned char>(bytes[at + offset]); };
+        const int rate = (byte(10) << 14) | (byte(11) << 6) | (byte(12) >> 2);
+        ASSERT_EQ(rate, muxRateUnits) << "pack at " << at;
+    }
+}
+
+TEST_F(ToolDvd, AFourByThreeVideoKeepsItsShapeInASixteenByNineCell) {
+    const std::string menu = File("menu.mpg");
+    // A square-pixel 4:3 clip, and a 4:3 storage size shown 16:9 (its pixels
+    // 4:3 wide), both in 16:9 places of a square-pixel picture.
+    const ToolResult result = Run({"-q", "-b", Background({640, 360}), "-o", menu, "-s", "640x360", "-t", "1",
+                                   WhiteClip("square.mp4", "64x48") + "@0,0,320x180",
+                                   WhiteClip("wide.mp4", "64x48", "4/3") + "@320,180,320x180"});
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    const DecodedVideo video = DecodeVideoFile(menu, Pixels::Keep);
+    ASSERT_EQ(video.frames.size(), 26u);
+    const Box square = LitBox(video.frames[10], 0, 0, 320, 180);
+    EXPECT_NEAR(static_cast<double>(square.Width()) / square.Height(), 4.0 / 3.0, 4.0 / 3.0 * 0.02);
+    EXPECT_NEAR((square.left + square.right) / 2.0, 160, 3);  // centred
+    const Box wide = LitBox(video.frames[10], 320, 180, 320, 180);
+    EXPECT_NEAR(static_cast<double>(wide.Width()) / wide.Height(), 16.0 / 9.0, 16.0 / 9.0 * 0.02);
+}
+
+TEST_F(ToolDvd, FitStretchGivesTheLibrarysOwnOutputByteForByte) {
+    const std::string background = Background({128, 96});
+    const std::string clip = WhiteClip("square.mp4", "64x48");
+    const std::string byTool = File("tool.mpg");
+    const ToolResult result = Run({"-q", "-b", background, "-o", byTool, "-s", "128x96", "-t", "1", "--fit",
+                                   "stretch", clip + "@8,10,112x40"});
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+
+    const std::string byLibrary = File("library.mpg");
+    av_log_set_level(AV_LOG_QUIET);
+    TAMO_HANDLE handle = TamoMakeMenu_Open();
+    ASSERT_NE(handle, nullptr);
+    int32_t number = 0;
+    TamoMakeMenu_SetFrameSize(handle, 128, 96);
+    ASSERT_EQ(TamoMakeMenu_SetBkPicture(handle, background.c_str()), 1);
+    ASSERT_EQ(TamoMakeMenu_AddVideo(handle, clip.c_str(), &number), 1);
+    TamoMakeMenu_SetVideoPos(handle, number, 10, 8, 112, 40);
+    TamoMakeMenu_SetFrameRate(handle, 25.0f);
+    TamoMakeMenu_SetCutTime(handle, 0, 1);
+    TamoMakeMenu_SetOutputPath(handle, byLibrary.c_str());
+    ASSERT_EQ(TamoMakeMenu_Make(handle), 1);
+    TamoMakeMenu_Close(handle);
+    const std::string expected = tamo::test::ReadFileBytes(byLibrary);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(tamo::test::ReadFileBytes(byTool) == expected);
+}
+
+struct DvdCase {
+    const char* standard;         // --dvd
+    std::vector<std::string> sound;  // sound options
+    const char* codec;            // the audio codec expected
+    int frameSamples;             // samples in one frame of it
+    double fps;
+    int height;
+};
+
+TEST_F(ToolDvd, PresetsWithSoundPassDvdauthor) {
+    const std::string tone = Make("tone.wav", "-f lavfi -i sine=f=440:d=5 -ac 1 -ar 44100");
+    const std::string background = Background();
+    const std::string clip = WhiteClip("clip.mp4", "64x48");
+    const std::vector<DvdCase> cases = {
+        {"pal", {"--audio", tone}, "mp2", 1152, 25.0, 576},
+        {"ntsc", {"--silence"}, "ac3", 1536, 30000.0 / 1001, 480},
+        {"ntsc", {"--audio", tone, "--audio-codec", "mp2"}, "mp2", 1152, 30000.0 / 1001, 480},
+        {"pal", {}, "", 0, 25.0, 576},
+    };
+    for (const DvdCase& c : cases) {
+        SCOPED_TRACE(std::string(c.standard) + " " + c.codec);
+        const std::string menu = File(std::string("menu-") + c.standard + c.codec + ".vob");
+        std::vector<std::string> arguments = {"-q", "-b", background, "-o", menu, "--dvd", c.standard, "-t", "1",
+                                              "--grid", "2x1", clip, clip};
+        arguments.insert(arguments.end(), c.sound.begin(), c.sound.end());
+        const ToolResult result = Run(arguments);
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+        EXPECT_TRUE(result.err.empty()) << result.err;
+
+        EXPECT_EQ(Probe(menu, "v:0", "codec_name"), "mpeg2video");
+        EXPECT_EQ(Probe(menu, "v:0", "height"), std::to_string(c.height));
+        const int frames = std::stoi(Output("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                                            "stream=nb_read_frames -of default=nw=1:nk=1 " + menu));
+        EXPECT_EQ(frames, static_cast<int>(1 * c.fps) + 1);
+        ExpectPacksOf2048(menu, 10080000 / 400);
+        std::string log;
+        EXPECT_TRUE(DvdauthorTakes(Dir(), menu, c.standard, log)) << log;
+        if (c.frameSamples == 0) {
+            EXPECT_EQ(Probe(menu, "a", "codec_name"), "");
+            continue;
+        }
+        EXPECT_EQ(Probe(menu, "a:0", "codec_name"), c.codec);
+        EXPECT_EQ(Probe(menu, "a:0", "sample_rate"), "48000");
+        EXPECT_EQ(Probe(menu, "a:0", "channels"), "2");
+        // Decoded back, the sound lasts the menu's length within one frame.
+        const double samples =
+            Output("ffmpeg -v error -i " + menu + " -map 0:a:0 -f s16le -ac 2 -ar 48000 -").size() / 4.0;
+        const double menuSamples = frames / c.fps * 48000;
+        EXPECT_NEAR(samples, menuSamples, c.frameSamples) << samples << " samples for " << menuSamples;
+    }
+}
+
+TEST_F(ToolDvd, ASoundThatFailsLeavesNothingUnderTheOutputsName) {
+    const std::string background = Background({128, 96});
+    const std::string clip = WhiteClip("clip.mp4", "64x48");
+    const std::string menu = File("menu.mpg");
+    const ToolResult result =
+        Run({"-q", "-b", background, "-o", menu, "-s", "128x96", "-t", "1", "--audio", clip, clip + "@0,0,64x48"});
+    EXPECT_TRUE(result.exited && result.status == 1) << result.err;
+    EXPECT_EQ(result.err, "tamomakemenu: sound '" + clip + "': the file holds no sound\n");
+    EXPECT_FALSE(std::filesystem::exists(menu));
+    for (const auto& entry : std::filesystem::directory_iterator(Dir().Path())) {
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+    }
+}
+
+}  // namespace

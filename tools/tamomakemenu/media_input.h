@@ -1,0 +1,27 @@
+// Opening a local media file with FFmpeg for the tool's own reading (the
+// videos' shapes, the sound, a rendered menu), as a file and nothing else.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "fit.h"
+#include "input/av_ptr.h"
+
+namespace tamomakemenu {
+
+// The URL of a local file for FFmpeg ("file:" keeps "v:1.mp4" a file name).
+inline std::string LocalFileUrl(const std::string& path) { return "file:" + path; }
+
+// Options that hold an open to FFmpeg's file protocol; false when they
+// cannot be set (then nothing may be opened).
+[[nodiscard]] bool AllowFilesOnly(tamo::Options& options);
+
+// The opened file with its streams analysed, or null when it cannot be read.
+tamo::InputFormatPtr OpenMediaFile(const std::string& path);
+
+// The display shape of the file's main video stream (its width, height and
+// sample aspect ratio as FFmpeg reports them); nothing when unknown.
+std::optional<Ratio> ProbeDisplayAspect(const std::string& path);
+
+}  // namespace tamomakemenu
