@@ -217,6 +217,48 @@ TEST_F(ToolDvd, PresetsWithSoundPassDvdauthor) {
     }
 }
 
+// The number of buttons in the highlight information of the first
+// navigation pack (private stream 2, its PCI part) of a VOB.
+int ButtonsInFirstNavPack(const std::string& vob) {
+    const std::string bytes = tamo::test::ReadFileBytes(vob);
+    const size_t at = bytes.find(std::string("\0\0\1\xbf", 4));
+    constexpr size_t kPciStart = 7;          // start code, length, substream
+    constexpr size_t kButtonCount = 96 + 17;  // btn_ns in the highlight information
+    if (at == std::string::npos || at + kPciStart + kButtonCount >= bytes.size()) return -1;
+    return static_cast<unsigned char>(bytes[at + kPciStart + kButtonCount]);
+}
+
+TEST_F(ToolDvd, ButtonsGoThroughSpumuxIntoAVideoTs) {
+    const std::string clip = WhiteClip("clip.mp4", "64x48");
+    const std::string menu = File("menu.vob");
+    const std::string xml = File("menu & buttons.xml");
+    const ToolResult result = Run({"-q", "-b", Background(), "-o", menu, "--dvd", "ntsc", "-t", "1", "--silence",
+                                   "--grid", "2x2", "--buttons", xml, "--highlight-color", "ffff00,ff0000", clip,
+                                   clip, clip});
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    EXPECT_EQ(Probe("'" + File("menu & buttons-highlight.png") + "'", "v:0", "pix_fmt"), "rgba");
+
+    const std::string withButtons = File("buttons.vob");
+    ASSERT_EQ(tamo::test::RunCommand("spumux -m dvd '" + xml + "' <" + menu + " >" + withButtons + " 2>" +
+                                     File("spumux.log")),
+              0)
+        << tamo::test::ReadFileBytes(File("spumux.log"));
+    const std::string dvdXml = File("dvd.xml");
+    std::string commands;
+    for (int button = 1; button <= 3; ++button) {
+        commands += "<button name=\"" + std::to_string(button) + "\">jump title 1;</button>";
+    }
+    tamo::test::WriteFileBytes(dvdXml, "<dvdauthor dest=\"" + File("DVD") + "\"><vmgm/><titleset><menus><pgc>" +
+                                           commands + "<vob file=\"" + withButtons +
+                                           "\" pause=\"inf\"/></pgc></menus><titles><pgc><vob file=\"" + menu +
+                                           "\"/><post>call menu;</post></pgc></titles></titleset></dvdauthor>");
+    ASSERT_EQ(tamo::test::RunCommand("VIDEO_FORMAT=NTSC dvdauthor -x " + dvdXml + " >" + File("dvdauthor.log") +
+                                     " 2>&1"),
+              0)
+        << tamo::test::ReadFileBytes(File("dvdauthor.log"));
+    EXPECT_EQ(ButtonsInFirstNavPack(File("DVD/VIDEO_TS/VTS_01_0.VOB")), 3);
+}
+
 TEST_F(ToolDvd, ASoundThatFailsLeavesNothingUnderTheOutputsName) {
     const std::string background = Background({128, 96});
     const std::string clip = WhiteClip("clip.mp4", "64x48");

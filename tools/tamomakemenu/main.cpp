@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "button_pictures.h"
 #include "delivery.h"
 #include "demo.h"
 #include "exit_status.h"
@@ -108,7 +109,12 @@ int Render(const Options& options) {
     }
     Delivery delivery(options);
     plan.renderPath = delivery.RenderPath();
-    plan.finish = [&delivery](std::ostream& report) { return delivery.Finish(report); };
+    plan.finish = [&](std::ostream& report) {
+        const int status = delivery.Finish(report);
+        // The buttons go with a menu that exists, complete or stopped.
+        if (status != kExitSuccess || options.buttons.empty()) return status;
+        return WriteButtons(options, placement.rects, report);
+    };
     return RunMenu(plan, StyleFor(options), std::cerr);
 }
 

@@ -101,20 +101,29 @@ void Encode(AVCodecContext& encoder, const AVFrame* frame, const std::function<v
     }
 }
 
-}  // namespace
-
-void WritePng(const AVFrame& picture, const std::string& path) {
-    FramePtr rgb = ToRgb(picture);
-    CodecContextPtr encoder = OpenEncoder(AV_CODEC_ID_PNG, picture.width, picture.height, AV_PIX_FMT_RGB24,
-                                          AVRational{1, 25}, false);
+// A frame of packed RGB or RGBA as a PNG file.
+void EncodePng(const AVFrame& packed, const std::string& path) {
+    CodecContextPtr encoder = OpenEncoder(AV_CODEC_ID_PNG, packed.width, packed.height,
+                                          static_cast<AVPixelFormat>(packed.format), AVRational{1, 25}, false);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     Check(file.good(), "cannot create " + path);
     const auto write = [&file](AVPacket& packet) {
         file.write(reinterpret_cast<const char*>(packet.data), packet.size);
     };
-    Encode(*encoder, rgb.get(), write);
+    Encode(*encoder, &packed, write);
     Encode(*encoder, nullptr, write);
     Check(file.good(), "cannot write " + path);
+}
+
+}  // namespace
+
+void WritePng(const AVFrame& picture, const std::string& path) { EncodePng(*ToRgb(picture), path); }
+
+void WriteRgbaPng(int width, int height, const std::vector<uint8_t>& rgba, const std::string& path) {
+    Check(rgba.size() == static_cast<size_t>(width) * height * 4, "a picture of the wrong size");
+    FramePtr frame = NewFrame(width, height, AV_PIX_FMT_RGBA);
+    av_image_copy_plane(frame->data[0], frame->linesize[0], rgba.data(), width * 4, width * 4, height);
+    EncodePng(*frame, path);
 }
 
 void WritePng(const YuvImage& picture, const std::string& path) { WritePng(*FrameFromImage(picture), path); }

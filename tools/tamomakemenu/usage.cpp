@@ -47,6 +47,12 @@ Options:
       --silence          add a silent sound track
       --audio-codec mp2|ac3  the sound's codec (default mp2 for --dvd pal,
                          ac3 otherwise)
+      --buttons FILE.xml write beside the menu what spumux needs to add one
+                         button per video: FILE.xml, FILE-highlight.png and
+                         FILE-select.png
+      --highlight-color COLOUR[,SELECT]  the buttons' outline colours, as
+                         RRGGBB or a name such as yellow (default
+                         ffff00,ff4040)
   -q, --quiet            show no progress
   -v, --verbose          let FFmpeg print its own messages
       --demo FOLDER      make a background and four test clips in FOLDER and
