@@ -1,6 +1,7 @@
 // The tool's way to a DVD menu, judged by real consumers: pictures that keep
 // their shape, DVD presets that dvdauthor takes, a sound track decoded back
 // with ffprobe, and nothing half-written under the output's name.
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -257,6 +258,52 @@ TEST_F(ToolDvd, ButtonsGoThroughSpumuxIntoAVideoTs) {
               0)
         << tamo::test::ReadFileBytes(File("dvdauthor.log"));
     EXPECT_EQ(ButtonsInFirstNavPack(File("DVD/VIDEO_TS/VTS_01_0.VOB")), 3);
+}
+
+// Peak signal-to-noise ratio of two pictures of one size, over all planes.
+double Psnr(const DecodedFrame& a, const DecodedFrame& b) {
+    double squares = 0;
+    size_t count = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+        for (size_t i = 0; i < a.planes[plane].size() && i < b.planes[plane].size(); ++i) {
+            const double d = static_cast<double>(a.planes[plane][i]) - b.planes[plane][i];
+            squares += d * d;
+            ++count;
+        }
+    }
+    if (count == 0) return 0;
+    if (squares == 0) return 99;
+    return 10 * std::log10(255.0 * 255.0 / (squares / count));
+}
+
+TEST_F(ToolDvd, PreviewIsTheFirstFrameOfTheFullRender) {
+    const std::string background = Make("bg.png", "-f lavfi -i testsrc=s=720x576 -frames:v 1");
+    const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=2 -c:v mpeg4 -q:v 2");
+    const std::string menu = File("menu.vob");
+    const std::vector<std::string> layout = {"-b", background, "-o", menu, "--dvd", "pal", "-t", "1", "--grid",
+                                             "2x1", clip, clip + "@400,300,200x200"};
+    std::vector<std::string> preview = layout;
+    preview.insert(preview.end(), {"--preview", File("first.png"), "--audio", clip});
+    const ToolResult previewed = Run(preview);
+    ASSERT_TRUE(previewed.exited && previewed.status == 0) << previewed.err;
+    EXPECT_EQ(previewed.err, "tamomakemenu: wrote the first frame to '" + File("first.png") + "'\n");
+    EXPECT_FALSE(std::filesystem::exists(menu)) << "the preview wrote the menu";
+    std::vector<std::string> full = layout;
+    full.push_back("-q");
+    const ToolResult rendered = Run(full);
+    ASSERT_TRUE(rendered.exited && rendered.status == 0) << rendered.err;
+
+    const DecodedVideo picture = DecodeVideoFile(File("first.png"), Pixels::Keep);
+    const DecodedVideo video = DecodeVideoFile(menu, Pixels::Keep);
+    ASSERT_EQ(picture.frames.size(), 1u);
+    ASSERT_EQ(video.frames.size(), 26u);
+    EXPECT_EQ(picture.width, 720);
+    EXPECT_EQ(picture.height, 576);
+    EXPECT_GE(Psnr(picture.frames[0], video.frames[0]), 40.0);
+    EXPECT_LT(Psnr(picture.frames[0], video.frames[25]), 40.0) << "any frame would do";
+    for (const auto& entry : std::filesystem::directory_iterator(Dir().Path())) {
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(ToolDvd, ASoundThatFailsLeavesNothingUnderTheOutputsName) {

@@ -88,10 +88,14 @@ int Preview(const Options& options, MenuPlan plan) {
         }
         return kExitSuccess;
     };
-    const int status = RunMenu(plan, StyleFor(options), std::cerr);
+    // One frame: no progress worth showing, only where the picture went.
+    const int status = RunMenu(plan, ProgressDisplay::Style::Quiet, std::cerr);
     std::error_code ignored;
     std::filesystem::remove(video, ignored);
     std::filesystem::remove(picture, ignored);
+    if (status == kExitSuccess && !options.quiet) {
+        std::cerr << "tamomakemenu: wrote the first frame to '" << options.preview << "'" << std::endl;
+    }
     return status;
 }
 

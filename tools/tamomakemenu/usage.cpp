@@ -53,6 +53,9 @@ Options:
       --highlight-color COLOUR[,SELECT]  the buttons' outline colours, as
                          RRGGBB or a name such as yellow (default
                          ffff00,ff4040)
+      --preview FILE.png render only the first frame, with the same layout, and
+                         save it as a picture; no menu is written (-o may
+                         be left out)
   -q, --quiet            show no progress
   -v, --verbose          let FFmpeg print its own messages
       --demo FOLDER      make a background and four test clips in FOLDER and
