@@ -306,6 +306,46 @@ TEST_F(ToolDvd, PreviewIsTheFirstFrameOfTheFullRender) {
     }
 }
 
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) hex += std::string{digits[c >> 4], digits[c & 15]};
+    return hex;
+}
+
+TEST_F(ToolDvd, JsonLinesParseWhateverTheFileNamesHold) {
+    // Quotes, a backslash, a line break, UTF-8 and a byte that is no UTF-8.
+    const std::string odd = "a\"b\\c\nd\xc3\xa9\xff";
+    const std::string oddAsUtf8 = "a\"b\\c\nd\xc3\xa9\xc3\xbf";  // the stray byte read as Latin-1
+    const std::string background = Background({128, 96});
+    const std::string clip = WhiteClip("clip.mp4", "64x48");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+        int status;
+        std::string message;  // a part of the last line's message
+    };
+    const std::vector<Case> cases = {
+        {{"-b", background, "-o", File(odd + ".mpg"), "-s", "128x96", "-t", "2", clip + "@0,0,64x48"},
+         File(oddAsUtf8 + ".mpg"), 0, ""},
+        {{"-b", background, "-o", File("menu.mpg"), "-s", "128x96", File(odd + ".mp4") + "@0,0,64x48"},
+         File("menu.mpg"), 1, "video 1 '" + File(oddAsUtf8 + ".mp4") + "': the file does not exist"},
+        {{"-b", background, "-o", File("menu.mpg"), "--grid", "0x0", clip}, File("menu.mpg"), 2, "--grid wants"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--progress", "json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ToolResult result = Run(arguments);
+        ASSERT_TRUE(result.exited) << result.err;
+        EXPECT_EQ(result.status, c.status) << result.err;
+        tamo::test::WriteFileBytes(File("stderr.txt"), result.err);
+        const std::string checked = Output("python3 " TAMO_TOOL_TEST_DIR "/check_json_lines.py " + File("stderr.txt"));
+        const std::string expected = std::to_string(c.status) + "\n" + Hex(c.output) + "\n";
+        EXPECT_EQ(checked.substr(0, expected.size()), expected) << result.err;
+        EXPECT_NE(checked.find(c.message, expected.size()), std::string::npos) << checked;
+    }
+}
+
 TEST_F(ToolDvd, ASoundThatFailsLeavesNothingUnderTheOutputsName) {
     const std::string background = Background({128, 96});
     const std::string clip = WhiteClip("clip.mp4", "64x48");

@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ extern "C" {
 #include "delivery.h"
 #include "demo.h"
 #include "exit_status.h"
+#include "json_lines.h"
 #include "media_input.h"
 #include "menu_job.h"
 #include "menu_reader.h"
@@ -27,12 +29,66 @@ namespace {
 
 using namespace tamomakemenu;
 
-int UsageError(const std::string& problem) {
-    std::cerr << "tamomakemenu: " << problem << "\nTry 'tamomakemenu --help' for more information." << std::endl;
-    return kExitUsage;
+// Where the tool's words go: plain lines on standard error, or with
+// --progress json, JSON lines there, the words kept for the last line.
+class Reporter {
+public:
+    explicit Reporter(bool json) : m_json(json) {}
+    bool Json() const { return m_json; }
+    // For the plain lines, each starting "tamomakemenu: ".
+    std::ostream& Text() { return m_json ? m_kept : std::cerr; }
+    uint32_t* CodeSink() { return &m_code; }
+
+    void Warning(const std::string& warning) {
+        if (m_json) std::cerr << JsonWarningLine(warning) << std::endl;
+        else std::cerr << "tamomakemenu: warning: " << warning << std::endl;
+    }
+    int Usage(const std::string& problem) {
+        if (m_json) m_kept << "tamomakemenu: " << problem << "\n";
+        else std::cerr << "tamomakemenu: " << problem << "\nTry 'tamomakemenu --help' for more information." << std::endl;
+        return kExitUsage;
+    }
+    // The exit status, after the last JSON line.
+    int Finish(int status, const std::string& output) {
+        if (!m_json) return status;
+        const std::optional<uint32_t> code = m_code != 0 ? std::optional<uint32_t>(m_code) : std::nullopt;
+        std::cerr << JsonOutcomeLine(status, output, code, LastWords()) << std::endl;
+        return status;
+    }
+
+private:
+    // The last message kept: from the last line that starts with the
+    // program's name (a file name may hold line breaks) to the end.
+    std::string LastWords() const {
+        const std::string prefix = "tamomakemenu: ";
+        std::string text = m_kept.str();
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        size_t start = text.rfind("\n" + prefix);
+        start = start == std::string::npos ? 0 : start + 1;
+        if (text.compare(start, prefix.size(), prefix) == 0) start += prefix.size();
+        return text.substr(start);
+    }
+
+    bool m_json;
+    std::ostringstream m_kept;
+    uint32_t m_code = 0;
+};
+
+// Whether the arguments ask for JSON lines, read before the parse so that
+// even a usage error is reported that way.
+bool JsonRequested(const std::vector<std::string>& arguments) {
+    for (size_t index = 0; index < arguments.size(); ++index) {
+        if (arguments[index] == "--") break;
+        if (arguments[index] == "--progress=json") return true;
+        if (arguments[index] == "--progress" && index + 1 < arguments.size() && arguments[index + 1] == "json") {
+            return true;
+        }
+    }
+    return false;
 }
 
 ProgressDisplay::Style StyleFor(const Options& options) {
+    if (options.progress == ProgressFormat::Json) return ProgressDisplay::Style::Json;
     if (options.quiet) return ProgressDisplay::Style::Quiet;
     return StandardErrorIsTerminal() ? ProgressDisplay::Style::Bar : ProgressDisplay::Style::Lines;
 }
@@ -69,7 +125,7 @@ MenuPlan PlanFor(const Options& options, const Placement& placement) {
 
 // The first frame only, rendered to a temporary menu beside the picture and
 // saved as a picture; the output name is not touched.
-int Preview(const Options& options, MenuPlan plan) {
+int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
     const std::string extension = options.dvd             ? ".dvd"
                                   : options.output.empty() ? ".mpg"
                                                            : std::filesystem::path(options.output).extension().string();
@@ -89,26 +145,28 @@ int Preview(const Options& options, MenuPlan plan) {
         return kExitSuccess;
     };
     // One frame: no progress worth showing, only where the picture went.
-    const int status = RunMenu(plan, ProgressDisplay::Style::Quiet, std::cerr);
+    const int status = RunMenu(plan, ProgressDisplay::Style::Quiet, reporter.Text());
     std::error_code ignored;
     std::filesystem::remove(video, ignored);
     std::filesystem::remove(picture, ignored);
     if (status == kExitSuccess && !options.quiet) {
-        std::cerr << "tamomakemenu: wrote the first frame to '" << options.preview << "'" << std::endl;
+        reporter.Text() << "tamomakemenu: wrote the first frame to '" << options.preview << "'" << std::endl;
     }
     return status;
 }
 
-int Render(const Options& options) {
+int Render(const Options& options, Reporter& reporter) {
     const Placement placement = PlaceVideos(options, VideoAspects(options));
-    if (!placement.error.empty()) return UsageError(placement.error);
-    for (const auto& warning : placement.warnings) std::cerr << "tamomakemenu: warning: " << warning << std::endl;
+    if (!placement.error.empty()) return reporter.Usage(placement.error);
+    for (const auto& warning : placement.warnings) reporter.Warning(warning);
 
     MenuPlan plan = PlanFor(options, placement);
-    if (!options.preview.empty()) return Preview(options, plan);
+    plan.failureCode = reporter.CodeSink();
+    plan.progressOut = &std::cerr;
+    if (!options.preview.empty()) return Preview(options, plan, reporter);
     const std::string overwritten = OverwrittenInput(plan.files, options.audio);
     if (!overwritten.empty()) {
-        return UsageError("the output '" + options.output + "' is the input '" + overwritten +
+        return reporter.Usage("the output '" + options.output + "' is the input '" + overwritten +
                           "'; choose another output name");
     }
     Delivery delivery(options);
@@ -119,15 +177,16 @@ int Render(const Options& options) {
         if (status != kExitSuccess || options.buttons.empty()) return status;
         return WriteButtons(options, placement.rects, report);
     };
-    return RunMenu(plan, StyleFor(options), std::cerr);
+    return RunMenu(plan, StyleFor(options), reporter.Text());
 }
 
 int Run(const std::vector<std::string>& arguments) {
     const CommandLine commandLine = ParseCommandLine(arguments);
+    Reporter reporter(JsonRequested(arguments));
     switch (commandLine.command) {
         case Command::Help: PrintHelp(std::cout); return kExitSuccess;
         case Command::Version: PrintVersion(std::cout); return kExitSuccess;
-        case Command::UsageError: return UsageError(commandLine.error);
+        case Command::UsageError: return reporter.Finish(reporter.Usage(commandLine.error), commandLine.options.output);
         case Command::Demo:
         case Command::Render: break;
     }
@@ -137,7 +196,8 @@ int Run(const std::vector<std::string>& arguments) {
     if (commandLine.command == Command::Demo) {
         return RunDemo(options.demoDirectory, StyleFor(options), std::cout, std::cerr);
     }
-    return Render(options);
+    const std::string& output = options.preview.empty() ? options.output : options.preview;
+    return reporter.Finish(Render(options, reporter), output);
 }
 
 }  // namespace

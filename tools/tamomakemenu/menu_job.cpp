@@ -1,6 +1,7 @@
 #include "menu_job.h"
 
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <thread>
 
@@ -76,6 +77,11 @@ bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report) {
     return true;
 }
 
+// ⌊length × rate⌋ + 1, the rate as the library holds it (a float).
+int FramesAtMost(const MenuPlan& plan) {
+    return static_cast<int>(std::floor(plan.seconds * static_cast<double>(static_cast<float>(plan.fps)))) + 1;
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -124,7 +130,8 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
         return ExitStatusForSignal(PendingInterrupt());
     }
 
-    ProgressDisplay display(style, report);
+    ProgressDisplay display(style, plan.progressOut != nullptr ? *plan.progressOut : report);
+    display.SetFrameCount(FramesAtMost(plan));
     const RenderResult result = Render(menu.Get(), display);
     if (result.made == 0) {
         ReportFailure(report, menu.Get(), Step::Make, 0, plan);

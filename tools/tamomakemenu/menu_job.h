@@ -28,6 +28,8 @@ struct MenuPlan {
     std::function<int(std::ostream& report)> finish;
     // Receives the library's code of a failure, when set.
     uint32_t* failureCode = nullptr;
+    // Where progress goes, when not to `report`.
+    std::ostream* progressOut = nullptr;
 };
 
 // Renders the menu and reports on `report` (standard error): progress in the

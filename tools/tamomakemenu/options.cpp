@@ -147,7 +147,7 @@ const std::vector<OptionRule>& OptionTable() {
         {0, "buttons", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().buttons, "buttons", v); }},
         {0, "highlight-color", true, true, SetHighlight},
         {0, "preview", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().preview, "preview", v); }},
-        {0, "progress", true, false, SetProgress},
+        {0, "progress", true, true, SetProgress},
     };
     return table;
 }

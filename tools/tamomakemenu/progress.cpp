@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "json_lines.h"
+
 namespace tamomakemenu {
 
 namespace {
@@ -53,6 +55,16 @@ void ProgressDisplay::Show(int percent, double elapsedSeconds) {
     m_lastPercent = std::max(m_lastPercent, percent);
     if (m_style == Style::Bar) ShowBar(m_lastPercent, elapsedSeconds);
     else if (m_style == Style::Lines) ShowTenths(m_lastPercent, elapsedSeconds);
+    else if (m_style == Style::Json) ShowJson(m_lastPercent, elapsedSeconds);
+}
+
+void ProgressDisplay::ShowJson(int percent, double elapsedSeconds) {
+    if (percent == m_lastJsonPercent) return;
+    m_lastJsonPercent = percent;
+    // The library tells only the share done; the frame follows from it.
+    const int frame = percent >= 100 ? m_frames : std::max(0, m_frames - 1) * percent / 100;
+    m_out << JsonProgressLine(percent, frame, m_frames, elapsedSeconds, RemainingSeconds(percent, elapsedSeconds))
+          << std::endl;
 }
 
 void ProgressDisplay::ShowBar(int percent, double elapsedSeconds) {
@@ -75,7 +87,7 @@ void ProgressDisplay::ShowTenths(int percent, double elapsedSeconds) {
 }
 
 void ProgressDisplay::Stopping() {
-    if (m_stopped || m_style == Style::Quiet) {
+    if (m_stopped || m_style == Style::Quiet || m_style == Style::Json) {
         m_stopped = true;
         return;
     }

@@ -22,11 +22,14 @@ std::string FormatTenth(int percent, double elapsedSeconds);
 
 class ProgressDisplay {
 public:
-    enum class Style { Quiet, Bar, Lines };
+    enum class Style { Quiet, Bar, Lines, Json };
 
     ProgressDisplay(Style style, std::ostream& out) : m_style(style), m_out(out) {}
     ProgressDisplay(const ProgressDisplay&) = delete;
     ProgressDisplay& operator=(const ProgressDisplay&) = delete;
+
+    // For the JSON lines: how many frames the menu has at most.
+    void SetFrameCount(int frames) { m_frames = frames; }
 
     // The library's percentage (clamped to 0..100) and the time since start.
     void Show(int percent, double elapsedSeconds);
@@ -41,6 +44,7 @@ public:
 private:
     void ShowBar(int percent, double elapsedSeconds);
     void ShowTenths(int percent, double elapsedSeconds);
+    void ShowJson(int percent, double elapsedSeconds);
 
     Style m_style;
     std::ostream& m_out;
@@ -48,6 +52,8 @@ private:
     int m_lastTenth = 0;
     bool m_stopped = false;
     bool m_barDrawn = false;
+    int m_frames = 0;
+    int m_lastJsonPercent = -1;
     std::string m_lastBar;
 };
 

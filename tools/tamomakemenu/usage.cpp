@@ -57,6 +57,10 @@ Options:
                          save it as a picture; no menu is written (-o may
                          be left out)
   -q, --quiet            show no progress
+      --progress json    report on standard error in JSON, one object a line:
+                         percent, frame, frames, elapsed_s, eta_s while
+                         rendering, then status, output and, on failure,
+                         code and message (--progress text: the default)
   -v, --verbose          let FFmpeg print its own messages
       --demo FOLDER      make a background and four test clips in FOLDER and
                          render FOLDER/menu.mpg from them in a 2x2 grid

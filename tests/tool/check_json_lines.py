@@ -1,0 +1,28 @@
+"""Reads tamomakemenu's standard error of a --progress json run from a file
+and checks it line by line with Python's json module. Prints the last
+line's status, its output name (as UTF-8 in hexadecimal) and its message,
+one per line; exits 1 when a line does not parse or lacks its keys."""
+import json
+import sys
+
+PROGRESS_KEYS = {"percent", "frame", "frames", "elapsed_s", "eta_s"}
+
+with open(sys.argv[1], "rb") as stream:
+    raw_lines = stream.read().split(b"\n")
+if raw_lines and raw_lines[-1] == b"":
+    raw_lines.pop()
+objects = [json.loads(line) for line in raw_lines]
+*progress, last = objects
+for line in progress:
+    if "warning" in line:
+        continue
+    if set(line) != PROGRESS_KEYS:
+        sys.exit("a progress line with the keys %s" % sorted(line))
+    if not 0 <= line["percent"] <= 100 or not 0 <= line["frame"] <= line["frames"]:
+        sys.exit("a progress line out of range: %s" % line)
+if not progress or progress[-1].get("percent") != 100:
+    if last["status"] == 0:
+        sys.exit("a complete menu without its progress line at 100")
+print(last["status"])
+print(last["output"].encode("utf-8").hex())
+print(last.get("message", ""))
