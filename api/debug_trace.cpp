@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -14,6 +13,9 @@ namespace {
 
 constexpr const char* kDebugKey = "SOFTWARE\\Tamoline\\Debug";
 constexpr const char* kDebugValue = "wind";
+
+// Room for a trace line with a path in it, on any platform.
+constexpr size_t kLongestTraceLine = 8192;
 
 // The process-wide switch: the value's first four bytes, little-endian.
 std::atomic<uint32_t> g_debugSwitch{0};
@@ -45,18 +47,14 @@ void DebugTrace(const char* text) {
 void DebugTraceFormat(const char* format, ...) {
     // A switched-off trace skips the formatting.
     if (!TraceIsOn()) return;
+    // A fixed buffer: tracing allocates nothing, so it works, and cannot
+    // throw, when memory has run out. A longer line is cut at its end.
+    char line[kLongestTraceLine];
     va_list arguments;
     va_start(arguments, format);
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length >= 0) {
-        std::vector<char> line(static_cast<size_t>(length) + 1);
-        std::vsnprintf(line.data(), line.size(), format, arguments);
-        platform::WriteDebuggerOutput(line.data());
-    }
+    const int length = std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
+    if (length >= 0) platform::WriteDebuggerOutput(line);
 }
 
 }  // namespace tamo

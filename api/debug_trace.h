@@ -7,7 +7,8 @@ namespace tamo {
 // Passes one finished line to the debugger output when the switch is on.
 void DebugTrace(const char* text);
 
-// printf-style convenience: formats the line, then traces it.
+// printf-style convenience: formats the line, then traces it. Neither
+// allocates: a line longer than 8191 characters is cut.
 void DebugTraceFormat(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

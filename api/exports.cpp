@@ -3,6 +3,7 @@
 #include "api/TamoMakeMenu.h"
 
 #include <new>
+#include <utility>
 
 #include "api/debug_trace.h"
 #include "menu/make_menu.h"
@@ -13,16 +14,25 @@ namespace {
 
 CMakeMenu* Menu(TAMO_HANDLE handle) { return static_cast<CMakeMenu*>(handle); }
 
-// Runs an operation of the object, turning any escaping exception (out of
-// memory, say) into the failure result 0.
+// Runs an operation of the object that may allocate. An exception that
+// escapes it (std::bad_alloc, or a resource of the system that ran out) is a
+// failure like any other: the export returns 0 and leaves its own code.
 template <typename Operation>
-int32_t Guarded(TAMO_HANDLE handle, Operation operation) {
+int32_t Guarded(TAMO_HANDLE handle, tamo::ResultCode outOfMemory, Operation operation) {
     if (handle == nullptr) return 0;
     try {
         return operation(*Menu(handle));
     } catch (...) {
+        Menu(handle)->RecordFailure(outOfMemory);
         return 0;
     }
+}
+
+// Runs an operation that allocates nothing and cannot throw.
+template <typename Operation>
+int32_t Forwarded(TAMO_HANDLE handle, Operation operation) {
+    static_assert(noexcept(operation(std::declval<CMakeMenu&>())), "an operation that may throw needs Guarded");
+    return handle == nullptr ? 0 : operation(*Menu(handle));
 }
 
 }  // namespace
@@ -40,44 +50,47 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Close(TAMO_HANDLE handle) {
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetBkPicture(TAMO_HANDLE handle, const char* path) {
-    return Guarded(handle, [&](CMakeMenu& menu) { return menu.SetBkPicture(path); });
+    return Guarded(handle, tamo::code::kBkPictureOutOfMemory,
+                   [&](CMakeMenu& menu) { return menu.SetBkPicture(path); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_AddVideo(TAMO_HANDLE handle, const char* path,
                                                int32_t* videoNumber) {
-    return Guarded(handle, [&](CMakeMenu& menu) { return menu.AddVideo(path, videoNumber); });
+    return Guarded(handle, tamo::code::kAddVideoOutOfMemory,
+                   [&](CMakeMenu& menu) { return menu.AddVideo(path, videoNumber); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoPos(TAMO_HANDLE handle, int32_t videoNumber,
                                                   int32_t top, int32_t left, int32_t width,
                                                   int32_t height) {
-    return Guarded(handle, [&](CMakeMenu& menu) {
+    return Forwarded(handle, [&](CMakeMenu& menu) noexcept {
         return menu.SetVideoPos(videoNumber, top, left, width, height);
     });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetFrameSize(TAMO_HANDLE handle, int32_t width, int32_t height) {
-    return Guarded(handle, [&](CMakeMenu& menu) { return menu.SetFrameSize(width, height); });
+    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetFrameSize(width, height); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetFrameRate(TAMO_HANDLE handle, float fps) {
-    return Guarded(handle, [&](CMakeMenu& menu) { return menu.SetFrameRate(fps); });
+    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetFrameRate(fps); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetCutTime(TAMO_HANDLE handle, int32_t unused, int32_t seconds) {
-    return Guarded(handle, [&](CMakeMenu& menu) { return menu.SetCutTime(unused, seconds); });
+    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetCutTime(unused, seconds); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetOutputPath(TAMO_HANDLE handle, const char* path) {
-    return Guarded(handle, [&](CMakeMenu& menu) { return menu.SetOutputPath(path); });
+    return Guarded(handle, tamo::code::kOutputPathOutOfMemory,
+                   [&](CMakeMenu& menu) { return menu.SetOutputPath(path); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Make(TAMO_HANDLE handle) {
-    return Guarded(handle, [](CMakeMenu& menu) {
-        const int result = menu.MakeMenu();
-        tamo::DebugTraceFormat("TamoMakeMenu_Make...err=0x%x", menu.LastError());
-        return result;
-    });
+    const int32_t result =
+        Guarded(handle, tamo::code::kMakeOutOfMemory, [](CMakeMenu& menu) { return menu.MakeMenu(); });
+    // After a failure too, out of memory included; the trace allocates nothing.
+    if (handle != nullptr) tamo::DebugTraceFormat("TamoMakeMenu_Make...err=0x%x", Menu(handle)->LastError());
+    return result;
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetProgress(TAMO_HANDLE handle) {

@@ -90,9 +90,12 @@ int CPictureDecoder::OpenAttempt(const std::string& path, std::unique_ptr<MediaI
         }
     }
 
-    // Without a context the open fails with no code of its own.
+    // No context: memory ran out, which the export's own code says.
     AVFormatContext* allocated = avformat_alloc_context();
-    if (allocated == nullptr) return 0;
+    if (allocated == nullptr) {
+        m_lastError = code::kBkPictureOutOfMemory;
+        return 0;
+    }
     Options options;
     if (!SetOpenParameters(options, true)) {
         avformat_free_context(allocated);

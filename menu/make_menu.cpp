@@ -36,7 +36,7 @@ CMakeMenu::~CMakeMenu() {
 }
 
 int CMakeMenu::SetVideoPos(int32_t videoNumber, int32_t top, int32_t left, int32_t width,
-                           int32_t height) {
+                           int32_t height) noexcept {
     if (videoNumber == 0 || static_cast<uint32_t>(videoNumber) > m_videoCount) {
         Fail(code::kVideoPosBadNumber);
         return 0;
@@ -49,7 +49,7 @@ int CMakeMenu::SetVideoPos(int32_t videoNumber, int32_t top, int32_t left, int32
     return 1;
 }
 
-int CMakeMenu::SetFrameSize(int32_t width, int32_t height) {
+int CMakeMenu::SetFrameSize(int32_t width, int32_t height) noexcept {
     if (width > 0 && height > 0) {
         m_frameWidth = width;
         m_frameHeight = height;
@@ -57,12 +57,12 @@ int CMakeMenu::SetFrameSize(int32_t width, int32_t height) {
     return 1;
 }
 
-int CMakeMenu::SetFrameRate(float fps) {
+int CMakeMenu::SetFrameRate(float fps) noexcept {
     if (fps > 0.0f) m_frameRate = fps;  // false for NaN too
     return 1;
 }
 
-int CMakeMenu::SetCutTime(int32_t /*ignored*/, int32_t seconds) {
+int CMakeMenu::SetCutTime(int32_t /*ignored*/, int32_t seconds) noexcept {
     if (seconds > 0) m_cutTime = seconds;
     return 1;
 }

@@ -39,10 +39,11 @@ public:
 
     int SetBkPicture(const char* path);
     int AddVideo(const char* path, int32_t* videoNumber);
-    int SetVideoPos(int32_t videoNumber, int32_t top, int32_t left, int32_t width, int32_t height);
-    int SetFrameSize(int32_t width, int32_t height);
-    int SetFrameRate(float fps);
-    int SetCutTime(int32_t ignored, int32_t seconds);
+    // These four allocate nothing and cannot fail but by their arguments.
+    int SetVideoPos(int32_t videoNumber, int32_t top, int32_t left, int32_t width, int32_t height) noexcept;
+    int SetFrameSize(int32_t width, int32_t height) noexcept;
+    int SetFrameRate(float fps) noexcept;
+    int SetCutTime(int32_t ignored, int32_t seconds) noexcept;
     int SetOutputPath(const char* path);
     // Threads MakeMenu may use, the calling thread included; 0 (the
     // default) leaves it to TAMOMAKEMENU_THREADS (menu/thread_count.h).
@@ -53,6 +54,10 @@ public:
     int32_t Progress() const { return m_progress.load(std::memory_order_relaxed); }
     uint32_t LastError() const { return m_lastError.load(std::memory_order_relaxed); }
     void RequestStop() { m_stop.store(1, std::memory_order_relaxed); }
+
+    // Stores the code of a failure found outside the object's own steps: the
+    // exports' out-of-memory codes.
+    void RecordFailure(ResultCode code) noexcept { Fail(code); }
 
     // Read-only views of the settings, for hosts' tests and diagnostics.
     uint32_t VideoCount() const { return m_videoCount; }
@@ -73,7 +78,7 @@ public:
     const OutputContext* Output() const { return m_outContext.get(); }
 
 private:
-    void Fail(ResultCode code) { m_lastError.store(code, std::memory_order_relaxed); }
+    void Fail(ResultCode code) noexcept { m_lastError.store(code, std::memory_order_relaxed); }
     bool StopRequested() const { return m_stop.load(std::memory_order_relaxed) != 0; }
 
     // Output set-up (menu/output_setup.cpp).

@@ -16,6 +16,13 @@ namespace code {
 constexpr ResultCode kVideoPosBadNumber = 0x0221B002;
 constexpr ResultCode kOutputPathNull = 0x029AB002;
 
+// Memory (or another resource of the system) ran out within an export where
+// no FFmpeg call of its own failed, one code per export that can allocate.
+constexpr ResultCode kBkPictureOutOfMemory = 0x0440B001;   // TamoMakeMenu_SetBkPicture
+constexpr ResultCode kAddVideoOutOfMemory = 0x0441B001;    // TamoMakeMenu_AddVideo
+constexpr ResultCode kOutputPathOutOfMemory = 0x0442B001;  // TamoMakeMenu_SetOutputPath
+constexpr ResultCode kMakeOutOfMemory = 0x0443B001;        // TamoMakeMenu_Make
+
 // Background picture (CMakeMenu::SetBkPicture and CPictureDecoder).
 constexpr ResultCode kBkPathNull = 0x008BB002;
 constexpr ResultCode kBkNoExtension = 0x0095B002;
@@ -95,6 +102,8 @@ constexpr ResultCode kLoopWriteFrame = 0x0408B001;
 // All codes above, for checks over the whole table.
 constexpr ResultCode kAllResultCodes[] = {
     code::kVideoPosBadNumber, code::kOutputPathNull,
+    code::kBkPictureOutOfMemory, code::kAddVideoOutOfMemory, code::kOutputPathOutOfMemory,
+    code::kMakeOutOfMemory,
     code::kBkPathNull, code::kBkNoExtension, code::kBkPathUnsafeForScript, code::kBkOpenInput,
     code::kBkStreamInfo, code::kBkNoDecoder, code::kBkDecoderOpen, code::kBkScriptNotWritten,
     code::kBkTenSecondSource, code::kBkNoVideoStream, code::kBkFirstRead, code::kBkFirstDecode,

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -16,18 +17,27 @@ namespace {
 
 constexpr const char* kDefaultRegistryRoot = "/etc/tamoline/registry";
 
-std::string RegistryRoot() {
+const char* RegistryRoot() {
     const char* fromEnvironment = std::getenv("TAMOLINE_REGISTRY");
     return fromEnvironment != nullptr ? fromEnvironment : kDefaultRegistryRoot;
 }
 
-// "SOFTWARE\Tamoline\Debug" becomes "SOFTWARE/Tamoline/Debug".
-std::string KeyToFolder(const char* key) {
-    std::string folder = key;
-    for (char& c : folder) {
-        if (c == '\\') c = '/';
+// The longest registry path looked up. The lookup runs for every trace line
+// while the trace is off, so it works in a fixed buffer and allocates nothing.
+constexpr size_t kMaxRegistryPath = 4096;
+
+// root/key (with "SOFTWARE\Tamoline\Debug" as "SOFTWARE/Tamoline/Debug"),
+// then /valueName when one is given; false when it does not fit.
+bool RegistryPath(const char* key, const char* valueName, char (&path)[kMaxRegistryPath]) {
+    const int length = valueName != nullptr
+                           ? std::snprintf(path, sizeof path, "%s/%s/%s", RegistryRoot(), key, valueName)
+                           : std::snprintf(path, sizeof path, "%s/%s", RegistryRoot(), key);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof path) return false;
+    const size_t keyStart = std::strlen(RegistryRoot()) + 1;
+    for (size_t i = keyStart; i < keyStart + std::strlen(key); ++i) {
+        if (path[i] == '\\') path[i] = '/';
     }
-    return folder;
+    return true;
 }
 
 }  // namespace
@@ -75,11 +85,12 @@ void WriteDebuggerOutput(const char* text) {
 
 bool ReadMachineRegistryValue(const char* key, const char* valueName,
                               unsigned char* data, size_t dataSize) {
-    const std::string folder = RegistryRoot() + "/" + KeyToFolder(key);
+    char path[kMaxRegistryPath];
     struct stat keyEntry {};
-    if (stat(folder.c_str(), &keyEntry) != 0 || !S_ISDIR(keyEntry.st_mode)) return false;
+    if (!RegistryPath(key, nullptr, path) || stat(path, &keyEntry) != 0 || !S_ISDIR(keyEntry.st_mode)) return false;
 
-    File value = OpenFileForReading((folder + "/" + valueName).c_str());
+    if (!RegistryPath(key, valueName, path)) return false;
+    File value = OpenFileForReading(path);
     if (!value.IsOpen()) return false;
     unsigned char buffer[64];
     const int64_t length = value.Read(buffer, sizeof buffer);

@@ -30,6 +30,10 @@ constexpr Message kMessages[] = {
     // Settings.
     {0x0221B002, Subject::FromStep, "the library does not know this video number"},
     {0x029AB002, Subject::Output, "no output file name was given"},
+    {0x0440B001, Subject::Background, kNoMemory},
+    {0x0441B001, Subject::FromStep, kNoMemory},
+    {0x0442B001, Subject::Output, kNoMemory},
+    {0x0443B001, Subject::Output, kNoMemory},
 
     // Background picture.
     {0x008BB002, Subject::Background, "no background picture was given"},

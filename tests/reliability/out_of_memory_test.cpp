@@ -1,0 +1,214 @@
+// Allocations failing at the Nth call during an export, and at every call
+// from the Nth on: an export that fails must leave a code, and nothing may
+// crash. Each run goes in a child process of its own, so that a crash, a
+// leak (under LeakSanitizer) or a broken heap stays there and is seen. A
+// crash inside FFmpeg's own libraries is reported, not failed: it is not
+// ours to mend (see crash_site.h).
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "api/TamoMakeMenu.h"
+#include "api/debug_trace.h"
+#include "crash_site.h"
+#include "failing_allocator.h"
+#include "menu/result_codes.h"
+#include "support/test_support.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace tamo::test {
+namespace {
+
+// How a child's run ended, as its exit status tells.
+enum RunEnd : int {
+    kHeld = 0,             // the call succeeded, or failed with a code
+    kFailedWithoutCode = 10,
+    kSetUpFailed = 11,
+    kCountOnly = 12,       // the counting run reports through its pipe
+};
+
+enum class Export { SetBkPicture, AddVideo, SetOutputPath, Make };
+
+const char* Name(Export call) {
+    switch (call) {
+    case Export::SetBkPicture: return "SetBkPicture";
+    case Export::AddVideo: return "AddVideo";
+    case Export::SetOutputPath: return "SetOutputPath";
+    case Export::Make: return "Make";
+    }
+    return "";
+}
+
+void PrintTo(Export call, std::ostream* out) { *out << Name(call); }
+
+class OutOfMemory : public ::testing::TestWithParam<Export> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:s=96x64 -frames:v 1 " + m_background));
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=48x32:r=25 -frames:v 4 -c:v mpeg4 " + m_video1));
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=40x24:r=25 -frames:v 4 -c:v mpeg4 " + m_video2));
+    }
+
+    // The exports up to the one under test, then that one with the
+    // allocator armed; the child's exit status is its RunEnd.
+    [[noreturn]] void RunInChild(FailureMode mode, uint64_t n, int reportFd) {
+        ReportCrashSite();
+        av_log_set_level(AV_LOG_QUIET);
+        TAMO_HANDLE menu = TamoMakeMenu_Open();
+        if (menu == nullptr) _exit(kSetUpFailed);
+        const Export call = GetParam();
+        auto underTest = [&](const std::function<int32_t()>& function) {
+            if (TamoMakeMenu_GetLastError(menu) != 0) _exit(kSetUpFailed);
+            ArmAllocationFailure(mode, n);
+            const int32_t result = function();
+            DisarmAllocationFailure();
+            if (reportFd >= 0) {
+                const uint64_t seen = AllocationsSeen();
+                if (write(reportFd, &seen, sizeof seen) != sizeof seen) _exit(kSetUpFailed);
+            }
+            if (result == 0 && TamoMakeMenu_GetLastError(menu) == 0) _exit(kFailedWithoutCode);
+            return result;
+        };
+        TamoMakeMenu_SetFrameSize(menu, 96, 64);
+        if (call == Export::SetBkPicture) {
+            underTest([&] { return TamoMakeMenu_SetBkPicture(menu, m_background.c_str()); });
+        } else {
+            if (TamoMakeMenu_SetBkPicture(menu, m_background.c_str()) == 0) _exit(kSetUpFailed);
+            int32_t number = 0;
+            if (call == Export::AddVideo) {
+                underTest([&] { return TamoMakeMenu_AddVideo(menu, m_video1.c_str(), &number); });
+            } else {
+                if (TamoMakeMenu_AddVideo(menu, m_video1.c_str(), &number) == 0 ||
+                    TamoMakeMenu_AddVideo(menu, m_video2.c_str(), &number) == 0) {
+                    _exit(kSetUpFailed);
+                }
+                TamoMakeMenu_SetVideoPos(menu, 1, 0, 0, 48, 32);
+                TamoMakeMenu_SetVideoPos(menu, 2, 32, 48, 40, 24);
+                TamoMakeMenu_SetCutTime(menu, 0, 1);
+                if (call == Export::SetOutputPath) {
+                    underTest([&] { return TamoMakeMenu_SetOutputPath(menu, m_output.c_str()); });
+                } else {
+                    TamoMakeMenu_SetOutputPath(menu, m_output.c_str());
+                    underTest([&] { return TamoMakeMenu_Make(menu); });
+                }
+            }
+        }
+        TamoMakeMenu_Close(menu);
+        // exit, not _exit: LeakSanitizer checks at exit and fails the child.
+        std::exit(reportFd >= 0 ? kCountOnly : kHeld);
+    }
+
+    // Runs one case in a child; its wait status.
+    int Run(FailureMode mode, uint64_t n, uint64_t* allocations = nullptr) {
+        int channel[2] = {-1, -1};
+        if (allocations != nullptr && pipe(channel) != 0) return -1;
+        const pid_t child = fork();
+        if (child == 0) {
+            if (channel[0] >= 0) close(channel[0]);
+            RunInChild(mode, n, channel[1]);
+        }
+        if (allocations != nullptr) {
+            close(channel[1]);
+            if (read(channel[0], allocations, sizeof *allocations) != sizeof *allocations) *allocations = 0;
+            close(channel[0]);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    }
+
+    TempDir m_dir;
+    std::string m_background = m_dir.File("bk.png");
+    std::string m_video1 = m_dir.File("one.avi");
+    std::string m_video2 = m_dir.File("two.avi");
+    std::string m_output = m_dir.File("menu.mpg");
+};
+
+std::string Describe(int status) {
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+    if (!WIFEXITED(status)) return "did not end";
+    switch (WEXITSTATUS(status)) {
+    case kHeld: return "held";
+    case kFailedWithoutCode: return "returned 0 with code 0";
+    case kSetUpFailed: return "the calls before it failed";
+    case kCrashedInFfmpeg: return "crashed inside FFmpeg";
+    case kCrashedElsewhere: return "crashed in our code";
+    default: return "exit status " + std::to_string(WEXITSTATUS(status));
+    }
+}
+
+// Every N up to 24, then a spread that grows by half each step, to past the
+// last allocation of the call.
+std::vector<uint64_t> Spread(uint64_t allocations) {
+    std::vector<uint64_t> points;
+    for (uint64_t n = 1; n <= allocations + 1; n = n < 24 ? n + 1 : n + n / 2) points.push_back(n);
+    return points;
+}
+
+TEST_P(OutOfMemory, EveryFailureLeavesACodeAndNothingCrashes) {
+    uint64_t allocations = 0;
+    const int counting = Run(FailureMode::Off, 0, &allocations);
+    ASSERT_TRUE(WIFEXITED(counting) && WEXITSTATUS(counting) == kCountOnly) << Describe(counting);
+    ASSERT_GT(allocations, 0u);
+    std::cout << Name(GetParam()) << ": " << allocations << " allocations"
+              << (FailsTheSystemAllocator() ? "" : " of FFmpeg's allocator") << std::endl;
+    for (const FailureMode mode : {FailureMode::OnlyNth, FailureMode::NthAndOn}) {
+        for (const uint64_t n : Spread(allocations)) {
+            const int status = Run(mode, n);
+            const std::string what = std::string(Name(GetParam())) + " with allocation " + std::to_string(n) +
+                                     (mode == FailureMode::OnlyNth ? " failing: " : " and all after it failing: ") +
+                                     Describe(status);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == kCrashedInFfmpeg) {
+                std::cout << what << " (FFmpeg's fault, not counted)" << std::endl;
+                continue;
+            }
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kHeld) << what;
+        }
+    }
+}
+
+// The trace runs in every export, and looks the switch up again for every
+// line while it is off: neither the look-up nor a line may allocate.
+// (Counted only where the plain allocator is: a sanitizer build has no such test.)
+#if !defined(TAMO_TEST_FAIL_FFMPEG_ALLOCATOR)
+TEST(TraceMemory, TracingAllocatesNothingWhetherOnOrOff) {
+    const std::string path(300, 'p');
+    for (const bool on : {false, true}) {
+        std::unique_ptr<TraceOn> trace;
+        if (on) trace = std::make_unique<TraceOn>();
+        ::testing::internal::CaptureStderr();
+        ArmAllocationFailure(FailureMode::Off, 0);
+        DebugTrace("CMakeMenu::MakeMenu....in");
+        DebugTraceFormat("%s: could not find codec parameters\n", path.c_str());
+        const uint64_t allocations = AllocationsSeen();
+        DisarmAllocationFailure();
+        const std::string traced = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(allocations, 0u) << (on ? "trace on" : "trace off");
+        EXPECT_EQ(traced.empty(), !on);
+    }
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Exports, OutOfMemory,
+                         ::testing::Values(Export::SetBkPicture, Export::AddVideo,
+#if !defined(TAMO_TEST_FAIL_FFMPEG_ALLOCATOR)
+                                           // It copies the path with the plain allocator alone.
+                                           Export::SetOutputPath,
+#endif
+                                           Export::Make),
+                         [](const ::testing::TestParamInfo<Export>& info) { return Name(info.param); });
+
+
+}  // namespace
+}  // namespace tamo::test
