@@ -340,7 +340,11 @@ TEST(ScriptHost, TheStoredClipReadsLikeAnyOtherInput) {
                             nullptr, format),
               0);
     ASSERT_GE(avformat_find_stream_info(format.get(), nullptr), 0);
-    // The audio runs a little past the pictures; the clip covers both.
+    // The audio runs a little past the pictures; the clip covers both. The
+    // 88,200 samples of the 2-second sine take 58 AC-3 frames of 1536
+    // samples, 2.0201 s, which the RealMedia file keeps in milliseconds as
+    // 2.020 s. At 30000/1001 pictures a second that is 60.54 pictures,
+    // rounded to 61, and 61 pictures last 61 x 1001 / 30000 s, 2,035,366.7 us.
     EXPECT_EQ(format->duration, 2'035'367);
     MediaInput input(std::move(format));
     for (unsigned index = 0; index < input.StreamCount(); ++index) {
@@ -354,7 +358,7 @@ TEST(ScriptHost, TheStoredClipReadsLikeAnyOtherInput) {
         ASSERT_NE(step, MediaInput::Step::DecodeError);
         if (step == MediaInput::Step::Picture) ++pictures;
     }
-    EXPECT_EQ(pictures, 61);
+    EXPECT_EQ(pictures, 61);  // the clip's length above, every picture of it
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST_F(AddVideo, DotInAFolderNameMakesARealMediaFile) {
     const std::string clip = Make("Menu.rm/intro", "-f lavfi -i testsrc=s=32x32:r=5:d=1 -c:v rv10 -f rm");
     const std::string script = m_dir.File("tmp.avs");
     const std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(clip.c_str(), nullptr), 1); });
-    EXPECT_EQ(tamo::test::ReadFileBytes(script), tamo::ScriptText(clip) + '\0');
+    EXPECT_EQ(tamo::test::ReadFileBytes(script), tamo::test::ExpectedScriptText(clip) + '\0');
     const size_t direct = trace.find(".rm/intro" + clip);
     ASSERT_NE(direct, std::string::npos) << trace;
     EXPECT_NE(trace.find(".avs" + script, direct), std::string::npos) << "then the script is opened\n" << trace;
@@ -206,7 +206,7 @@ TEST_F(AddVideo, AllAudioRealMediaIsRefusedAfterItsScriptWasWritten) {
     EXPECT_EQ(tamo::test::ReadFileBytes(result), "1 0 0x0195b001\n");
     const std::string script = tamo::test::ReadFileBytes(m_dir.File("tmp.avs"));
     EXPECT_EQ(script, "DirectShowSource(\"" + audio + "\",fps=29.97,convertfps=true)" + '\0');
-    EXPECT_EQ(script.size(), tamo::ScriptText(audio).size() + 1);
+    EXPECT_EQ(script.size(), tamo::test::ExpectedScriptText(audio).size() + 1);
 }
 
 TEST_F(AddVideo, PathUnsafeForAScriptIsRefusedBeforeAnyScript) {

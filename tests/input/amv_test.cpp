@@ -43,9 +43,14 @@ TEST_F(Amv, HeaderLengthTable) {
         tamo::test::PatchAmvLength(m_amv, c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3]);
         EXPECT_EQ(tamo::ReadAmvDuration(m_amv.c_str()), c.seconds);
     }
+    // The header is read only from a file of at least 304 bytes: the last
+    // case's length, 10 seconds, stands in the first 304.
     const std::string shortFile = m_dir.File("short.amv");
     tamo::test::WriteFileBytes(shortFile, tamo::test::ReadFileBytes(m_amv).substr(0, 303));
     EXPECT_EQ(tamo::ReadAmvDuration(shortFile.c_str()), 0);
+    const std::string headerOnly = m_dir.File("header.amv");
+    tamo::test::WriteFileBytes(headerOnly, tamo::test::ReadFileBytes(m_amv).substr(0, 304));
+    EXPECT_EQ(tamo::ReadAmvDuration(headerOnly.c_str()), 10);
     EXPECT_EQ(tamo::ReadAmvDuration(m_dir.File("missing.amv").c_str()), 0);
     EXPECT_EQ(tamo::ReadAmvDuration(nullptr), 0);
 }

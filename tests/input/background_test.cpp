@@ -1,6 +1,8 @@
 // The background picture: opened, first picture decoded, scaled to YUV 4:2:0
 // with packed planes at the frame size or the picture's own size.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -84,10 +86,28 @@ TEST_F(Background, ScaledToTheFrameSizeFromAnyPixelFormat) {
     }
 }
 
+// An odd size rounds the chroma planes up (41x31 for 81x61); every byte of
+// all three planes, the last chroma column and row included, is what the
+// ffmpeg command's own bicubic conversion to YUV 4:2:0 gives the picture.
 TEST_F(Background, OddSizeKeepsChromaConsistentWithFfmpeg) {
-    const std::string png = Make("odd.png", "-f lavfi -i color=c=blue:s=81x61,format=rgb24 -frames:v 1");
+    const std::string png = Make("odd.png", "-f lavfi -i testsrc=s=81x61,format=rgb24 -frames:v 1");
+    const std::string raw = Make("odd.yuv", "-i " + png + " -sws_flags bicubic -pix_fmt yuv420p -f rawvideo");
     ASSERT_EQ(m_menu.SetBkPicture(png.c_str()), 1);
-    ExpectPackedPicture(m_menu.BkPicture(), 81, 61);
+    const AVFrame* picture = m_menu.BkPicture();
+    ExpectPackedPicture(picture, 81, 61);
+    const std::string expected = tamo::test::ReadFileBytes(raw);
+    ASSERT_EQ(expected.size(), 81u * 61 + 2 * 41 * 31);
+    const size_t planeSizes[3] = {81 * 61, 41 * 31, 41 * 31};
+    size_t offset = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+        int largest = 0;
+        for (size_t i = 0; i < planeSizes[plane]; ++i) {
+            const int difference = picture->data[plane][i] - static_cast<uint8_t>(expected[offset + i]);
+            largest = std::max(largest, std::abs(difference));
+        }
+        EXPECT_LE(largest, 1) << "plane " << plane;
+        offset += planeSizes[plane];
+    }
 }
 
 TEST_F(Background, FrameSizeSetAfterwardsChangesNothing) {

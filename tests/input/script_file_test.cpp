@@ -42,7 +42,7 @@ TEST_F(ScriptFile, TwoInARowReuseTmpAvs) {
     EXPECT_EQ(path, m_script);
     ASSERT_EQ(tamo::GetScriptPath("second.rm", path), ScriptWrite::Written);
     EXPECT_EQ(path, m_script);
-    EXPECT_EQ(ReadFileBytes(m_script), tamo::ScriptText("second.rm") + '\0');
+    EXPECT_EQ(ReadFileBytes(m_script), tamo::test::ExpectedScriptText("second.rm") + '\0');
     EXPECT_EQ(RunCommand("test -e " + m_dir.File("tmp1.avs")), 1);
 }
 
@@ -52,9 +52,10 @@ TEST_F(ScriptFile, NameThatCannotBeCreatedMovesOnToTheNext) {
     const std::string trace =
         tamo::test::CaptureTrace([&] { ASSERT_EQ(tamo::GetScriptPath("clip.rm", path), ScriptWrite::Written); });
     EXPECT_EQ(path, m_dir.File("tmp1.avs"));
-    EXPECT_EQ(ReadFileBytes(path), tamo::ScriptText("clip.rm") + '\0');
+    EXPECT_EQ(ReadFileBytes(path), tamo::test::ExpectedScriptText("clip.rm") + '\0');
     const std::string expected =
-        "GetScriptPath....err=" + std::to_string(EEXIST) + " strInputPathNew=" + m_script + tamo::ScriptText("clip.rm");
+        "GetScriptPath....err=" + std::to_string(EEXIST) + " strInputPathNew=" + m_script +
+        tamo::test::ExpectedScriptText("clip.rm");
     EXPECT_EQ(trace, expected);
 }
 
@@ -67,7 +68,7 @@ TEST_F(ScriptFile, LinkInPlaceOfTheNameIsRemovedNotFollowed) {
     EXPECT_EQ(path, m_script);
     EXPECT_EQ(ReadFileBytes(target), "keep me");
     EXPECT_EQ(RunCommand("test -L " + m_script), 1);
-    EXPECT_EQ(ReadFileBytes(m_script), tamo::ScriptText("clip.rm") + '\0');
+    EXPECT_EQ(ReadFileBytes(m_script), tamo::test::ExpectedScriptText("clip.rm") + '\0');
 }
 
 TEST_F(ScriptFile, UnsafePathsAreRefusedBeforeAnything) {
@@ -114,7 +115,7 @@ TEST_F(ScriptFile, RealMediaWriterTracesTheObjectsCode) {
     const std::string expected = "err=" + std::to_string(code::kVideoPosBadNumber) + " strInputPathNew=" + m_script;
     EXPECT_NE(trace.find(expected), std::string::npos) << trace;
     EXPECT_EQ(trace.find("GetScriptPath...."), std::string::npos) << trace;
-    EXPECT_EQ(ReadFileBytes(m_dir.File("tmp1.avs")), tamo::ScriptText(clip) + '\0');
+    EXPECT_EQ(ReadFileBytes(m_dir.File("tmp1.avs")), tamo::test::ExpectedScriptText(clip) + '\0');
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ protected:
         return path;
     }
     std::string ScriptPath() const { return m_dir.File("tmp.avs"); }
-    std::string ScriptBytesFor(const std::string& source) const { return tamo::ScriptText(source) + '\0'; }
+    std::string ScriptBytesFor(const std::string& source) const {
+        return tamo::test::ExpectedScriptText(source) + '\0';
+    }
 
     TempDir m_dir;
     CMakeMenu m_menu;
@@ -154,7 +156,7 @@ TEST_F(ScriptInputs, RealMediaBackgroundGivesItsFirstPictureThroughTheScript) {
         const std::string traced = tamo::test::CaptureTrace([&] { set = m_menu.SetBkPicture(source.c_str()); });
         ASSERT_EQ(set, 1) << std::hex << m_menu.LastError();
         EXPECT_EQ(ReadFileBytes(ScriptPath()), ScriptBytesFor(source));
-        EXPECT_NE(traced.find(tamo::ScriptText(source)), std::string::npos) << traced;
+        EXPECT_NE(traced.find(tamo::test::ExpectedScriptText(source)), std::string::npos) << traced;
         const AVFrame* background = m_menu.BkPicture();
         ASSERT_EQ(background->width, 64);
         const int x = 32, y = 24;
@@ -199,7 +201,7 @@ TEST_P(UnloadableScript, IsOpenedTwiceTwoSecondsApartThenRefused) {
     EXPECT_GE(elapsed, 2000);
     EXPECT_EQ(Occurrences(traced, "SetInputPath......avs....fail....one"), 1u) << traced;
     EXPECT_EQ(Occurrences(traced, "SetInputPath......avs....fail....two"), 1u) << traced;
-    EXPECT_EQ(Occurrences(traced, tamo::ScriptText(source)), c.scriptsWritten) << traced;
+    EXPECT_EQ(Occurrences(traced, tamo::test::ExpectedScriptText(source)), c.scriptsWritten) << traced;
     EXPECT_EQ(ReadFileBytes(ScriptPath()), ScriptBytesFor(source));
     EXPECT_FALSE(std::ifstream(m_dir.File("tmp1.avs")).good());
     if (!c.asBackground) {

@@ -31,6 +31,12 @@ int RunCommand(const std::string& command);
 // reports whether it succeeded.
 bool Ffmpeg(const std::string& arguments);
 
+// The script the library writes for a source (without its zero byte), spelt
+// out here rather than taken from the code that writes it.
+inline std::string ExpectedScriptText(const std::string& source) {
+    return "DirectShowSource(\"" + source + "\",fps=29.97,convertfps=true)";
+}
+
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
 

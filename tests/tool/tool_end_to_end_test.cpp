@@ -2,6 +2,7 @@
 // menu it writes is decoded back.
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -150,7 +151,7 @@ TEST_F(Tool, MistakesOnTheCommandLineExitWithTwo) {
         EXPECT_TRUE(Contains(result.err, expected)) << result.err;
         EXPECT_TRUE(Contains(result.err, "Try 'tamomakemenu --help'")) << result.err;
     }
-    EXPECT_TRUE(tamo::test::ReadFileBytes(File("menu.mpg")).empty());
+    EXPECT_FALSE(std::filesystem::exists(File("menu.mpg"))) << "a mistake on the command line writes no menu";
 }
 
 TEST_F(Tool, HelpAndVersionGoToStandardOutput) {
@@ -192,7 +193,7 @@ TEST_F(Tool, AFailureIsOneLineWithTheFileAndTheCode) {
         EXPECT_EQ(lines[0].find("tamomakemenu: " + c.expected), 0u) << lines[0];
         EXPECT_TRUE(Contains(lines[0], "(error 0x")) << lines[0];
     }
-    EXPECT_TRUE(tamo::test::ReadFileBytes(menu).empty());
+    EXPECT_FALSE(std::filesystem::exists(menu)) << "a failed input or output writes no menu";
 }
 
 TEST_F(Tool, CtrlCFinishesAValidShorterMenu) {
