@@ -10,6 +10,10 @@ extern "C" {
 namespace tamo {
 
 int CMakeMenu::EncodeFrame(int64_t frameNumber) {
+    return CopyForEncoder(frameNumber) != 0 ? SendToEncoder(m_outContext->frame.get()) : 0;
+}
+
+int CMakeMenu::CopyForEncoder(int64_t frameNumber) {
     AVFrame* frame = m_outContext->frame.get();
     // The encoder may still hold the previous picture: the copy goes into
     // planes of its own, since the background is painted again next frame.
@@ -23,7 +27,7 @@ int CMakeMenu::EncodeFrame(int64_t frameNumber) {
                   m_outWidth, m_outHeight);
     // Constant frame rate: frame k is shown at k in the encoder's time base.
     frame->pts = frameNumber;
-    return SendToEncoder(frame);
+    return 1;
 }
 
 int CMakeMenu::SendToEncoder(const AVFrame* frame) {

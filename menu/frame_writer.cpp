@@ -20,12 +20,12 @@ WriteResult WritePendingPackets(OutputContext& output, AVPacket* packet) {
 }  // namespace
 
 WriteResult EncodeAndWrite(OutputContext& output, const AVFrame* frame) {
-    PacketPtr packet(av_packet_alloc());
-    if (!packet) return WriteResult::NoPacket;
+    if (!output.packet) output.packet.reset(av_packet_alloc());
+    if (!output.packet) return WriteResult::NoPacket;
     // The encoder copies or references what it keeps of frame; frame's
     // planes stay the caller's.
     if (avcodec_send_frame(output.encoder.get(), frame) < 0) return WriteResult::EncodeFailed;
-    return WritePendingPackets(output, packet.get());
+    return WritePendingPackets(output, output.packet.get());
 }
 
 }  // namespace tamo

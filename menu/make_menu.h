@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "menu/result_codes.h"
+#include "menu/video_rect.h"
 
 struct AVFrame;
 struct AVOutputFormat;
@@ -17,18 +19,11 @@ namespace tamo {
 
 class CPictureDecoder;
 class MediaInput;
+class MenuVideo;
+struct PlanarPicture;
 class OutputContext;
 
 constexpr unsigned kMaxVideos = 20;
-
-// A video's place in the output picture, in pixels; width and height are
-// multiples of 4 once stored. A rectangle never set is all zero.
-struct VideoRect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-};
 
 class CMakeMenu {
 public:
@@ -48,6 +43,9 @@ public:
     // Threads MakeMenu may use, the calling thread included; 0 (the
     // default) leaves it to TAMOMAKEMENU_THREADS (menu/thread_count.h).
     void SetThreads(int32_t threads) { m_threads = threads; }
+    // For tests: the encoder uses at most this many threads (0: as many as
+    // MakeMenu has), so that a threaded menu can be compared byte for byte.
+    void LimitEncoderThreads(int32_t threads) { m_encoderThreadLimit = threads; }
     int MakeMenu();
 
     // Safe to call from another thread while MakeMenu runs.
@@ -92,13 +90,16 @@ private:
     int OpenOutputFile();                                   // menu/output_setup.cpp
     int WriteHeader();                                      // menu/output_setup.cpp
     int CreateOutputFrame();                                // menu/output_setup.cpp
+    using MenuVideos = std::vector<std::unique_ptr<MenuVideo>>;
     int RenderFrames();                                     // menu/render_loop.cpp
-    int PaintOtherVideos(AVFrame* picture);                 // menu/render_loop.cpp
-    int PaintNextPictureOf(unsigned videoNumber, AVFrame* picture);  // menu/render_loop.cpp
+    int RenderFramesInOrder(MenuVideos& videos);            // menu/render_loop.cpp
+    int RenderFramesThreaded(MenuVideos& videos);           // menu/render_loop.cpp
+    double MenuLength() const;                              // menu/render_loop.cpp
+    PlanarPicture Background() const;                       // menu/render_loop.cpp
     void ReportProgress(int64_t framesWritten, double menuLength);   // menu/render_loop.cpp
     int FinishMenu();                                       // menu/render_loop.cpp
-    int PaintPicture(unsigned videoNumber, const AVFrame* picture);  // menu/paint_picture.cpp
     int EncodeFrame(int64_t frameNumber);                   // menu/encode_frame.cpp
+    int CopyForEncoder(int64_t frameNumber);                // menu/encode_frame.cpp
     int SendToEncoder(const AVFrame* frame);                // menu/encode_frame.cpp
 
     std::atomic<uint32_t> m_lastError{0};
@@ -121,6 +122,7 @@ private:
     std::atomic<int32_t> m_stop{0};
     int32_t m_threads = 0;
     int m_threadCount = 1;  // resolved from m_threads when MakeMenu starts
+    int32_t m_encoderThreadLimit = 0;
 };
 
 }  // namespace tamo

@@ -19,6 +19,8 @@ public:
     // The picture handed to the encoder, a copy of the composed background;
     // it exists only while MakeMenu runs.
     FramePtr frame;
+    // The packet every encoded picture passes through, made at the first.
+    PacketPtr packet;
 };
 
 }  // namespace tamo

@@ -1,5 +1,6 @@
 // Output set-up: the container from the file name, one video stream, the
 // encoder with its fixed settings, the file and its header.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -146,6 +147,13 @@ int CMakeMenu::OpenEncoder() {
         return 0;
     }
     AVStream* stream = m_outContext->stream;
+    // With worker threads the encoder codes slices of a picture at once;
+    // alone, it stays on the calling thread.
+    if (m_threadCount > 1 && (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS) != 0) {
+        const int limit = m_encoderThreadLimit > 0 ? m_encoderThreadLimit : m_threadCount;
+        encoder->thread_count = std::min(m_threadCount, limit);
+        encoder->thread_type = FF_THREAD_SLICE;
+    }
     if (avcodec_open2(encoder, codec, nullptr) < 0 ||
         avcodec_parameters_from_context(stream->codecpar, encoder) < 0 || !CopyCodedSideData(*encoder, *stream)) {
         Fail(code::kOutEncoderOpen);

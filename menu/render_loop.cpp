@@ -2,11 +2,28 @@
 #include "api/debug_trace.h"
 #include "input/media_input.h"
 #include "menu/make_menu.h"
+#include "menu/menu_video.h"
 #include "menu/output_context.h"
 #include "menu/progress.h"
+#include "menu/task_pool.h"
 #include "menu/thread_count.h"
 
 namespace tamo {
+
+namespace {
+
+constexpr PaintCodes kMasterCodes = {code::kLoopMasterScalerCreate, code::kLoopMasterFrameAlloc,
+                                     code::kLoopMasterPictureAlloc, code::kLoopMasterScale};
+constexpr PaintCodes kOtherCodes = {code::kLoopOtherScalerCreate, code::kLoopOtherFrameAlloc,
+                                    code::kLoopOtherPictureAlloc, code::kLoopOtherScale};
+
+// What a worker made of one video for the next frame.
+struct PreparedPicture {
+    MenuVideo::Next next = MenuVideo::Next::Stopped;
+    bool scaled = false;
+};
+
+}  // namespace
 
 int CMakeMenu::MakeMenu() {
     m_threadCount = ResolveThreadCount(m_threads);
@@ -18,24 +35,45 @@ int CMakeMenu::MakeMenu() {
 }
 
 int CMakeMenu::RenderFrames() {
+    MenuVideos videos;
+    for (unsigned index = 0; index < m_videoCount; ++index) {
+        videos.push_back(std::make_unique<MenuVideo>(m_videos[index].get(), m_videoRects[index],
+                                                     index == 0 ? kMasterCodes : kOtherCodes));
+        if (!videos.back()->Ready()) {
+            Fail(code::kLoopPictureFrameAlloc);
+            return 0;
+        }
+    }
+    if (m_threadCount > 1) return RenderFramesThreaded(videos);
+    return RenderFramesInOrder(videos);
+}
+
+double CMakeMenu::MenuLength() const {
     // A pass runs while frames written <= cut time x rate, so a menu that
     // runs its full length has floor(cut time x rate) + 1 frames.
-    const double menuLength = static_cast<double>(m_cutTime) * static_cast<double>(m_frameRate);
-    FramePtr picture(av_frame_alloc());
-    if (!picture) {
-        Fail(code::kLoopPictureFrameAlloc);
-        return 0;
-    }
-    MediaInput& master = *m_videos[0];
+    return static_cast<double>(m_cutTime) * static_cast<double>(m_frameRate);
+}
+
+PlanarPicture CMakeMenu::Background() const { return PlanesOf(*m_bkPicture, m_outWidth, m_outHeight); }
+
+int CMakeMenu::RenderFramesInOrder(MenuVideos& videos) {
+    const double menuLength = MenuLength();
+    const PlanarPicture background = Background();
     int64_t framesWritten = 0;
     while (static_cast<double>(framesWritten) <= menuLength && !StopRequested()) {
-        // One step of video 1 per pass; only a completed picture makes a frame.
-        const MediaInput::Step step = master.NextVideoStep(picture.get());
-        if (step == MediaInput::Step::EndOfInput) break;
-        if (step != MediaInput::Step::Picture) continue;
-        const int painted = PaintPicture(1, picture.get());
-        av_frame_unref(picture.get());
-        if (painted == 0 || PaintOtherVideos(picture.get()) == 0) return 0;
+        // Only a completed picture of video 1 makes a frame; a video that
+        // has ended keeps its last picture in its rectangle, and a stop
+        // request leaves the rest of this frame's videos as they are.
+        if (videos[0]->DecodeNext(m_stop) != MenuVideo::Next::Picture) break;
+        for (const std::unique_ptr<MenuVideo>& video : videos) {
+            if (video != videos[0] && video->DecodeNext(m_stop) != MenuVideo::Next::Picture) continue;
+            const int painted = video->PaintDecoded(background);
+            video->ReleaseDecoded();
+            if (painted == 0) {
+                Fail(video->Error());
+                return 0;
+            }
+        }
         if (EncodeFrame(framesWritten) == 0) return 0;
         ++framesWritten;
         ReportProgress(framesWritten, menuLength);
@@ -43,26 +81,47 @@ int CMakeMenu::RenderFrames() {
     return FinishMenu();
 }
 
-int CMakeMenu::PaintOtherVideos(AVFrame* picture) {
-    for (unsigned videoNumber = 2; videoNumber <= m_videoCount; ++videoNumber) {
-        if (PaintNextPictureOf(videoNumber, picture) == 0) return 0;
+int CMakeMenu::RenderFramesThreaded(MenuVideos& videos) {
+    // Each video's next picture is decoded and scaled by a task of its own
+    // while the frame before it is encoded; the pictures are painted here,
+    // in video order, so the frames are the same as without workers.
+    std::vector<PreparedPicture> prepared(videos.size());
+    const unsigned workers = std::min<unsigned>(static_cast<unsigned>(m_threadCount) - 1, m_videoCount);
+    TaskPool pool(workers, [this, &videos, &prepared](unsigned index) {
+        MenuVideo& video = *videos[index];
+        PreparedPicture& picture = prepared[index];
+        picture.next = video.DecodeNext(m_stop);
+        picture.scaled = picture.next == MenuVideo::Next::Picture && video.ScaleDecoded() != 0;
+        video.ReleaseDecoded();
+    });
+    const double menuLength = MenuLength();
+    const PlanarPicture background = Background();
+    int64_t framesWritten = 0;
+    bool more = menuLength >= 0.0 && !StopRequested();
+    if (more) {
+        pool.Start(m_videoCount);
+        pool.Finish();
     }
-    return 1;
-}
-
-int CMakeMenu::PaintNextPictureOf(unsigned videoNumber, AVFrame* picture) {
-    MediaInput& video = *m_videos[videoNumber - 1];
-    // A video that has ended keeps its last picture in its rectangle; a stop
-    // request leaves the rest of this frame's videos as they are.
-    while (!StopRequested()) {
-        const MediaInput::Step step = video.NextVideoStep(picture);
-        if (step == MediaInput::Step::EndOfInput) return 1;
-        if (step != MediaInput::Step::Picture) continue;
-        const int painted = PaintPicture(videoNumber, picture);
-        av_frame_unref(picture);
-        return painted;
+    while (more && prepared[0].next == MenuVideo::Next::Picture) {
+        for (unsigned index = 0; index < m_videoCount; ++index) {
+            if (prepared[index].next != MenuVideo::Next::Picture) continue;
+            if (!prepared[index].scaled) {
+                Fail(videos[index]->Error());
+                return 0;
+            }
+            videos[index]->PasteScaled(background);
+        }
+        if (CopyForEncoder(framesWritten) == 0) return 0;
+        // The background is free once copied: the next pictures are made
+        // while this frame is encoded.
+        more = static_cast<double>(framesWritten + 1) <= menuLength && !StopRequested();
+        if (more) pool.Start(m_videoCount);
+        if (SendToEncoder(m_outContext->frame.get()) == 0) return 0;
+        ++framesWritten;
+        ReportProgress(framesWritten, menuLength);
+        if (more) pool.Finish();
     }
-    return 1;
+    return FinishMenu();
 }
 
 void CMakeMenu::ReportProgress(int64_t framesWritten, double menuLength) {

@@ -1,0 +1,111 @@
+#include "menu/menu_video.h"
+
+#include "input/media_input.h"
+
+namespace tamo {
+
+namespace {
+
+// Scaling straight into the background writes exactly the rectangle's bytes
+// only for widths whose planes' rows the scaler's vector code stores in whole
+// blocks; other widths get bytes beyond the row's end written too.
+constexpr int kInPlaceWidthMultiple = 64;
+
+}  // namespace
+
+PlanarPicture PlanesOf(const AVFrame& frame, int width, int height) {
+    PlanarPicture picture;
+    for (int plane = 0; plane < 3; ++plane) {
+        picture.planes[plane] = frame.data[plane];
+        picture.lineSizes[plane] = frame.linesize[plane];
+    }
+    picture.width = width;
+    picture.height = height;
+    return picture;
+}
+
+MenuVideo::MenuVideo(MediaInput* input, const VideoRect& rect, const PaintCodes& codes)
+    : m_input(input), m_rect(rect), m_codes(codes), m_decoded(av_frame_alloc()) {}
+
+int MenuVideo::Fail(ResultCode code) {
+    m_error = code;
+    return 0;
+}
+
+MenuVideo::Next MenuVideo::DecodeNext(const std::atomic<int32_t>& stop) {
+    av_frame_unref(m_decoded.get());
+    while (stop.load(std::memory_order_relaxed) == 0) {
+        const MediaInput::Step step = m_input->NextVideoStep(m_decoded.get());
+        if (step == MediaInput::Step::EndOfInput) return Next::Ended;
+        if (step == MediaInput::Step::Picture) return Next::Picture;
+    }
+    return Next::Stopped;
+}
+
+int MenuVideo::UpdateScaler() {
+    // The picture's own size and format: they may change within a stream,
+    // and the scaler is made again only when they do.
+    const AVFrame& picture = *m_decoded;
+    const ScalerSource source{picture.width, picture.height, picture.format};
+    if (m_scaler && source == m_scalerSource) return 1;
+    m_scaler.reset(sws_getContext(picture.width, picture.height, static_cast<AVPixelFormat>(picture.format),
+                                  m_rect.width, m_rect.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
+                                  nullptr, nullptr));
+    if (!m_scaler) return Fail(m_codes.scaler);
+    m_scalerSource = source;
+    return 1;
+}
+
+int MenuVideo::EnsureScaledPicture() {
+    if (m_scaled && m_scaled->data[0] != nullptr) return 1;
+    if (!m_scaled) m_scaled.reset(av_frame_alloc());
+    if (!m_scaled) return Fail(m_codes.frame);
+    m_scaled->format = AV_PIX_FMT_YUV420P;
+    m_scaled->width = m_rect.width;
+    m_scaled->height = m_rect.height;
+    if (av_frame_get_buffer(m_scaled.get(), 0) != 0) return Fail(m_codes.picture);
+    return 1;
+}
+
+int MenuVideo::ScaleInto(uint8_t* const planes[3], const int lineSizes[3]) {
+    const AVFrame& picture = *m_decoded;
+    if (sws_scale(m_scaler.get(), picture.data, picture.linesize, 0, picture.height, planes, lineSizes) < 0) {
+        return Fail(m_codes.scale);
+    }
+    return 1;
+}
+
+bool MenuVideo::ScalesInPlace(const PlanarPicture& background) const {
+    // An odd left edge or a rectangle reaching outside the picture needs
+    // the paste's own arithmetic.
+    const VideoRect& r = m_rect;
+    return r.left % 2 == 0 && r.left >= 0 && r.top >= 0 && r.width > 0 && r.height > 0 &&
+           r.width % kInPlaceWidthMultiple == 0 && static_cast<int64_t>(r.left) + r.width <= background.width &&
+           static_cast<int64_t>(r.top) + r.height <= background.height;
+}
+
+int MenuVideo::ScaleDecoded() {
+    if (UpdateScaler() == 0 || EnsureScaledPicture() == 0) return 0;
+    return ScaleInto(m_scaled->data, m_scaled->linesize);
+}
+
+void MenuVideo::PasteScaled(const PlanarPicture& background) const {
+    PastePicture(PlanesOf(*m_scaled, m_rect.width, m_rect.height), background, m_rect.left, m_rect.top);
+}
+
+int MenuVideo::PaintDecoded(const PlanarPicture& background) {
+    if (!ScalesInPlace(background)) {
+        if (ScaleDecoded() == 0) return 0;
+        PasteScaled(background);
+        return 1;
+    }
+    if (UpdateScaler() == 0) return 0;
+    const int chromaTop = m_rect.top / 2;
+    uint8_t* const planes[3] = {
+        background.planes[0] + static_cast<ptrdiff_t>(m_rect.top) * background.lineSizes[0] + m_rect.left,
+        background.planes[1] + static_cast<ptrdiff_t>(chromaTop) * background.lineSizes[1] + m_rect.left / 2,
+        background.planes[2] + static_cast<ptrdiff_t>(chromaTop) * background.lineSizes[2] + m_rect.left / 2};
+    return ScaleInto(planes, background.lineSizes);
+}
+
+}  // namespace tamo
