@@ -1,0 +1,173 @@
+// Menus made with worker threads against the same menus made on the calling
+// thread alone: the same frames, the same codes, and a stop at any moment
+// still leaves a complete file.
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "menu/make_menu.h"
+#include "menu/result_codes.h"
+#include "support/decoded_video.h"
+#include "support/test_support.h"
+
+namespace {
+
+using tamo::CMakeMenu;
+using tamo::test::DecodedVideo;
+using tamo::test::DecodeVideoFile;
+using tamo::test::Ffmpeg;
+using tamo::test::Pixels;
+using tamo::test::ReadFileBytes;
+
+struct Clip {
+    std::string path;
+    int left, top, width, height;
+};
+
+class WorkerThreads : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<tamo::test::TempDir>();
+        const auto file = [](const std::string& name) { return s_dir->File(name); };
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:s=320x240 -frames:v 1 " + file("bk.png")));
+        const std::string coded = " -c:v mpeg4 -bf 0 -q:v 2 ";
+        // Video 1 paces the menu: 40 pictures.
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=64x48:r=25 -frames:v 40" + coded + file("master.avi")));
+        // Shorter than video 1: it freezes on its last picture.
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=48x32:r=25 -frames:v 10" + coded + file("short.avi")));
+        // Its picture size changes midway.
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=64x48:r=25 -frames:v 12 -c:v mpeg2video -bf 0 -q:v 2 " +
+                           file("small.mpg")));
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=96x80:r=25 -frames:v 30 -c:v mpeg2video -bf 0 -q:v 2 " +
+                           file("large.mpg")));
+        ASSERT_EQ(tamo::test::RunCommand("cat " + file("small.mpg") + " " + file("large.mpg") + " > " +
+                                         file("resized.mpg")),
+                  0);
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i mandelbrot=s=80x60:r=25 -frames:v 60" + coded + file("long.avi")));
+        s_clips = {
+            {file("master.avi"), 16, 16, 128, 96},     // scaled straight into the background
+            {file("short.avi"), 161, 20, 64, 48},      // odd left edge
+            {file("resized.mpg"), 200, 120, 100, 60},  // size changes midway
+            {file("long.avi"), -10, 200, 64, 48},      // clipped at the left and bottom
+            {file("master.avi"), 40, 40, 64, 64},      // overlaps video 1 and covers it
+        };
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    // A menu of the clips; zeroRect names a video whose rectangle stays 0 x 0.
+    std::unique_ptr<CMakeMenu> NewMenu(const std::string& output, unsigned zeroRect = 0) {
+        auto menu = std::make_unique<CMakeMenu>();
+        EXPECT_EQ(menu->SetBkPicture(s_dir->File("bk.png").c_str()), 1);
+        for (const Clip& clip : s_clips) {
+            int32_t number = 0;
+            EXPECT_EQ(menu->AddVideo(clip.path.c_str(), &number), 1) << clip.path;
+            if (static_cast<unsigned>(number) != zeroRect) {
+                menu->SetVideoPos(number, clip.top, clip.left, clip.width, clip.height);
+            }
+        }
+        menu->SetOutputPath(s_dir->File(output).c_str());
+        return menu;
+    }
+
+    // Makes the menu into output; threads 1 is the library's default.
+    std::string Make(const std::string& output, int threads, int encoderThreads) {
+        std::unique_ptr<CMakeMenu> menu = NewMenu(output);
+        menu->SetThreads(threads);
+        menu->LimitEncoderThreads(encoderThreads);
+        EXPECT_EQ(menu->MakeMenu(), 1) << std::hex << menu->LastError();
+        EXPECT_EQ(menu->LastError(), 0u);
+        return s_dir->File(output);
+    }
+
+    static std::unique_ptr<tamo::test::TempDir> s_dir;
+    static std::vector<Clip> s_clips;
+};
+
+std::unique_ptr<tamo::test::TempDir> WorkerThreads::s_dir;
+std::vector<Clip> WorkerThreads::s_clips;
+
+double Psnr(const tamo::test::DecodedFrame& a, const tamo::test::DecodedFrame& b) {
+    double squares = 0;
+    size_t count = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+        for (size_t i = 0; i < a.planes[plane].size(); ++i) {
+            const double difference = double(a.planes[plane][i]) - double(b.planes[plane][i]);
+            squares += difference * difference;
+        }
+        count += a.planes[plane].size();
+    }
+    if (squares == 0) return INFINITY;
+    return 10.0 * std::log10(255.0 * 255.0 / (squares / static_cast<double>(count)));
+}
+
+TEST_F(WorkerThreads, WithTheEncoderOnOneThreadTheFileIsByteForByteTheDefaultOne) {
+    const std::string alone = Make("alone.vob", 1, 0);
+    const std::string aloneBytes = ReadFileBytes(alone);
+    ASSERT_FALSE(aloneBytes.empty());
+    EXPECT_EQ(DecodeVideoFile(alone).frames.size(), 40u);
+    // Fewer workers than videos, as many, and more.
+    for (int threads : {2, 4, 6, 9}) {
+        const std::string path = Make("threads" + std::to_string(threads) + ".vob", threads, 1);
+        EXPECT_TRUE(ReadFileBytes(path) == aloneBytes) << threads << " threads";
+    }
+}
+
+TEST_F(WorkerThreads, WithEncoderThreadsTheFramesAreTheSamePictures) {
+    const DecodedVideo alone = DecodeVideoFile(Make("alone.vob", 1, 0), Pixels::Keep);
+    const DecodedVideo threaded = DecodeVideoFile(Make("threaded.vob", 4, 0), Pixels::Keep);
+    ASSERT_EQ(alone.frames.size(), 40u);
+    ASSERT_EQ(threaded.frames.size(), alone.frames.size());
+    EXPECT_EQ(threaded.decodeErrors, 0);
+    for (size_t i = 0; i < alone.frames.size(); ++i) {
+        EXPECT_GE(Psnr(alone.frames[i], threaded.frames[i]), 40.0) << "frame " << i;
+    }
+}
+
+TEST_F(WorkerThreads, AFailingVideoGivesTheCodeItGivesWithoutWorkers) {
+    struct Case { unsigned zeroRect; tamo::ResultCode code; };
+    const Case cases[] = {{1, tamo::code::kLoopMasterScalerCreate}, {3, tamo::code::kLoopOtherScalerCreate}};
+    for (const Case& c : cases) {
+        for (int threads : {1, 4}) {
+            std::unique_ptr<CMakeMenu> menu = NewMenu("failed.vob", c.zeroRect);
+            menu->SetThreads(threads);
+            EXPECT_EQ(menu->MakeMenu(), 0);
+            EXPECT_EQ(menu->LastError(), c.code) << "video " << c.zeroRect << ", " << threads << " threads";
+        }
+    }
+}
+
+TEST_F(WorkerThreads, AStopAtAnyMomentLeavesACompleteFile) {
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> microseconds(0, 40000);
+    int withFrames = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string output = "stopped" + std::to_string(attempt % 4) + ".vob";
+        std::unique_ptr<CMakeMenu> menu = NewMenu(output);
+        menu->SetThreads(4);
+        int result = -1;
+        std::thread maker([&] { result = menu->MakeMenu(); });
+        std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
+        menu->RequestStop();
+        maker.join();
+        ASSERT_EQ(result, 1) << "attempt " << attempt;
+        EXPECT_EQ(menu->Progress(), 100);
+        // The muxer writes whole packs of 2048 bytes, the last one at the
+        // trailer; a stop before the first frame leaves it nothing to write.
+        const std::string bytes = ReadFileBytes(s_dir->File(output));
+        EXPECT_EQ(bytes.size() % 2048, 0u) << "attempt " << attempt;
+        const DecodedVideo video = DecodeVideoFile(s_dir->File(output));
+        EXPECT_EQ(video.decodeErrors, 0) << "attempt " << attempt;
+        EXPECT_LE(video.frames.size(), 40u);
+        if (video.opened) ++withFrames;
+    }
+    // Most stops come in the middle of a menu.
+    EXPECT_GT(withFrames, 20);
+}
+
+}  // namespace
