@@ -31,6 +31,7 @@ TEST(ToolOptions, ExplicitPlacesAndDefaults) {
     EXPECT_DOUBLE_EQ(options.fps, 25.0);
     EXPECT_EQ(options.seconds, 20);
     EXPECT_FALSE(options.grid);
+    EXPECT_FALSE(options.threads);  // every usable processor
     ASSERT_EQ(options.videos.size(), 2u);
     EXPECT_EQ(options.videos[0].path, "a.mp4");
     EXPECT_EQ(*options.videos[0].rect, (Rect{10, 20, 100, 80}));
@@ -46,6 +47,8 @@ TEST(ToolOptions, LongFormsWithEqualsAndAGrid) {
     EXPECT_EQ(options.size.height, 288);
     EXPECT_DOUBLE_EQ(options.fps, 29.97);
     EXPECT_EQ(options.seconds, 7);
+    EXPECT_EQ(Parse("-j4 -b bg.png -o m.mpg a").options.threads, 4);
+    EXPECT_EQ(Parse("--threads=1 -b bg.png -o m.mpg a").options.threads, 1);
     ASSERT_TRUE(options.grid);
     EXPECT_EQ(options.grid->columns, 3);
     EXPECT_EQ(options.grid->rows, 2);
@@ -135,6 +138,9 @@ TEST(ToolOptions, MistakesAreUsageErrorsThatSayWhat) {
         {"-b bg.png -o m.mpg --highlight-color 12345 a.mp4@0,0,8x8", "--highlight-color"},
         {"-b bg.png -o m.mpg --highlight-color red,nope a.mp4@0,0,8x8", "--highlight-color"},
         {"-b bg.png -o m.mpg --progress xml a.mp4@0,0,8x8", "text or json"},
+        {"-b bg.png -o m.mpg -j 0 a.mp4@0,0,8x8", "--threads wants a number of threads, 1 to 64"},
+        {"-b bg.png -o m.mpg --threads 65 a.mp4@0,0,8x8", "--threads wants"},
+        {"-b bg.png -o m.mpg -j two a.mp4@0,0,8x8", "--threads wants"},
     };
     for (const UsageCase& usage : cases) {
         const CommandLine parsed = Parse(usage.line);

@@ -143,8 +143,9 @@ TEST_F(ToolDvd, FitStretchGivesTheLibrarysOwnOutputByteForByte) {
     const std::string background = Background({128, 96});
     const std::string clip = WhiteClip("square.mp4", "64x48");
     const std::string byTool = File("tool.mpg");
-    const ToolResult result = Run({"-q", "-b", background, "-o", byTool, "-s", "128x96", "-t", "1", "--fit",
-                                   "stretch", clip + "@8,10,112x40"});
+    // -j 1: the library's own single thread, as the handle below has it.
+    const ToolResult result = Run({"-q", "-j", "1", "-b", background, "-o", byTool, "-s", "128x96", "-t", "1",
+                                   "--fit", "stretch", clip + "@8,10,112x40"});
     ASSERT_TRUE(result.exited && result.status == 0) << result.err;
 
     const std::string byLibrary = File("library.mpg");

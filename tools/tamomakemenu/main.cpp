@@ -119,6 +119,7 @@ MenuPlan PlanFor(const Options& options, const Placement& placement) {
     plan.size = options.size;
     plan.fps = options.fps;
     plan.seconds = options.seconds;
+    plan.threads = options.threads.value_or(0);
     for (const auto& video : options.videos) plan.files.videos.push_back(video.path);
     return plan;
 }

@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "TamoMakeMenu.h"
 #include "exit_status.h"
 #include "interrupt.h"
+#include "processors.h"
 
 namespace tamomakemenu {
 
@@ -45,6 +48,17 @@ void ReportFailure(std::ostream& report, TAMO_HANDLE handle, Step step, int vide
     report << "tamomakemenu: " << DescribeFailure(code, step, videoNumber, plan.files) << std::endl;
 }
 
+// The library reads its number of threads from the environment when Make
+// starts.
+void AskForThreads(int threads) {
+    const std::string count = std::to_string(threads);
+#ifdef _WIN32
+    _putenv_s("TAMOMAKEMENU_THREADS", count.c_str());
+#else
+    setenv("TAMOMAKEMENU_THREADS", count.c_str(), 1);
+#endif
+}
+
 // Everything before Make; false after reporting the call that failed.
 bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report) {
     // The frame size must be known before the background is decoded.
@@ -67,6 +81,7 @@ bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report) {
             return false;
         }
     }
+    AskForThreads(plan.threads > 0 ? plan.threads : UsableProcessors());
     TamoMakeMenu_SetFrameRate(handle, static_cast<float>(plan.fps));
     TamoMakeMenu_SetCutTime(handle, 0, plan.seconds);
     const std::string& renderPath = plan.renderPath.empty() ? plan.files.output : plan.renderPath;

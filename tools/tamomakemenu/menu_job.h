@@ -26,6 +26,8 @@ struct MenuPlan {
     // Runs after the library has closed a complete (or stopped) menu; its
     // exit status other than success ends the run with it.
     std::function<int(std::ostream& report)> finish;
+    // Threads the library may make the menu with; 0: every usable processor.
+    int threads = 0;
     // Receives the library's code of a failure, when set.
     uint32_t* failureCode = nullptr;
     // Where progress goes, when not to `report`.

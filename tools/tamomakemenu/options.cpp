@@ -64,6 +64,14 @@ void SetLength(Parser& parser, const std::string& value) {
     parser.options().seconds = *seconds;
 }
 
+void SetThreads(Parser& parser, const std::string& value) {
+    const auto threads = ParseCount(value);
+    if (!threads || *threads < 1 || *threads > kMaxThreads) {
+        return parser.Fail("--threads wants a number of threads, 1 to 64, not '" + value + "'");
+    }
+    parser.options().threads = *threads;
+}
+
 void SetGrid(Parser& parser, const std::string& value) {
     const auto grid = ParseSize(value);
     if (!grid || grid->width < 1 || grid->height < 1 || grid->width > kMaxVideos || grid->height > kMaxVideos) {
@@ -148,6 +156,7 @@ const std::vector<OptionRule>& OptionTable() {
         {0, "highlight-color", true, true, SetHighlight},
         {0, "preview", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().preview, "preview", v); }},
         {0, "progress", true, true, SetProgress},
+        {'j', "threads", true, true, SetThreads},
     };
     return table;
 }

@@ -12,6 +12,8 @@
 namespace tamomakemenu {
 
 constexpr int kMaxVideos = 20;
+// More threads than this gain nothing with at most twenty videos.
+constexpr int kMaxThreads = 64;
 
 struct VideoArgument {
     std::string path;
@@ -56,6 +58,7 @@ struct Options {
     Colour select{255, 64, 64};
     std::string preview;               // --preview FILE.png
     ProgressFormat progress = ProgressFormat::Text;
+    std::optional<int> threads;        // -j/--threads; none: every usable processor
     bool sizeGiven = false;            // -s or -r given, which --dvd sets itself
     bool fpsGiven = false;
 

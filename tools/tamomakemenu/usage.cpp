@@ -56,6 +56,9 @@ Options:
       --preview FILE.png render only the first frame, with the same layout, and
                          save it as a picture; no menu is written (-o may
                          be left out)
+  -j, --threads N        make the menu with N threads (default: every
+                         processor this program may use); -j 1 renders on
+                         one thread, the library's own default
   -q, --quiet            show no progress
       --progress json    report on standard error in JSON, one object a line:
                          percent, frame, frames, elapsed_s, eta_s while
