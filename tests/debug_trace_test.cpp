@@ -1,4 +1,4 @@
-// The debug switch read from the registry folder, and what the trace emits.
+// The debug switch read from the registry, and what the trace emits.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,11 +10,12 @@
 namespace {
 
 using tamo::test::TestRegistry;
+using tamo::test::TraceCapture;
 
 std::string TraceOnce(const char* text) {
-    testing::internal::CaptureStderr();
+    TraceCapture capture;
     tamo::DebugTrace(text);
-    return testing::internal::GetCapturedStderr();
+    return capture.Take();
 }
 
 class DebugSwitch : public ::testing::Test {
@@ -69,19 +70,19 @@ TEST_F(DebugSwitch, OnceOnItStaysOnAfterTheValueIsDeleted) {
 
 TEST_F(DebugSwitch, TextGoesOutUnchangedWithoutNewline) {
     m_registry.SetWind(std::string("\x01\0\0\0", 4));
-    testing::internal::CaptureStderr();
+    TraceCapture capture;
     tamo::DebugTrace("one");
     tamo::DebugTrace("two\n");
     tamo::DebugTraceFormat("err=%d strInputPathNew=%s", 42, "/x/tmp.avs");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "onetwo\nerr=42 strInputPathNew=/x/tmp.avs");
+    EXPECT_EQ(capture.Take(), "onetwo\nerr=42 strInputPathNew=/x/tmp.avs");
 }
 
 TEST_F(DebugSwitch, MakeOnANewObjectFailsAndTracesItsCode) {
     m_registry.SetWind(std::string("\x01\0\0\0", 4));
     TAMO_HANDLE handle = TamoMakeMenu_Open();
-    testing::internal::CaptureStderr();
+    TraceCapture capture;
     EXPECT_EQ(TamoMakeMenu_Make(handle), 0);
-    const std::string trace = testing::internal::GetCapturedStderr();
+    const std::string trace = capture.Take();
     EXPECT_EQ(TamoMakeMenu_GetLastError(handle), 0x02A8B001u);
     EXPECT_NE(trace.find("TamoMakeMenu_Make...err=0x2a8b001"), std::string::npos) << trace;
     EXPECT_EQ(trace.substr(trace.size() - 33), "TamoMakeMenu_Make...err=0x2a8b001");
@@ -91,9 +92,9 @@ TEST_F(DebugSwitch, MakeOnANewObjectFailsAndTracesItsCode) {
 TEST_F(DebugSwitch, MakeTracesNothingWhileOff) {
     m_registry.RemoveWind();
     TAMO_HANDLE handle = TamoMakeMenu_Open();
-    testing::internal::CaptureStderr();
+    TraceCapture capture;
     EXPECT_EQ(TamoMakeMenu_Make(handle), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(capture.Take(), "");
     TamoMakeMenu_Close(handle);
 }
 

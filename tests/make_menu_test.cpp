@@ -5,7 +5,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "menu/make_menu.h"
 #include "menu_fixture.h"
@@ -253,6 +255,8 @@ TEST_F(MakeMenuTest, RefusedRateLeavesTheStreamUnconfigured) {
 
 // An output that takes no data, found at the first write that reaches the
 // file or at the trailer: never a success.
+#ifndef _WIN32
+// A full disk is /dev/full, which Linux alone has.
 TEST_F(MakeMenuTest, FullDiskIsAFailure) {
     struct Case {
         const char* what;
@@ -286,6 +290,7 @@ TEST_F(MakeMenuTest, FullDiskIsAFailure) {
         }
     }
 }
+#endif
 
 TEST_F(MakeMenuTest, TraceShowsTheStagesInOrder) {
     SetBackground("blue", "64x48");

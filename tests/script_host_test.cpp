@@ -298,7 +298,10 @@ TEST(ScriptHost, AScriptThatCannotLoadItsSourceGivesTheTenSecondClip) {
 
 TEST(ScriptHost, SourceNamesWithTheFilterParsersSpecialCharactersArePlayed) {
     const char* const names[] = {
-        "it's a clip.rm", "a,b;c[d]e.rm", "colon:and\\back.rm", "  spaces  .rm", "per%cent=eq.rm", "''.rm",
+        "it's a clip.rm", "a,b;c[d]e.rm", "  spaces  .rm", "per%cent=eq.rm", "''.rm",
+#ifndef _WIN32
+        "colon:and\\back.rm",  // no file name of Windows' holds these
+#endif
     };
     for (const char* name : names) {
         SCOPED_TRACE(name);

@@ -19,7 +19,7 @@ TEST(ThreadCount, EnvironmentGivesTheCountOnlyForAWholeNumberAboveOne) {
 }
 
 TEST(ThreadCount, UnsetEnvironmentMeansOneThread) {
-    unsetenv(tamo::kThreadsVariable);
+    tamo::test::UnsetEnv(tamo::kThreadsVariable);
     EXPECT_EQ(tamo::ResolveThreadCount(0), 1);
     EXPECT_EQ(tamo::ResolveThreadCount(-2), 1);
 }

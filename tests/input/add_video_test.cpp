@@ -1,6 +1,7 @@
 // Menu videos: opened with a decoder on every audio and video stream, stored
 // in the next slot and numbered from 1.
 #include <chrono>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -197,18 +198,20 @@ TEST_F(AddVideo, DotInAFolderNameMakesARealMediaFile) {
 // The host's scripts go beside its executable: a copy of a small host is run
 // from this test's folder.
 TEST_F(AddVideo, AllAudioRealMediaIsRefusedAfterItsScriptWasWritten) {
-    const std::string host = m_dir.File("host");
-    ASSERT_EQ(tamo::test::RunCommand(std::string("cp ") + TAMO_ADD_VIDEO_HOST + " " + host), 0);
+    const std::string host = m_dir.File(tamo::test::ExecutableName("host"));
+    std::filesystem::copy_file(TAMO_ADD_VIDEO_HOST, host);
     const std::string background = m_dir.File("bk.png");
     const std::string audio = Make("sound.rmvb", "-f lavfi -i sine=d=1 -c:a ac3 -f rm");
     const std::string result = m_dir.File("result.txt");
-    ASSERT_EQ(tamo::test::RunCommand(host + " " + background + " " + audio + " > " + result), 0);
+    ASSERT_EQ(tamo::test::RunProgram(host, {background, audio}, result), 0);
     EXPECT_EQ(tamo::test::ReadFileBytes(result), "1 0 0x0195b001\n");
     const std::string script = tamo::test::ReadFileBytes(m_dir.File("tmp.avs"));
     EXPECT_EQ(script, "DirectShowSource(\"" + audio + "\",fps=29.97,convertfps=true)" + '\0');
     EXPECT_EQ(script.size(), tamo::test::ExpectedScriptText(audio).size() + 1);
 }
 
+#ifndef _WIN32
+// Names that Windows allows in no file name.
 TEST_F(AddVideo, PathUnsafeForAScriptIsRefusedBeforeAnyScript) {
     tamo::test::ScopedScriptFolder scripts(m_dir.Path());
     for (const char* name : {"say \"hi\".pmp", "two\nlines.rm", "tab\there.rmvb"}) {
@@ -219,5 +222,6 @@ TEST_F(AddVideo, PathUnsafeForAScriptIsRefusedBeforeAnyScript) {
         EXPECT_EQ(tamo::test::RunCommand("test -e " + m_dir.File("tmp.avs")), 1) << name;
     }
 }
+#endif
 
 }  // namespace

@@ -18,6 +18,13 @@ using tamo::test::RunCommand;
 using tamo::test::TempDir;
 namespace code = tamo::code;
 
+// The system's error number for a name that is taken.
+#ifdef _WIN32
+constexpr int kNameTakenError = 80;  // ERROR_FILE_EXISTS
+#else
+constexpr int kNameTakenError = EEXIST;
+#endif
+
 class ScriptFile : public ::testing::Test {
 protected:
     TempDir m_dir;
@@ -33,7 +40,11 @@ TEST(ScriptText, HoldsThePathUnchanged) {
 
 TEST(ScriptText, DefaultFolderIsTheHostExecutables) {
     EXPECT_EQ(tamo::ScriptFolder(), tamo::platform::GetHostExecutableFolder());
+#ifdef _WIN32
+    EXPECT_EQ(tamo::ScriptFolder().back(), '\\');
+#else
     EXPECT_EQ(tamo::ScriptFolder().back(), '/');
+#endif
 }
 
 TEST_F(ScriptFile, TwoInARowReuseTmpAvs) {
@@ -54,11 +65,13 @@ TEST_F(ScriptFile, NameThatCannotBeCreatedMovesOnToTheNext) {
     EXPECT_EQ(path, m_dir.File("tmp1.avs"));
     EXPECT_EQ(ReadFileBytes(path), tamo::test::ExpectedScriptText("clip.rm") + '\0');
     const std::string expected =
-        "GetScriptPath....err=" + std::to_string(EEXIST) + " strInputPathNew=" + m_script +
+        "GetScriptPath....err=" + std::to_string(kNameTakenError) + " strInputPathNew=" + m_script +
         tamo::test::ExpectedScriptText("clip.rm");
     EXPECT_EQ(trace, expected);
 }
 
+#ifndef _WIN32
+// Symbolic links, as POSIX systems make them.
 TEST_F(ScriptFile, LinkInPlaceOfTheNameIsRemovedNotFollowed) {
     const std::string target = m_dir.File("precious.txt");
     tamo::test::WriteFileBytes(target, "keep me");
@@ -70,6 +83,7 @@ TEST_F(ScriptFile, LinkInPlaceOfTheNameIsRemovedNotFollowed) {
     EXPECT_EQ(RunCommand("test -L " + m_script), 1);
     EXPECT_EQ(ReadFileBytes(m_script), tamo::test::ExpectedScriptText("clip.rm") + '\0');
 }
+#endif
 
 TEST_F(ScriptFile, UnsafePathsAreRefusedBeforeAnything) {
     tamo::test::WriteFileBytes(m_script, "an older script");

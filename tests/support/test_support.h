@@ -27,6 +27,15 @@ private:
 // Runs a shell command; its exit status (-1 when it could not run).
 int RunCommand(const std::string& command);
 
+// Runs a program of this build (a test host) with the given arguments,
+// its standard output going to the file outputPath (lines ended by "\n"
+// alone); its exit status (-1 when it could not run).
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& outputPath);
+
+// The file name of a program of this build: with ".exe" on Windows.
+std::string ExecutableName(const std::string& stem);
+
 // Runs the ffmpeg command quietly with the given arguments (after -y) and
 // reports whether it succeeded.
 bool Ffmpeg(const std::string& arguments);
@@ -44,6 +53,9 @@ std::string ReadFileBytes(const std::string& path);
 // holds its lines in the order they were emitted).
 ::testing::AssertionResult AppearInOrder(const std::string& text, const std::vector<std::string>& pieces);
 
+// Removes an environment variable.
+void UnsetEnv(const char* name);
+
 // Sets an environment variable for the scope, restoring the earlier state.
 class ScopedEnv {
 public:
@@ -58,19 +70,26 @@ private:
     std::string m_old;
 };
 
-// A registry folder of its own for the debug switch: the value "wind" under
-// SOFTWARE/Tamoline/Debug, pointed at by TAMOLINE_REGISTRY.
+// The debug switch's registry value "wind" under SOFTWARE/Tamoline/Debug:
+// on POSIX in a registry folder of its own, pointed at by TAMOLINE_REGISTRY;
+// on Windows in the machine's registry (HKEY_LOCAL_MACHINE), where the
+// value starts out deleted.
 class TestRegistry {
 public:
     TestRegistry();
+    ~TestRegistry();
+    TestRegistry(const TestRegistry&) = delete;
+    TestRegistry& operator=(const TestRegistry&) = delete;
     void SetWind(const std::string& bytes);
     void RemoveWind();
     void RemoveKey();
 
 private:
+#ifndef _WIN32
     TempDir m_root;
     ScopedEnv m_env;
     std::string m_key;
+#endif
 };
 
 // Turns the library's trace on for the scope of a test (fresh switch).
@@ -83,14 +102,28 @@ private:
     TestRegistry m_registry;
 };
 
-// Runs a function with the trace on and stderr captured (the trace goes
-// there) and gives the captured text.
+// Collects what the trace emits while it lives: standard error on POSIX, the
+// debugger output (OutputDebugStringA) on Windows.
+class TraceCapture {
+public:
+    TraceCapture();
+    ~TraceCapture();
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+    // The text collected so far; collecting ends.
+    std::string Take();
+
+private:
+    bool m_taking = true;
+};
+
+// Runs a function with the trace on and captured, and gives the text.
 template <typename Function>
 std::string CaptureTrace(Function function) {
     TraceOn trace;
-    ::testing::internal::CaptureStderr();
+    TraceCapture capture;
     function();
-    return ::testing::internal::GetCapturedStderr();
+    return capture.Take();
 }
 
 }  // namespace tamo::test
