@@ -2,6 +2,7 @@
 // their shape, DVD presets that dvdauthor takes, a sound track decoded back
 // with ffprobe, and nothing half-written under the output's name.
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -344,6 +345,33 @@ TEST_F(ToolDvd, JsonLinesParseWhateverTheFileNamesHold) {
         const std::string expected = std::to_string(c.status) + "\n" + Hex(c.output) + "\n";
         EXPECT_EQ(checked.substr(0, expected.size()), expected) << result.err;
         EXPECT_NE(checked.find(c.message, expected.size()), std::string::npos) << checked;
+    }
+}
+
+TEST_F(ToolDvd, CtrlCWithSoundFinishesAShorterMenuWithItsSound) {
+    const std::string master = Make("long.mp4", "-f lavfi -i testsrc=s=32x24:r=25:d=42 -c:v mpeg4");
+    const std::string menu = File("menu.vob");
+    tamo::test::RunningTool tool({"-b", Background(), "-o", menu, "--dvd", "pal", "-t", "40", "--silence",
+                                  master + "@72,58,360x288"},
+                                 File("stdout.txt"));
+    for (auto line = tool.ReadErrorLine(); line; line = tool.ReadErrorLine()) {
+        if (line->find("10% done") != std::string::npos) break;
+    }
+    tool.Signal(SIGINT);
+    const ToolResult result = tool.Finish();
+    ASSERT_TRUE(result.exited) << result.err;
+    EXPECT_EQ(result.status, 130) << result.err;
+    EXPECT_NE(result.err.find("'" + menu + "' holds a valid menu, shorter than asked"), std::string::npos)
+        << result.err;
+    const int frames = std::stoi(Output("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                                        "stream=nb_read_frames -of default=nw=1:nk=1 " + menu));
+    EXPECT_GE(frames, 100);
+    EXPECT_LT(frames, 40 * 25 + 1);
+    EXPECT_EQ(Probe(menu, "a:0", "codec_name"), "mp2");
+    const double samples = Output("ffmpeg -v error -i " + menu + " -map 0:a:0 -f s16le -ac 2 -ar 48000 -").size() / 4.0;
+    EXPECT_NEAR(samples, frames / 25.0 * 48000, 1152);
+    for (const auto& entry : std::filesystem::directory_iterator(Dir().Path())) {
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
     }
 }
 

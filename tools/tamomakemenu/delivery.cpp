@@ -6,6 +6,7 @@
 
 #include "exit_status.h"
 #include "interrupt.h"
+#include "same_file.h"
 #include "sound_mux.h"
 
 namespace tamomakemenu {
@@ -60,7 +61,7 @@ int Delivery::Finish(std::ostream& report) {
         complete = m_soundPath;
     }
     std::error_code error;
-    std::filesystem::rename(complete, m_options.output, error);
+    ReplaceFile(complete, m_options.output, error);
     if (error) {
         report << "tamomakemenu: output file '" << m_options.output << "': the finished menu cannot be renamed to it ("
                << error.message() << ")" << std::endl;

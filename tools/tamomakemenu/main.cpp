@@ -138,7 +138,9 @@ int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
     plan.finish = [&](std::ostream& report) {
         try {
             ReadMenuBack(video, 0, picture);
-            std::filesystem::rename(picture, options.preview);
+            std::error_code error;
+            ReplaceFile(picture, options.preview, error);
+            if (error) throw std::runtime_error("the picture cannot be renamed to it (" + error.message() + ")");
         } catch (const std::exception& error) {
             report << "tamomakemenu: preview '" << options.preview << "': " << error.what() << std::endl;
             return kExitFailure;

@@ -11,4 +11,12 @@ bool IsSameFile(const std::string& first, const std::string& second) {
     return !error && same;
 }
 
+void ReplaceFile(const std::string& from, const std::string& to, std::error_code& error) {
+    std::filesystem::rename(from, to, error);
+    if (!error || !std::filesystem::exists(to)) return;
+    std::error_code removed;
+    if (!std::filesystem::remove(to, removed)) return;
+    std::filesystem::rename(from, to, error);
+}
+
 }  // namespace tamomakemenu

@@ -1,11 +1,18 @@
-// Whether two names lead to the same existing file, so that the output
-// never overwrites one of the inputs while it is being read.
+// Files by name: whether two names lead to the same file, so that the
+// output never overwrites an input while it is being read, and putting a
+// finished file in place of another.
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace tamomakemenu {
 
+// Whether two names lead to the same existing file.
 bool IsSameFile(const std::string& first, const std::string& second);
+
+// Renames `from` to `to`, replacing a file of that name. Where the system
+// refuses to replace (as Windows may), the old file is removed first.
+void ReplaceFile(const std::string& from, const std::string& to, std::error_code& error);
 
 }  // namespace tamomakemenu

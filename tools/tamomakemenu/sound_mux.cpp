@@ -90,6 +90,7 @@ void Write(AVFormatContext* context, AVPacket& packet, const std::string& output
 
 void MuxWithSound(const SoundMuxJob& job, const std::function<bool()>& stopRequested) {
     const int64_t frames = CountFrames(job.videoPath);
+    if (frames == 0) Fail("output file '" + job.outputName + "': the menu has no frame, so no sound is added");
     VideoSource video = OpenRenderedVideo(job.videoPath);
     AVStream* videoIn = video.input->streams[video.stream];
     const int64_t totalSamples = SamplesFor(frames, videoIn->r_frame_rate);
