@@ -1,9 +1,16 @@
 // The built tamomakemenu end to end, on tiny fixtures made per test; every
 // menu it writes is decoded back.
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +226,58 @@ TEST_F(Tool, CtrlCFinishesAValidShorterMenu) {
     EXPECT_GE(video.frames.size(), 100u);
     EXPECT_LT(video.frames.size(), 40u * 25 + 1);
     EXPECT_EQ(video.width, 720);
+}
+
+// A video 1 that never gives a picture (sound under a video name) makes the
+// library finish a file without a frame: no menu, so no file, exit 1.
+TEST_F(Tool, AVideoOneWithoutPicturesLeavesNoFileAndSaysWhy) {
+    const std::string sound = File("sound.avi");
+    ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i sine=d=2 -f wav " + sound));
+    for (const char* name : {"menu.mpg", "menu.mkv"}) {
+        const std::string menu = File(name);
+        const ToolResult result = Run({"-q", "-b", Picture("bg.png"), "-o", menu, sound + "@0,0,32x24"});
+        ASSERT_TRUE(result.exited) << name << ": ended by a signal:\n" << result.err;
+        EXPECT_EQ(result.status, 1) << name << ": " << result.err;
+        EXPECT_EQ(result.err, "tamomakemenu: video 1 '" + sound +
+                                  "': it gave no picture, so the menu would have no frame; nothing was written\n")
+            << name;
+        EXPECT_FALSE(Contains(result.err, "valid menu")) << name;
+        EXPECT_NE(access(menu.c_str(), F_OK), 0) << name << " was left";
+    }
+}
+
+// The first interrupt while the inputs are still being opened ends the tool
+// at once, even when an open blocks for ever: here the background is a FIFO
+// that nobody writes.
+TEST_F(Tool, AnInterruptWhileOpeningEndsTheToolAtOnce) {
+    const struct {
+        int signalNumber;
+        int status;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signalNumber);
+        const std::string fifo = File("background-" + std::to_string(c.signalNumber) + ".png");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const std::string menu = File("menu.mpg");
+        RunningTool tool({"-b", fifo, "-o", menu, Clip("clip.mp4", "red", 1) + "@0,0,32x24"}, File("stdout.txt"));
+        // A writer can open the FIFO once the tool holds it for reading; the
+        // tool then waits in its first read, for data that never comes.
+        int writer = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_GE(writer, 0) << "the tool never opened the background";
+        tool.Signal(c.signalNumber);
+        const bool ended = tool.EndsWithin(std::chrono::seconds(1));
+        close(writer);
+        EXPECT_TRUE(ended) << "the tool was still running a second after the signal";
+        const ToolResult result = tool.Finish();
+        ASSERT_TRUE(result.exited) << "ended by the signal itself:\n" << result.err;
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(result.err, "tamomakemenu: stopped while opening the inputs; nothing was written\n");
+        EXPECT_NE(access(menu.c_str(), F_OK), 0) << "an output was left";
+    }
 }
 
 TEST_F(Tool, DemoWritesItsInputsAndAMenuThatDecodes) {

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -36,7 +37,7 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::s
 }
 
 RunningTool::~RunningTool() {
-    if (m_pid > 0) {
+    if (m_pid > 0 && !m_ended) {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
     }
@@ -61,13 +62,26 @@ std::optional<std::string> RunningTool::ReadErrorLine() {
 
 void RunningTool::Signal(int signalNumber) { kill(m_pid, signalNumber); }
 
+bool RunningTool::EndsWithin(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!m_ended) {
+        if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+            m_ended = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 ToolResult RunningTool::Finish() {
     char buffer[4096];
     for (ssize_t count; (count = read(m_errFd, buffer, sizeof buffer)) > 0;) {
         m_pending.append(buffer, static_cast<size_t>(count));
     }
-    int status = 0;
-    waitpid(m_pid, &status, 0);
+    int status = m_status;
+    if (!m_ended) waitpid(m_pid, &status, 0);
     m_pid = -1;
     ToolResult result;
     result.exited = WIFEXITED(status);

@@ -3,6 +3,7 @@
 // collected in a file.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,11 +28,15 @@ public:
     // The next line of standard error (without its newline); nothing at its end.
     std::optional<std::string> ReadErrorLine();
     void Signal(int signalNumber);
+    // Whether the tool ends within the time; Finish gives its result then.
+    bool EndsWithin(std::chrono::milliseconds limit);
     // Reads the rest of standard error and waits for the end.
     ToolResult Finish();
 
 private:
     int m_pid = -1;
+    bool m_ended = false;
+    int m_status = 0;
     int m_errFd = -1;
     std::string m_outFile;
     std::string m_errSoFar;  // all lines read

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <csignal>
+#include <string>
 
 namespace tamomakemenu {
 
@@ -37,6 +38,29 @@ int PendingInterrupt();
 // Tells a handler that waits for it (Windows, the console closing) that the
 // output file is finished, so that the process may end.
 void OutputFinished();
+
+// From the start of a render until the library begins to write its file,
+// nothing has been written and an open may block for ever (a background read
+// from a FIFO that nobody writes, a source that pauses, twenty large inputs).
+// A stop request could only be seen once the opens are done, so while an
+// OpeningPhase lives the first interrupt ends the process at once instead:
+// the handler writes the line prepared for that signal to standard error and
+// exits with the interrupted status, removing nothing, since nothing was
+// made. On POSIX the signal handler does this with write and _exit; on
+// Windows the console handler, which runs on a thread of its own, with
+// WriteFile and TerminateProcess. Needs an InterruptGuard around it.
+class OpeningPhase {
+public:
+    // The whole line, newline included, for SIGINT and for SIGTERM.
+    OpeningPhase(const std::string& interruptLine, const std::string& terminateLine);
+    ~OpeningPhase();
+    OpeningPhase(const OpeningPhase&) = delete;
+    OpeningPhase& operator=(const OpeningPhase&) = delete;
+};
+
+// Ends the opening phase early, just before the render starts: from then on
+// an interrupt is a stop request again. Does nothing outside the phase.
+void EndOpeningPhase();
 
 // Exit status of a process that a signal stopped: 128 + its number, as
 // shells report it (130 for SIGINT).

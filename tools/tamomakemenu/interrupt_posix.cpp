@@ -1,5 +1,6 @@
 // Ctrl-C and SIGTERM through POSIX signal handlers.
 #include "interrupt.h"
+#include "opening_phase.h"
 
 #include <atomic>
 #include <csignal>
@@ -19,8 +20,10 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-f
 
 extern "C" void OnInterrupt(int signalNumber) {
     const int earlier = g_signal.exchange(signalNumber);
-    // Only async-signal-safe calls here: the second signal quits at once.
+    // Only async-signal-safe calls here: the second signal quits at once,
+    // and so does the first while the inputs are being opened.
     if (earlier != 0) _exit(ExitStatusForSignal(earlier));
+    if (opening::Active()) opening::Abandon(signalNumber);
 }
 
 sigset_t InterruptSignals() {
@@ -58,5 +61,13 @@ SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &g_oldMask, nul
 int PendingInterrupt() { return g_signal.load(); }
 
 void OutputFinished() {}
+
+void opening::Abandon(int signalNumber) {
+    size_t length = 0;
+    const char* line = LineFor(signalNumber, &length);
+    const ssize_t ignored = write(STDERR_FILENO, line, length);
+    (void)ignored;
+    _exit(ExitStatusForSignal(signalNumber));
+}
 
 }  // namespace tamomakemenu

@@ -1,6 +1,7 @@
 // Ctrl-C, Ctrl-Break and the console closing through a console control
 // handler, which Windows runs on a thread of its own.
 #include "interrupt.h"
+#include "opening_phase.h"
 
 #include <atomic>
 
@@ -34,6 +35,8 @@ BOOL WINAPI OnConsoleControl(DWORD controlType) {
     const int earlier = g_signal.exchange(signalNumber);
     // The second request ends the process at once, as on POSIX.
     if (earlier != 0) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ExitStatusForSignal(earlier)));
+    // While the inputs are opened the first request ends it at once too.
+    if (opening::Active()) opening::Abandon(signalNumber);
     if (signalNumber == SIGTERM && g_outputFinished != nullptr) {
         // The process ends when this returns: let the render stop and the
         // file get its trailer first.
@@ -65,6 +68,15 @@ int PendingInterrupt() { return g_signal.load(); }
 
 void OutputFinished() {
     if (g_outputFinished != nullptr) SetEvent(g_outputFinished);
+}
+
+void opening::Abandon(int signalNumber) {
+    size_t length = 0;
+    const char* line = LineFor(signalNumber, &length);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ExitStatusForSignal(signalNumber)));
+    for (;;) Sleep(INFINITE);  // TerminateProcess does not return for the calling process
 }
 
 }  // namespace tamomakemenu

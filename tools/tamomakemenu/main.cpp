@@ -1,5 +1,6 @@
 // tamomakemenu: renders a menu video from the command line through the
 // TamoMakeMenu library.
+#include <csignal>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,7 @@ extern "C" {
 #include "delivery.h"
 #include "demo.h"
 #include "exit_status.h"
+#include "interrupt.h"
 #include "json_lines.h"
 #include "media_input.h"
 #include "menu_job.h"
@@ -47,6 +49,12 @@ public:
         if (m_json) m_kept << "tamomakemenu: " << problem << "\n";
         else std::cerr << "tamomakemenu: " << problem << "\nTry 'tamomakemenu --help' for more information." << std::endl;
         return kExitUsage;
+    }
+    // The line for an interrupt while the inputs are opened (interrupt.h).
+    std::string StoppedWhileOpening(int signalNumber, const std::string& output) const {
+        const std::string words = "stopped while opening the inputs; nothing was written";
+        if (!m_json) return "tamomakemenu: " + words + "\n";
+        return JsonOutcomeLine(ExitStatusForSignal(signalNumber), output, std::nullopt, words) + "\n";
     }
     // The exit status, after the last JSON line.
     int Finish(int status, const std::string& output) {
@@ -159,6 +167,11 @@ int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
 }
 
 int Render(const Options& options, Reporter& reporter) {
+    // Until the render starts, the first Ctrl-C ends the tool at once.
+    InterruptGuard interrupts;
+    const std::string& output = options.preview.empty() ? options.output : options.preview;
+    const OpeningPhase opening(reporter.StoppedWhileOpening(SIGINT, output),
+                               reporter.StoppedWhileOpening(SIGTERM, output));
     const Placement placement = PlaceVideos(options, VideoAspects(options));
     if (!placement.error.empty()) return reporter.Usage(placement.error);
     for (const auto& warning : placement.warnings) reporter.Warning(warning);

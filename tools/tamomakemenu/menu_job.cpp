@@ -3,13 +3,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "TamoMakeMenu.h"
 #include "exit_status.h"
 #include "interrupt.h"
+#include "menu_reader.h"
 #include "processors.h"
 
 namespace tamomakemenu {
@@ -130,6 +133,28 @@ RenderResult Render(TAMO_HANDLE handle, ProgressDisplay& display) {
     return result;
 }
 
+bool IsRegularFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// The library finished a file without a frame (video 1 gave no picture, or
+// the stop came before the first frame). That is no menu: the file goes and
+// the reason is said.
+int EndWithoutFrame(const MenuPlan& plan, const std::string& renderPath, int signal, std::ostream& report) {
+    std::error_code ignored;
+    std::filesystem::remove(renderPath, ignored);
+    OutputFinished();
+    if (signal != 0) {
+        report << "tamomakemenu: stopped before the first frame; nothing was written" << std::endl;
+        return ExitStatusForSignal(signal);
+    }
+    const std::string video = plan.files.videos.empty() ? "" : " '" + plan.files.videos.front() + "'";
+    report << "tamomakemenu: video 1" << video
+           << ": it gave no picture, so the menu would have no frame; nothing was written" << std::endl;
+    return kExitFailure;
+}
+
 }  // namespace
 
 int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& report) {
@@ -140,6 +165,8 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
         return kExitFailure;
     }
     if (!Configure(menu.Get(), plan, report)) return kExitFailure;
+    // The library may write from here on: an interrupt is a stop request.
+    EndOpeningPhase();
     if (PendingInterrupt() != 0) {
         report << "tamomakemenu: stopped before rendering; nothing was written" << std::endl;
         return ExitStatusForSignal(PendingInterrupt());
@@ -153,6 +180,10 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
         return kExitFailure;
     }
     menu.Close();
+    const std::string& renderPath = plan.renderPath.empty() ? plan.files.output : plan.renderPath;
+    if (IsRegularFile(renderPath) && !HoldsAFrame(renderPath)) {
+        return EndWithoutFrame(plan, renderPath, result.signal, report);
+    }
     // The sound and the rename belong to the output's finishing.
     const int finished = plan.finish ? plan.finish(report) : kExitSuccess;
     OutputFinished();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "input/av_ptr.h"
+#include "media_input.h"
 #include "media_writer.h"
 
 namespace tamomakemenu {
@@ -83,6 +84,21 @@ MenuSummary ReadMenuBack(const std::string& path, int keepFrame, const std::stri
     Check(counter.Kept() != nullptr, path + " holds no frame");
     WritePng(*counter.Kept(), pngPath);
     return MenuSummary{counter.Count(), decoder->width, decoder->height};
+}
+
+bool HoldsAFrame(const std::string& path) {
+    const InputFormatPtr input = OpenMediaFile(path);
+    if (!input) return false;
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) return false;
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        const unsigned index = static_cast<unsigned>(packet->stream_index);
+        const bool video = index < input->nb_streams &&
+                           input->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        av_packet_unref(packet.get());
+        if (video) return true;
+    }
+    return false;
 }
 
 }  // namespace tamomakemenu

@@ -17,4 +17,8 @@ struct MenuSummary {
 // pngPath. Throws std::runtime_error when the file cannot be read.
 MenuSummary ReadMenuBack(const std::string& path, int keepFrame, const std::string& pngPath);
 
+// Whether the file holds at least one video frame (a packet of a video
+// stream); false too when it cannot be read at all (an empty .mpg).
+bool HoldsAFrame(const std::string& path);
+
 }  // namespace tamomakemenu
