@@ -9,7 +9,15 @@ namespace {
 
 bool HasDecodableStream(AVFormatContext* context, AVMediaType type) {
     const AVCodec* decoder = nullptr;
-    return av_find_best_stream(context, type, -1, -1, &decoder, 0) >= 0 && decoder != nullptr;
+    const int index = av_find_best_stream(context, type, -1, -1, &decoder, 0);
+    if (index < 0 || decoder == nullptr) return false;
+    if (type != AVMEDIA_TYPE_VIDEO) return true;
+    // The clip's own decoders are opened inside the filter graph, out of
+    // reach of the pixel limit: a picture of no known size, or of one over
+    // the limit, is not loaded at all.
+    const AVCodecParameters* video = context->streams[index]->codecpar;
+    return video->width > 0 && video->height > 0 &&
+           static_cast<int64_t>(video->width) * video->height <= kMaxDecodedPixels;
 }
 
 }  // namespace

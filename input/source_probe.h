@@ -8,7 +8,7 @@
 namespace tamo {
 
 struct SourceFacts {
-    bool hasVideo = false;  // a video stream FFmpeg can decode
+    bool hasVideo = false;  // a video stream FFmpeg can decode, of a size within the pixel limit
     bool hasAudio = false;  // an audio stream FFmpeg can decode
     int64_t duration = 0;   // microseconds; 0 or less when unknown
 };

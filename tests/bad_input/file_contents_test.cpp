@@ -189,10 +189,13 @@ long PeakGrowthMbInChild(const std::function<void()>& work) {
 }
 
 // A few bytes declaring a picture of 2 GB are refused at the header, cheaply,
-// as background (the decode step's code) and as menu video (no picture).
+// as background (the decode step's code), as a background read through a
+// script (which then gives the ten-second clip) and as menu video (no picture).
 TEST_F(BadInput, APictureDeclaringTwoGigabytesIsRefusedCheaply) {
     const std::string path = m_dir.File("bomb.png");
     WriteFileBytes(path, ContentBytes(Content::DeepPngBomb, ".png", m_sources));
+    const std::string scripted = m_dir.File("bomb.pmp");
+    WriteFileBytes(scripted, ContentBytes(Content::DeepPngBomb, ".png", m_sources));
     SetGoodBackground();
     const std::string output = m_dir.File("menu.mpg");
     const long growthMb = PeakGrowthMbInChild([&] {
@@ -201,6 +204,11 @@ TEST_F(BadInput, APictureDeclaringTwoGigabytesIsRefusedCheaply) {
         const uint32_t backgroundCode = TamoMakeMenu_GetLastError(menu);
         TamoMakeMenu_Close(menu);
         if (background != 0 || backgroundCode != code::kBkFirstDecode) _exit(2);
+        menu = TamoMakeMenu_Open();
+        const int viaScript = TamoMakeMenu_SetBkPicture(menu, scripted.c_str());
+        const uint32_t viaScriptCode = TamoMakeMenu_GetLastError(menu);
+        TamoMakeMenu_Close(menu);
+        if (viaScript != 0 || viaScriptCode != code::kBkTenSecondSource) _exit(5);
         int32_t number = 0;
         if (TamoMakeMenu_AddVideo(Menu(), path.c_str(), &number) != 1) _exit(3);
         TamoMakeMenu_SetVideoPos(Menu(), number, 0, 0, 32, 24);
