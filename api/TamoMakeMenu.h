@@ -2,11 +2,19 @@
  * twenty input videos, each scaled into its own rectangle.
  *
  * Calling order: Open; SetFrameSize (optional); SetBkPicture; AddVideo for
- * each input and SetVideoPos for each number it returned; SetFrameRate,
- * SetCutTime, SetOutputPath; Make (once); GetLastError after any 0; Close.
+ * each input and SetVideoPos (with SetVideoStart and SetVideoLoop, 1.1) for
+ * each number it returned; SetFrameRate, SetCutTime, SetOutputPath (and
+ * SetAspectRatio, 1.1); Make (once); GetLastError after any 0; Close.
  * While Make runs, another thread may call only GetProgress, Stop and
- * GetLastError on the same handle. Every function but Open returns 0 for a
- * null handle. */
+ * GetLastError on the same handle. Every function but Open (and GetVersion)
+ * returns 0 for a null handle.
+ *
+ * Interface 1.1 adds GetVersion, SetVideoStart, SetVideoLoop and
+ * SetAspectRatio after the fourteen functions of interface 1.0. A host that
+ * must also run against a 1.0 library looks them up at run time
+ * (GetProcAddress, dlsym) and does without them when they are absent. A host
+ * that defines TAMOMAKEMENU_TARGET_VERSION as 0x00010000 before including
+ * this header sees the functions of 1.0 only. */
 #ifndef TAMOMAKEMENU_H
 #define TAMOMAKEMENU_H
 
@@ -23,6 +31,11 @@
 #else
 #  define TAMOMAKEMENU_CALL
 #  define TAMOMAKEMENU_API __attribute__((visibility("default")))
+#endif
+
+/* The interface this header declares, as (major << 16) | minor. */
+#ifndef TAMOMAKEMENU_TARGET_VERSION
+#  define TAMOMAKEMENU_TARGET_VERSION 0x00010001
 #endif
 
 #ifdef __cplusplus
@@ -52,6 +65,28 @@ TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Stop(TAMO_HANDLE handle)
 TAMOMAKEMENU_API uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetLastError(TAMO_HANDLE handle);
 /* Does nothing and returns 0, whatever the arguments. */
 TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetOutputPath(TAMO_HANDLE handle, int32_t unused);
+
+#if TAMOMAKEMENU_TARGET_VERSION >= 0x00010001
+/* Interface 1.1. Each setter returns 1 on success and 0, with a result code,
+ * for an argument it refuses, which changes nothing; left uncalled, each
+ * leaves the menu exactly as interface 1.0 makes it. */
+
+/* The library's interface version, (major << 16) | minor: 0x00010001. */
+TAMOMAKEMENU_API uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetVersion(void);
+/* The video's first picture in the menu is its first one at or after this
+ * time; a start at or past its end gives its last picture. Between AddVideo
+ * and Make, for a number AddVideo returned; milliseconds >= 0. */
+TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoStart(TAMO_HANDLE handle, int32_t videoNumber,
+                                                                    int32_t milliseconds);
+/* on != 0: a video that ends begins again at its start picture instead of
+ * staying on its last one. Video 1 looped makes the menu run its full length. */
+TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoLoop(TAMO_HANDLE handle, int32_t videoNumber,
+                                                                   int32_t on);
+/* The display aspect of the output picture: 4:3 or 16:9. Unset, the output
+ * carries no aspect of its own, as in interface 1.0. */
+TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetAspectRatio(TAMO_HANDLE handle, int32_t numerator,
+                                                                     int32_t denominator);
+#endif
 
 #ifdef __cplusplus
 }

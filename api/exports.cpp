@@ -1,5 +1,6 @@
-// The fourteen exported functions: each forwards to the CMakeMenu behind the
-// handle, and answers 0 for a null handle. No exception crosses this boundary.
+// The exported functions, the fourteen of interface 1.0 and the four of 1.1:
+// each forwards to the CMakeMenu behind the handle, and answers 0 for a null
+// handle. No exception crosses this boundary.
 #include "api/TamoMakeMenu.h"
 
 #include <new>
@@ -11,6 +12,8 @@
 using tamo::CMakeMenu;
 
 namespace {
+
+constexpr uint32_t kInterfaceVersion = (1u << 16) | 1u;  // 1.1
 
 CMakeMenu* Menu(TAMO_HANDLE handle) { return static_cast<CMakeMenu*>(handle); }
 
@@ -109,6 +112,24 @@ uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetLastError(TAMO_HANDLE handle) {
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetOutputPath(TAMO_HANDLE /*handle*/, int32_t /*unused*/) {
     return 0;
+}
+
+// Interface 1.1.
+
+uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetVersion(void) { return kInterfaceVersion; }
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoStart(TAMO_HANDLE handle, int32_t videoNumber,
+                                                    int32_t milliseconds) {
+    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetVideoStart(videoNumber, milliseconds); });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoLoop(TAMO_HANDLE handle, int32_t videoNumber, int32_t on) {
+    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetVideoLoop(videoNumber, on); });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetAspectRatio(TAMO_HANDLE handle, int32_t numerator,
+                                                     int32_t denominator) {
+    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetAspectRatio(numerator, denominator); });
 }
 
 }  // extern "C"

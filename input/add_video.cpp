@@ -95,9 +95,12 @@ ResultCode OpenVideoDecoders(MediaInput& input) {
     return 0;
 }
 
+enum class PathTrace { On, Off };
+
 // Opens the current path: an AMV file with the AVI demuxer forced and its
 // header's length, every other file as FFmpeg probes it.
-ResultCode OpenCurrentPath(const std::string& currentPath, bool isAmv, std::unique_ptr<MediaInput>& input) {
+ResultCode OpenCurrentPath(const std::string& currentPath, bool isAmv, std::unique_ptr<MediaInput>& input,
+                           PathTrace trace = PathTrace::On) {
     AVFormatContext* allocated = avformat_alloc_context();
     if (allocated == nullptr) return code::kVideoFormatContext;
     Options options;
@@ -105,7 +108,7 @@ ResultCode OpenCurrentPath(const std::string& currentPath, bool isAmv, std::uniq
         avformat_free_context(allocated);
         return isAmv ? code::kAmvOpenFile : code::kVideoOpenInput;
     }
-    DebugTrace(currentPath.c_str());
+    if (trace == PathTrace::On) DebugTrace(currentPath.c_str());
     if (isAmv) {
         const ResultCode failure = OpenAmvInput(allocated, currentPath.c_str(), options.Get(), input);
         if (failure == 0) ApplyAmvDuration(input->Format(), currentPath.c_str());
@@ -117,6 +120,19 @@ ResultCode OpenCurrentPath(const std::string& currentPath, bool isAmv, std::uniq
     }
     input = std::make_unique<MediaInput>(std::move(format));
     return 0;
+}
+
+// Opens an input that was opened before once more, with its decoders, as a
+// loop does where the input cannot seek back. Quiet: no trace, no code.
+std::unique_ptr<MediaInput> ReopenVideo(const std::string& path, bool isAmv) {
+    std::unique_ptr<MediaInput> input;
+    if (OpenCurrentPath(path, isAmv, input, PathTrace::Off) != 0) return nullptr;
+    AVFormatContext* format = input->Format();
+    GiveStreamsTheInputDuration(format);
+    if (avformat_find_stream_info(format, nullptr) < 0) return nullptr;
+    if (isAmv) ApplyAmvDuration(format, path.c_str());
+    if (OpenVideoDecoders(*input) != 0) return nullptr;
+    return input;
 }
 
 // Opens the current path by its extension, gathers the stream information
@@ -158,6 +174,9 @@ AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std:
 
     DebugTraceFormat("ic->nb_streams = %d", static_cast<int>(format->nb_streams));
     if (const ResultCode failure = OpenVideoDecoders(*input); failure != 0) return Failure(failure);
+    // An AMV file's index is not to be trusted: its start is reached by decoding.
+    if (isAmv) input->DecodeWithoutSeeking();
+    input->SetReopener([path = currentPath, isAmv] { return ReopenVideo(path, isAmv); });
     return {AttemptEnd::Opened};
 }
 

@@ -57,6 +57,7 @@ int MediaInput::DecodePacket(const AVPacket* packet, AVFrame* picture) {
     const unsigned index = static_cast<unsigned>(packet->stream_index);
     AVCodecContext* decoder = Decoder(index);
     if (decoder == nullptr) return AVERROR(EINVAL);
+    m_pictureStream = index;
     const int sent = avcodec_send_packet(decoder, packet);
     if (sent < 0 && sent != AVERROR(EAGAIN)) return sent;
     m_mayHoldPicture[index] = true;
@@ -75,13 +76,21 @@ int MediaInput::DecodePacket(const AVPacket* packet, AVFrame* picture) {
 bool MediaInput::TakeWaitingPicture(AVFrame* picture) {
     for (size_t index = 0; index < m_mayHoldPicture.size(); ++index) {
         if (!m_mayHoldPicture[index]) continue;
-        if (avcodec_receive_frame(m_decoders[index].get(), picture) >= 0) return true;
+        if (avcodec_receive_frame(m_decoders[index].get(), picture) >= 0) {
+            m_pictureStream = static_cast<unsigned>(index);
+            return true;
+        }
         m_mayHoldPicture[index] = false;
     }
     return false;
 }
 
 MediaInput::Step MediaInput::NextVideoStep(AVFrame* picture) {
+    if (m_start == 0 && !m_loop) return NextDecodedStep(picture);
+    return NextPlaybackStep(picture);
+}
+
+MediaInput::Step MediaInput::NextDecodedStep(AVFrame* picture) {
     if (TakeWaitingPicture(picture)) return Step::Picture;
     if (ReadPacket(m_packet.get()) < 0) return Step::EndOfInput;
     Step step = Step::NoPicture;

@@ -2,6 +2,9 @@
 // streams, closed together.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "input/av_ptr.h"
@@ -45,16 +48,59 @@ public:
 
     // One step of reading video: a waiting picture is taken first; otherwise
     // one packet is read and, when it is a video packet, decoded. Packets of
-    // other streams are released undecoded.
+    // other streams are released undecoded. With a start or a loop set, the
+    // pictures before the start are dropped (each as a step without picture)
+    // and the end of a looped input leads back to its start picture
+    // (input/playback.cpp).
     Step NextVideoStep(AVFrame* picture);
 
+    // Opens the same source again, with its decoders, ready to read from its
+    // first picture; null when it cannot.
+    using Reopener = std::function<std::unique_ptr<MediaInput>()>;
+
+    // Where the video begins, in microseconds from the start of the input:
+    // its first picture is the first one at or after that time, or its last
+    // picture when none is. 0 (the default) begins at the first picture.
+    void SetStart(int64_t microseconds) noexcept;
+    // A looped video begins again at its start picture when it ends.
+    void SetLoop(bool loop) noexcept { m_loop = loop; }
+    int64_t Start() const { return m_start; }
+    bool Loops() const { return m_loop; }
+    // How a looped input that cannot seek back gets to its start again.
+    void SetReopener(Reopener reopener) { m_reopen = std::move(reopener); }
+    // Reaches the start by decoding from the first picture, never by seeking
+    // (inputs whose index cannot be trusted).
+    void DecodeWithoutSeeking() { m_seekingAllowed = false; }
+
 private:
+    Step NextDecodedStep(AVFrame* picture);
+    Step NextPlaybackStep(AVFrame* picture);
+    Step EndOfPass(AVFrame* picture);
+    bool GoToStart(bool rewinding);
+    bool SeekToStart();
+    bool ReopenAtFirstPicture();
+    void FlushDecoders();
+    bool IsBeforeStart(const AVFrame& picture) const;
+    int64_t InputStartTime() const;
+
     IoContextPtr m_io;
     InputFormatPtr m_format;
     std::vector<CodecContextPtr> m_decoders;
     // Streams whose decoder was fed since it last had nothing to give.
     std::vector<bool> m_mayHoldPicture;
     PacketPtr m_packet;
+    unsigned m_pictureStream = 0;  // the stream of the latest picture taken
+
+    // Playback (input/playback.cpp).
+    int64_t m_start = 0;
+    bool m_loop = false;
+    bool m_seekingAllowed = true;
+    Reopener m_reopen;
+    bool m_atStart = true;           // reading is positioned at or before the start
+    bool m_dropping = false;         // pictures before the start are being dropped
+    bool m_passGavePicture = false;  // a picture at or after the start came since the last rewind
+    FramePtr m_lastDropped;          // the latest picture dropped before the start
+    FramePtr m_stillPicture;         // shown for ever by a loop with nothing after its start
 };
 
 // Opens a file for reading with FFmpeg's file protocol only, so that no path

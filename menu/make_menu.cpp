@@ -37,7 +37,7 @@ CMakeMenu::~CMakeMenu() {
 
 int CMakeMenu::SetVideoPos(int32_t videoNumber, int32_t top, int32_t left, int32_t width,
                            int32_t height) noexcept {
-    if (videoNumber == 0 || static_cast<uint32_t>(videoNumber) > m_videoCount) {
+    if (!IsAddedVideo(videoNumber)) {
         Fail(code::kVideoPosBadNumber);
         return 0;
     }
@@ -73,6 +73,41 @@ int CMakeMenu::SetOutputPath(const char* path) {
         return 0;
     }
     m_outputPath = path;
+    return 1;
+}
+
+int CMakeMenu::SetVideoStart(int32_t videoNumber, int32_t milliseconds) noexcept {
+    if (!IsAddedVideo(videoNumber)) {
+        Fail(code::kVideoStartBadNumber);
+        return 0;
+    }
+    if (milliseconds < 0) {
+        Fail(code::kVideoStartNegative);
+        return 0;
+    }
+    m_videos[static_cast<uint32_t>(videoNumber) - 1]->SetStart(static_cast<int64_t>(milliseconds) * 1000);
+    return 1;
+}
+
+int CMakeMenu::SetVideoLoop(int32_t videoNumber, int32_t on) noexcept {
+    if (!IsAddedVideo(videoNumber)) {
+        Fail(code::kVideoLoopBadNumber);
+        return 0;
+    }
+    m_videos[static_cast<uint32_t>(videoNumber) - 1]->SetLoop(on != 0);
+    return 1;
+}
+
+int CMakeMenu::SetAspectRatio(int32_t numerator, int32_t denominator) noexcept {
+    // 8:6 is 4:3; only the two display aspects of DVD video are taken.
+    const bool fourByThree = numerator > 0 && static_cast<int64_t>(numerator) * 3 == static_cast<int64_t>(denominator) * 4;
+    const bool sixteenByNine = numerator > 0 && static_cast<int64_t>(numerator) * 9 == static_cast<int64_t>(denominator) * 16;
+    if (!fourByThree && !sixteenByNine) {
+        Fail(code::kAspectRatioRefused);
+        return 0;
+    }
+    m_aspectNum = fourByThree ? 4 : 16;
+    m_aspectDen = fourByThree ? 3 : 9;
     return 1;
 }
 

@@ -48,6 +48,11 @@ public:
     void LimitEncoderThreads(int32_t threads) { m_encoderThreadLimit = threads; }
     int MakeMenu();
 
+    // Interface 1.1; unset, each leaves the menu as interface 1.0 makes it.
+    int SetVideoStart(int32_t videoNumber, int32_t milliseconds) noexcept;
+    int SetVideoLoop(int32_t videoNumber, int32_t on) noexcept;
+    int SetAspectRatio(int32_t numerator, int32_t denominator) noexcept;
+
     // Safe to call from another thread while MakeMenu runs.
     int32_t Progress() const { return m_progress.load(std::memory_order_relaxed); }
     uint32_t LastError() const { return m_lastError.load(std::memory_order_relaxed); }
@@ -74,8 +79,14 @@ public:
     bool Pal() const { return m_pal != 0; }
     bool ScriptRetried() const { return m_scriptRetried != 0; }
     const OutputContext* Output() const { return m_outContext.get(); }
+    // The display aspect asked for; 0:0 when none was.
+    int32_t AspectNumerator() const { return m_aspectNum; }
+    int32_t AspectDenominator() const { return m_aspectDen; }
 
 private:
+    bool IsAddedVideo(int32_t videoNumber) const noexcept {
+        return videoNumber != 0 && static_cast<uint32_t>(videoNumber) <= m_videoCount;
+    }
     void Fail(ResultCode code) noexcept { m_lastError.store(code, std::memory_order_relaxed); }
     bool StopRequested() const { return m_stop.load(std::memory_order_relaxed) != 0; }
 
@@ -123,6 +134,8 @@ private:
     int32_t m_threads = 0;
     int m_threadCount = 1;  // resolved from m_threads when MakeMenu starts
     int32_t m_encoderThreadLimit = 0;
+    int32_t m_aspectNum = 0;  // 0:0, no aspect of the menu's own
+    int32_t m_aspectDen = 0;
 };
 
 }  // namespace tamo

@@ -2,6 +2,7 @@
 // encoder with its fixed settings, the file and its header.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "api/debug_trace.h"
@@ -125,6 +126,13 @@ int CMakeMenu::AddVideoStream(int codecId) {
     encoder->rc_max_rate = kMaxBitRate;
     encoder->rc_min_rate = 0;
     encoder->rc_buffer_size = kBufferSize;
+    // A display aspect asked for: the pixels' shape that stretches the
+    // picture to it. Without one the sample aspect stays unknown (0:1).
+    if (m_aspectNum != 0) {
+        av_reduce(&encoder->sample_aspect_ratio.num, &encoder->sample_aspect_ratio.den,
+                  static_cast<int64_t>(m_aspectNum) * m_outHeight, static_cast<int64_t>(m_aspectDen) * m_outWidth,
+                  std::numeric_limits<int>::max());
+    }
     // Encoders with a fixed set of rates get the listed rate nearest to ours.
     AVRational listed;
     if (NearestListedRate(rate, codec->supported_framerates, &listed)) encoder->time_base = av_inv_q(listed);
@@ -160,6 +168,8 @@ int CMakeMenu::OpenEncoder() {
         return 0;
     }
     stream->time_base = encoder->time_base;  // the muxer may choose another
+    // Containers with an aspect field of their own (mp4, mkv) take it from here.
+    if (m_aspectNum != 0) stream->sample_aspect_ratio = encoder->sample_aspect_ratio;
     stream->avg_frame_rate = encoder->framerate;
     return 1;
 }

@@ -15,6 +15,12 @@ namespace code {
 // Exported functions.
 constexpr ResultCode kVideoPosBadNumber = 0x0221B002;
 constexpr ResultCode kOutputPathNull = 0x029AB002;
+// Exported functions of interface 1.1.
+constexpr ResultCode kVideoStartBadNumber = 0x0222B002;
+constexpr ResultCode kVideoStartNegative = 0x0223B002;
+constexpr ResultCode kVideoLoopBadNumber = 0x0224B002;
+constexpr ResultCode kAspectRatioRefused = 0x0225B002;
+constexpr ResultCode kThreadCountRefused = 0x0226B002;
 
 // Memory (or another resource of the system) ran out within an export where
 // no FFmpeg call of its own failed, one code per export that can allocate.
@@ -102,6 +108,8 @@ constexpr ResultCode kLoopWriteFrame = 0x0408B001;
 // All codes above, for checks over the whole table.
 constexpr ResultCode kAllResultCodes[] = {
     code::kVideoPosBadNumber, code::kOutputPathNull,
+    code::kVideoStartBadNumber, code::kVideoStartNegative, code::kVideoLoopBadNumber,
+    code::kAspectRatioRefused, code::kThreadCountRefused,
     code::kBkPictureOutOfMemory, code::kAddVideoOutOfMemory, code::kOutputPathOutOfMemory,
     code::kMakeOutOfMemory,
     code::kBkPathNull, code::kBkNoExtension, code::kBkPathUnsafeForScript, code::kBkOpenInput,

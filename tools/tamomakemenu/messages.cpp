@@ -30,6 +30,11 @@ constexpr Message kMessages[] = {
     // Settings.
     {0x0221B002, Subject::FromStep, "the library does not know this video number"},
     {0x029AB002, Subject::Output, "no output file name was given"},
+    {0x0222B002, Subject::FromStep, "the library does not know this video number"},
+    {0x0223B002, Subject::FromStep, "a video cannot start before its beginning"},
+    {0x0224B002, Subject::FromStep, "the library does not know this video number"},
+    {0x0225B002, Subject::Output, "the display aspect must be 4:3 or 16:9"},
+    {0x0226B002, Subject::FromStep, "the number of threads must be 0 to 64"},
     {0x0440B001, Subject::Background, kNoMemory},
     {0x0441B001, Subject::FromStep, kNoMemory},
     {0x0442B001, Subject::Output, kNoMemory},

@@ -1,0 +1,118 @@
+// A menu video's start and loop: the pictures before the start are dropped,
+// and a looped video goes back to its start picture when its input ends.
+#include "input/media_input.h"
+
+namespace tamo {
+
+void MediaInput::SetStart(int64_t microseconds) noexcept {
+    m_start = microseconds;
+    // Nothing has been read for the menu yet: a start of 0 is where reading is.
+    m_atStart = microseconds == 0;
+}
+
+MediaInput::Step MediaInput::NextPlaybackStep(AVFrame* picture) {
+    if (m_stillPicture) return av_frame_ref(picture, m_stillPicture.get()) < 0 ? Step::DecodeError : Step::Picture;
+    if (!m_atStart && !GoToStart(false)) return Step::EndOfInput;
+
+    const Step step = NextDecodedStep(picture);
+    if (step == Step::EndOfInput) return EndOfPass(picture);
+    if (step != Step::Picture) return step;
+    if (m_dropping && IsBeforeStart(*picture)) {
+        if (!m_lastDropped) m_lastDropped.reset(av_frame_alloc());
+        if (m_lastDropped) {
+            av_frame_unref(m_lastDropped.get());
+            av_frame_move_ref(m_lastDropped.get(), picture);
+        }
+        av_frame_unref(picture);
+        return Step::NoPicture;
+    }
+    m_dropping = false;
+    m_passGavePicture = true;
+    if (m_lastDropped) av_frame_unref(m_lastDropped.get());
+    return step;
+}
+
+MediaInput::Step MediaInput::EndOfPass(AVFrame* picture) {
+    // A start at or past the end: the video's last picture stands for it.
+    if (m_dropping) {
+        m_dropping = false;
+        if (m_lastDropped && m_lastDropped->buf[0] != nullptr) {
+            if (m_loop && !m_passGavePicture) {
+                // Going round would find nothing after the start again.
+                m_stillPicture = std::move(m_lastDropped);
+                return av_frame_ref(picture, m_stillPicture.get()) < 0 ? Step::DecodeError : Step::Picture;
+            }
+            av_frame_move_ref(picture, m_lastDropped.get());
+            return Step::Picture;
+        }
+    }
+    // A loop needs a picture in each pass, or it would go round for ever.
+    if (!m_loop || !m_passGavePicture) return Step::EndOfInput;
+    m_passGavePicture = false;
+    if (!GoToStart(true)) {
+        m_loop = false;
+        return Step::EndOfInput;
+    }
+    return Step::NoPicture;
+}
+
+bool MediaInput::GoToStart(bool rewinding) {
+    m_atStart = true;
+    m_dropping = m_start > 0;
+    if (m_seekingAllowed && SeekToStart()) return true;
+    // The first time, reading is still at the first picture: the pictures
+    // before the start are decoded and dropped from there.
+    if (!rewinding) return true;
+    return ReopenAtFirstPicture();
+}
+
+bool MediaInput::SeekToStart() {
+    AVFormatContext* format = m_format.get();
+    // Inputs without a file of their own (filter graphs, scripts) cannot seek.
+    if (format->pb == nullptr || (format->pb->seekable & AVIO_SEEKABLE_NORMAL) == 0) return false;
+    // To the key picture at or before the start; the pictures from there to
+    // the start are decoded and dropped.
+    if (av_seek_frame(format, -1, InputStartTime() + m_start, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    FlushDecoders();
+    return true;
+}
+
+bool MediaInput::ReopenAtFirstPicture() {
+    if (!m_reopen) return false;
+    std::unique_ptr<MediaInput> fresh = m_reopen();
+    if (!fresh || fresh->StreamCount() != StreamCount()) return false;
+    // Decoders go before the format context, and that before its I/O.
+    m_decoders.clear();
+    m_format.reset();
+    m_io.reset();
+    m_io = std::move(fresh->m_io);
+    m_format = std::move(fresh->m_format);
+    m_decoders = std::move(fresh->m_decoders);
+    m_mayHoldPicture = std::move(fresh->m_mayHoldPicture);
+    if (m_packet) av_packet_unref(m_packet.get());
+    return true;
+}
+
+void MediaInput::FlushDecoders() {
+    for (size_t index = 0; index < m_decoders.size(); ++index) {
+        if (m_decoders[index]) avcodec_flush_buffers(m_decoders[index].get());
+        m_mayHoldPicture[index] = false;
+    }
+}
+
+int64_t MediaInput::InputStartTime() const {
+    return m_format->start_time == AV_NOPTS_VALUE ? 0 : m_format->start_time;
+}
+
+bool MediaInput::IsBeforeStart(const AVFrame& picture) const {
+    int64_t time = picture.best_effort_timestamp;
+    if (time == AV_NOPTS_VALUE) time = picture.pts;
+    // A picture without a time cannot be placed: it is taken as the start.
+    if (time == AV_NOPTS_VALUE || m_pictureStream >= m_format->nb_streams) return false;
+    const AVRational timeBase = m_format->streams[m_pictureStream]->time_base;
+    const int64_t start = av_rescale_q_rnd(InputStartTime() + m_start, AV_TIME_BASE_Q, timeBase,
+                                           static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
+    return time < start;
+}
+
+}  // namespace tamo
