@@ -4,14 +4,15 @@
  * Calling order: Open; SetFrameSize (optional); SetBkPicture; AddVideo for
  * each input and SetVideoPos (with SetVideoStart and SetVideoLoop, 1.1) for
  * each number it returned; SetFrameRate, SetCutTime, SetOutputPath (and
- * SetAspectRatio, 1.1); Make (once); GetLastError after any 0; Close.
+ * SetAspectRatio and SetThreads, 1.1); Make (once); GetLastError after any
+ * 0; Close.
  * While Make runs, another thread may call only GetProgress, Stop and
  * GetLastError on the same handle. Every function but Open (and GetVersion)
  * returns 0 for a null handle.
  *
- * Interface 1.1 adds GetVersion, SetVideoStart, SetVideoLoop and
- * SetAspectRatio after the fourteen functions of interface 1.0. A host that
- * must also run against a 1.0 library looks them up at run time
+ * Interface 1.1 adds GetVersion, SetVideoStart, SetVideoLoop,
+ * SetAspectRatio and SetThreads after the fourteen functions of interface
+ * 1.0. A host that must also run against a 1.0 library looks them up at run time
  * (GetProcAddress, dlsym) and does without them when they are absent. A host
  * that defines TAMOMAKEMENU_TARGET_VERSION as 0x00010000 before including
  * this header sees the functions of 1.0 only. */
@@ -86,6 +87,9 @@ TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoLoop(TAMO_HANDLE
  * carries no aspect of its own, as in interface 1.0. */
 TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetAspectRatio(TAMO_HANDLE handle, int32_t numerator,
                                                                      int32_t denominator);
+/* The number of threads Make may use, 1 to 64; 0 (the default) takes the
+ * environment variable TAMOMAKEMENU_THREADS, or 1 when it is unset. */
+TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetThreads(TAMO_HANDLE handle, int32_t count);
 #endif
 
 #ifdef __cplusplus

@@ -1,4 +1,4 @@
-// The exported functions, the fourteen of interface 1.0 and the four of 1.1:
+// The exported functions, the fourteen of interface 1.0 and the five of 1.1:
 // each forwards to the CMakeMenu behind the handle, and answers 0 for a null
 // handle. No exception crosses this boundary.
 #include "api/TamoMakeMenu.h"
@@ -130,6 +130,10 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoLoop(TAMO_HANDLE handle, int32_t 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetAspectRatio(TAMO_HANDLE handle, int32_t numerator,
                                                      int32_t denominator) {
     return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetAspectRatio(numerator, denominator); });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetThreads(TAMO_HANDLE handle, int32_t count) {
+    return Guarded(handle, [&](CMakeMenu& menu) { return menu.SetThreads(count); });
 }
 
 }  // extern "C"

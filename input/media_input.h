@@ -78,9 +78,13 @@ private:
     Step EndOfPass(AVFrame* picture);
     bool GoToStart(bool rewinding);
     bool SeekToStart();
+    bool SeekBefore(int64_t time);
+    bool SeekBackFurther();
     bool ReopenAtFirstPicture();
     void FlushDecoders();
-    bool IsBeforeStart(const AVFrame& picture) const;
+    int CompareWithStart(const AVFrame& picture) const;
+    bool IsBeforeStart(const AVFrame& picture) const { return CompareWithStart(picture) < 0; }
+    bool IsAfterStart(const AVFrame& picture) const { return CompareWithStart(picture) > 0; }
     int64_t InputStartTime() const;
 
     IoContextPtr m_io;
@@ -97,6 +101,9 @@ private:
     bool m_seekingAllowed = true;
     Reopener m_reopen;
     bool m_atStart = true;           // reading is positioned at or before the start
+    bool m_checkLanding = false;     // the next picture shows where a seek landed
+    int64_t m_seekTarget = 0;        // of the latest seek, in microseconds
+    int64_t m_seekBack = 0;          // how far before the start that seek went
     bool m_dropping = false;         // pictures before the start are being dropped
     bool m_passGavePicture = false;  // a picture at or after the start came since the last rewind
     FramePtr m_lastDropped;          // the latest picture dropped before the start

@@ -2,6 +2,8 @@
 // and a looped video goes back to its start picture when its input ends.
 #include "input/media_input.h"
 
+#include <algorithm>
+
 namespace tamo {
 
 void MediaInput::SetStart(int64_t microseconds) noexcept {
@@ -17,6 +19,15 @@ MediaInput::Step MediaInput::NextPlaybackStep(AVFrame* picture) {
     const Step step = NextDecodedStep(picture);
     if (step == Step::EndOfInput) return EndOfPass(picture);
     if (step != Step::Picture) return step;
+    if (m_checkLanding) {
+        m_checkLanding = false;
+        // Some demuxers (mp4 with B-frames, which indexes decoding times)
+        // land on a key picture shown after the start: seek further back.
+        if (IsAfterStart(*picture) && SeekBackFurther()) {
+            av_frame_unref(picture);
+            return Step::NoPicture;
+        }
+    }
     if (m_dropping && IsBeforeStart(*picture)) {
         if (!m_lastDropped) m_lastDropped.reset(av_frame_alloc());
         if (m_lastDropped) {
@@ -70,11 +81,27 @@ bool MediaInput::SeekToStart() {
     AVFormatContext* format = m_format.get();
     // Inputs without a file of their own (filter graphs, scripts) cannot seek.
     if (format->pb == nullptr || (format->pb->seekable & AVIO_SEEKABLE_NORMAL) == 0) return false;
-    // To the key picture at or before the start; the pictures from there to
+    m_seekBack = 0;
+    return SeekBefore(InputStartTime() + m_start);
+}
+
+bool MediaInput::SeekBefore(int64_t time) {
+    // To the key picture at or before the time; the pictures from there to
     // the start are decoded and dropped.
-    if (av_seek_frame(format, -1, InputStartTime() + m_start, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    if (av_seek_frame(m_format.get(), -1, time, AVSEEK_FLAG_BACKWARD) < 0) return false;
     FlushDecoders();
+    m_seekTarget = time;
+    m_checkLanding = true;
     return true;
+}
+
+bool MediaInput::SeekBackFurther() {
+    // One second back, then twice as far each time, down to the beginning.
+    constexpr int64_t kFirstStepBack = AV_TIME_BASE;
+    if (m_seekTarget <= InputStartTime()) return false;
+    m_seekBack = m_seekBack == 0 ? kFirstStepBack : 2 * m_seekBack;
+    const int64_t target = std::max(InputStartTime(), InputStartTime() + m_start - m_seekBack);
+    return SeekBefore(target);
 }
 
 bool MediaInput::ReopenAtFirstPicture() {
@@ -104,15 +131,17 @@ int64_t MediaInput::InputStartTime() const {
     return m_format->start_time == AV_NOPTS_VALUE ? 0 : m_format->start_time;
 }
 
-bool MediaInput::IsBeforeStart(const AVFrame& picture) const {
+// The picture's time against the start, both in its stream's time base:
+// negative before, 0 at, positive after. A picture without a time cannot be
+// placed: it counts as the start picture.
+int MediaInput::CompareWithStart(const AVFrame& picture) const {
     int64_t time = picture.best_effort_timestamp;
     if (time == AV_NOPTS_VALUE) time = picture.pts;
-    // A picture without a time cannot be placed: it is taken as the start.
-    if (time == AV_NOPTS_VALUE || m_pictureStream >= m_format->nb_streams) return false;
+    if (time == AV_NOPTS_VALUE || m_pictureStream >= m_format->nb_streams) return 0;
     const AVRational timeBase = m_format->streams[m_pictureStream]->time_base;
     const int64_t start = av_rescale_q_rnd(InputStartTime() + m_start, AV_TIME_BASE_Q, timeBase,
                                            static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
-    return time < start;
+    return time < start ? -1 : time > start ? 1 : 0;
 }
 
 }  // namespace tamo

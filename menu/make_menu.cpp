@@ -7,6 +7,7 @@
 #include "input/media_input.h"
 #include "input/picture_decoder.h"
 #include "menu/output_context.h"
+#include "menu/thread_count.h"
 
 namespace tamo {
 
@@ -108,6 +109,15 @@ int CMakeMenu::SetAspectRatio(int32_t numerator, int32_t denominator) noexcept {
     }
     m_aspectNum = fourByThree ? 4 : 16;
     m_aspectDen = fourByThree ? 3 : 9;
+    return 1;
+}
+
+int CMakeMenu::SetThreads(int32_t threads) {
+    if (threads < 0 || threads > kMaxThreadRequest) {
+        Fail(code::kThreadCountRefused);
+        return 0;
+    }
+    m_threads = threads;
     return 1;
 }
 

@@ -40,9 +40,10 @@ public:
     int SetFrameRate(float fps) noexcept;
     int SetCutTime(int32_t ignored, int32_t seconds) noexcept;
     int SetOutputPath(const char* path);
-    // Threads MakeMenu may use, the calling thread included; 0 (the
-    // default) leaves it to TAMOMAKEMENU_THREADS (menu/thread_count.h).
-    void SetThreads(int32_t threads) { m_threads = threads; }
+    // Threads MakeMenu may use, the calling thread included, 0 to
+    // kMaxThreadRequest; 0 (the default) leaves it to TAMOMAKEMENU_THREADS
+    // (menu/thread_count.h). Other counts are refused.
+    int SetThreads(int32_t threads);
     // For tests: the encoder uses at most this many threads (0: as many as
     // MakeMenu has), so that a threaded menu can be compared byte for byte.
     void LimitEncoderThreads(int32_t threads) { m_encoderThreadLimit = threads; }

@@ -8,9 +8,8 @@ namespace tamo {
 
 namespace {
 
-// More threads than this gain nothing with at most twenty videos and only
-// cost memory; a larger request is held to it.
-constexpr int kMaxThreads = 64;
+// A larger request is held to the most a host may ask for.
+constexpr int kMaxThreads = kMaxThreadRequest;
 
 int ThreadsFromEnvironment() {
     const char* text = std::getenv(kThreadsVariable);
