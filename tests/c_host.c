@@ -1,5 +1,7 @@
 /* A host written in C: links against the shared library through its header
- * and calls every export once. */
+ * and calls every export once, and finds those of interface 1.1 at run time
+ * too, as a host that must also run against a 1.0 library does. */
+#include <dlfcn.h>
 #include <stdio.h>
 
 #include "TamoMakeMenu.h"
@@ -31,6 +33,26 @@ int main(void) {
     expect(TamoMakeMenu_GetLastError(handle) == 0x02A8B001u, "Make code");
     expect(TamoMakeMenu_GetProgress(handle) == 0, "GetProgress");
     expect(TamoMakeMenu_GetOutputPath(handle, 0) == 0, "GetOutputPath");
+
+    /* Interface 1.1. */
+    typedef uint32_t(TAMOMAKEMENU_CALL * GetVersionFunction)(void);
+    GetVersionFunction getVersion = (GetVersionFunction)dlsym(RTLD_DEFAULT, "TamoMakeMenu_GetVersion");
+    expect(getVersion != NULL, "GetVersion not found at run time");
+    expect(getVersion != NULL && getVersion() == 0x00010001u, "GetVersion found at run time");
+    expect(TamoMakeMenu_GetVersion() == 0x00010001u, "GetVersion");
+    expect(TamoMakeMenu_SetVideoStart(handle, 1, 500) == 0, "SetVideoStart without video");
+    expect(TamoMakeMenu_GetLastError(handle) == 0x0222B002u, "SetVideoStart code");
+    expect(TamoMakeMenu_SetVideoLoop(handle, 1, 1) == 0, "SetVideoLoop without video");
+    expect(TamoMakeMenu_GetLastError(handle) == 0x0224B002u, "SetVideoLoop code");
+    expect(TamoMakeMenu_SetAspectRatio(handle, 16, 9) == 1, "SetAspectRatio 16:9");
+    expect(TamoMakeMenu_SetAspectRatio(handle, 5, 4) == 0, "SetAspectRatio 5:4 accepted");
+    expect(TamoMakeMenu_GetLastError(handle) == 0x0225B002u, "SetAspectRatio code");
+    expect(TamoMakeMenu_SetThreads(handle, 2) == 1, "SetThreads 2");
+    expect(TamoMakeMenu_SetThreads(handle, -1) == 0, "SetThreads -1 accepted");
+    expect(TamoMakeMenu_GetLastError(handle) == 0x0226B002u, "SetThreads code");
+    expect(TamoMakeMenu_SetVideoStart(NULL, 1, 0) == 0 && TamoMakeMenu_SetVideoLoop(NULL, 1, 0) == 0 &&
+               TamoMakeMenu_SetAspectRatio(NULL, 4, 3) == 0 && TamoMakeMenu_SetThreads(NULL, 1) == 0,
+           "a new setter with a null handle");
     expect(TamoMakeMenu_Close(handle) == 1, "Close");
     if (failures == 0) printf("c_host: all exports answered as expected\n");
     return failures == 0 ? 0 : 1;

@@ -18,6 +18,12 @@ for file in bin/tamomakemenu include/TamoMakeMenu.h; do
     [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 pc_dir=$(dirname "$(find "$prefix" -name TamoMakeMenu.pc)")
+# Interface 1.1 in the package files; the library keeps the SONAME of 1.0.
+[ "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion TamoMakeMenu)" = 1.1.0 ] || { echo "pkg-config version"; exit 1; }
+grep -q 'PACKAGE_VERSION "1.1.0"' "$(find "$prefix" -name TamoMakeMenuConfigVersion.cmake)" ||
+    { echo "CMake package version"; exit 1; }
+library=$(find "$prefix" -name 'libTamoMakeMenu.so.*.*.*')
+[ "$(objdump -p "$library" | awk '/SONAME/ {print $2}')" = libTamoMakeMenu.so.1 ] || { echo "SONAME"; exit 1; }
 "$prefix/bin/tamomakemenu" --version | grep -q '^tamomakemenu '
 
 ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 "$work/back.png"
