@@ -38,6 +38,42 @@ TEST(ToolOptions, ExplicitPlacesAndDefaults) {
     EXPECT_EQ(*options.videos[1].rect, (Rect{0, 0, 64, 48}));
 }
 
+TEST(ToolOptions, StartLoopAndAspect) {
+    struct Case {
+        const char* video;
+        const char* path;
+        bool placed;
+        int startMilliseconds;
+        bool loop;
+    };
+    const Case cases[] = {
+        {"a.mp4@0,0,8x8@12.5s@loop", "a.mp4", true, 12500, true},
+        {"a.mp4@loop@0,0,8x8", "a.mp4", true, 0, true},
+        {"a.mp4@754s", "a.mp4", false, 754000, false},
+        {"a.mp4@.25s@0,0,8x8", "a.mp4", true, 250, false},
+        {"a.mp4@0s", "a.mp4", false, 0, false},
+        {"me@home.mp4@loop", "me@home.mp4", false, 0, true},
+        // Each part once: a second "loop" belongs to the file name.
+        {"a@loop@loop", "a@loop", false, 0, true},
+        {"clip@loops.mp4", "clip@loops.mp4", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = Parse(std::string("-b bg.png -o m.vob --grid 1x1 --aspect 16:9 ") + c.video);
+        ASSERT_EQ(parsed.command, Command::Render) << c.video << ": " << parsed.error;
+        ASSERT_EQ(parsed.options.videos.size(), 1u);
+        const VideoArgument& video = parsed.options.videos[0];
+        EXPECT_EQ(video.path, c.path) << c.video;
+        EXPECT_EQ(video.rect.has_value(), c.placed) << c.video;
+        EXPECT_EQ(video.startMilliseconds, c.startMilliseconds) << c.video;
+        EXPECT_EQ(video.loop, c.loop) << c.video;
+        ASSERT_TRUE(parsed.options.aspect);
+        EXPECT_EQ(parsed.options.aspect->num, 16);
+        EXPECT_EQ(parsed.options.aspect->den, 9);
+    }
+    EXPECT_FALSE(Parse("-b bg.png -o m.vob a.mp4@0,0,8x8").options.aspect);
+    EXPECT_EQ(Parse("-b bg.png -o m.vob --aspect=4:3 a.mp4@0,0,8x8").options.aspect->den, 3);
+}
+
 TEST(ToolOptions, LongFormsWithEqualsAndAGrid) {
     const CommandLine parsed =
         Parse("--background=bg.png --output=m.vob --size=352x288 --fps=29.97 --length=7 --grid=3x2 a b c");
@@ -141,6 +177,11 @@ TEST(ToolOptions, MistakesAreUsageErrorsThatSayWhat) {
         {"-b bg.png -o m.mpg -j 0 a.mp4@0,0,8x8", "--threads wants a number of threads, 1 to 64"},
         {"-b bg.png -o m.mpg --threads 65 a.mp4@0,0,8x8", "--threads wants"},
         {"-b bg.png -o m.mpg -j two a.mp4@0,0,8x8", "--threads wants"},
+        {"-b bg.png -o m.mpg --aspect 5:4 a.mp4@0,0,8x8", "--aspect wants 16:9 or 4:3"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@1.2345s", "at most three decimals"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@1.2.3s", "at most three decimals"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@99999999s", "at most three decimals"},
+        {"-b bg.png -o m.mpg a.mp4@loop@loop", "has no place"},
     };
     for (const UsageCase& usage : cases) {
         const CommandLine parsed = Parse(usage.line);

@@ -299,3 +299,33 @@ TEST_F(Tool, DemoWritesItsInputsAndAMenuThatDecodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tool, StartLoopAndAspectReachTheMenu) {
+    // One second of red, then one of blue.
+    const std::string clip = File("red-blue.mp4");
+    ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=red:s=32x24:r=25:d=1 -f lavfi -i color=c=blue:s=32x24:r=25:d=1 "
+                                   "-filter_complex [0][1]concat=n=2:v=1:a=0 -c:v mpeg4 " + clip));
+    const std::string menu = File("menu.vob");
+    // Video 1 from its blue second, looped: blue all along, for all 3 seconds.
+    // Video 2 looped from its start: red, blue, red again.
+    const ToolResult result = Run({"-q", "-b", Picture("bg.png"), "-o", menu, "-s", "128x96", "-t", "3", "--aspect",
+                                   "16:9", clip + "@8,8,32x24@1s@loop", clip + "@loop@64,8,32x24"});
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+
+    const DecodedVideo video = DecodeVideoFile(menu, Pixels::Keep);
+    ASSERT_EQ(video.frames.size(), 76u);
+    for (size_t k : {0, 30, 75}) EXPECT_TRUE(IsBlue(At(video.frames[k], 24, 20))) << k;
+    EXPECT_TRUE(IsRed(At(video.frames[10], 80, 20)));
+    EXPECT_TRUE(IsBlue(At(video.frames[35], 80, 20)));
+    EXPECT_TRUE(IsRed(At(video.frames[60], 80, 20)));
+
+    const std::string probe = File("probe.txt");
+    ASSERT_EQ(tamo::test::RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=display_aspect_ratio "
+                                     "-of csv=p=0 '" + menu + "' > '" + probe + "'"),
+              0);
+    EXPECT_TRUE(Contains(tamo::test::ReadFileBytes(probe), "16:9")) << tamo::test::ReadFileBytes(probe);
+}
+
+}  // namespace

@@ -128,7 +128,14 @@ MenuPlan PlanFor(const Options& options, const Placement& placement) {
     plan.fps = options.fps;
     plan.seconds = options.seconds;
     plan.threads = options.threads.value_or(0);
-    for (const auto& video : options.videos) plan.files.videos.push_back(video.path);
+    for (const auto& video : options.videos) {
+        plan.files.videos.push_back(video.path);
+        plan.playback.push_back({video.startMilliseconds, video.loop});
+    }
+    if (options.aspect) {
+        plan.aspectNumerator = static_cast<int>(options.aspect->num);
+        plan.aspectDenominator = static_cast<int>(options.aspect->den);
+    }
     return plan;
 }
 

@@ -83,6 +83,19 @@ bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report) {
             ReportFailure(report, handle, Step::Video, position, plan);
             return false;
         }
+        // Interface 1.1, called only when asked for.
+        const Playback playback = index < plan.playback.size() ? plan.playback[index] : Playback{};
+        if ((playback.startMilliseconds != 0 &&
+             TamoMakeMenu_SetVideoStart(handle, number, playback.startMilliseconds) == 0) ||
+            (playback.loop && TamoMakeMenu_SetVideoLoop(handle, number, 1) == 0)) {
+            ReportFailure(report, handle, Step::Video, position, plan);
+            return false;
+        }
+    }
+    if (plan.aspectNumerator != 0 &&
+        TamoMakeMenu_SetAspectRatio(handle, plan.aspectNumerator, plan.aspectDenominator) == 0) {
+        ReportFailure(report, handle, Step::Make, 0, plan);
+        return false;
     }
     AskForThreads(plan.threads > 0 ? plan.threads : UsableProcessors());
     TamoMakeMenu_SetFrameRate(handle, static_cast<float>(plan.fps));

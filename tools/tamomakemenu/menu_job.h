@@ -15,6 +15,12 @@
 
 namespace tamomakemenu {
 
+// How one video plays; the defaults are the library's own.
+struct Playback {
+    int startMilliseconds = 0;
+    bool loop = false;
+};
+
 struct MenuPlan {
     MenuFiles files;
     std::vector<Rect> rects;  // one per video
@@ -32,6 +38,9 @@ struct MenuPlan {
     uint32_t* failureCode = nullptr;
     // Where progress goes, when not to `report`.
     std::ostream* progressOut = nullptr;
+    std::vector<Playback> playback;  // one per video, or none: the defaults
+    int aspectNumerator = 0;  // 0: no aspect asked for
+    int aspectDenominator = 0;
 };
 
 // Renders the menu and reports on `report` (standard error): progress in the

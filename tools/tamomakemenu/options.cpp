@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <limits>
 
 #include "value_parsing.h"
 
@@ -80,6 +81,12 @@ void SetGrid(Parser& parser, const std::string& value) {
     parser.options().grid = Grid{grid->width, grid->height};
 }
 
+void SetAspect(Parser& parser, const std::string& value) {
+    if (value == "16:9") parser.options().aspect = Ratio{16, 9};
+    else if (value == "4:3") parser.options().aspect = Ratio{4, 3};
+    else parser.Fail("--aspect wants 16:9 or 4:3, not '" + value + "'");
+}
+
 void SetDemo(Parser& parser, const std::string& value) {
     if (value.empty()) return parser.Fail("--demo wants a folder to write into");
     parser.options().demoDirectory = value;
@@ -143,6 +150,7 @@ const std::vector<OptionRule>& OptionTable() {
         {'r', "fps", true, true, SetFps},
         {'t', "length", true, true, SetLength},
         {0, "grid", true, true, SetGrid},
+        {0, "aspect", true, true, SetAspect},
         {'q', "quiet", false, false, [](Parser& p, const std::string&) { p.options().quiet = true; }},
         {'v', "verbose", false, false, [](Parser& p, const std::string&) { p.options().verbose = true; }},
         {0, "demo", true, false, SetDemo},
@@ -182,24 +190,71 @@ bool LooksLikeRect(const std::string& text) {
     return text.find_first_not_of("0123456789,xX-+ ") == std::string::npos;
 }
 
+// Seconds such as "12.5s" or "90s" after "@": a start.
+bool LooksLikeStart(const std::string& text) {
+    if (text.size() < 2 || text.back() != 's') return false;
+    const std::string number = text.substr(0, text.size() - 1);
+    return number.find_first_of("0123456789") != std::string::npos &&
+           number.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+// "SECONDSs" with at most three decimals, as milliseconds that fit an int.
+std::optional<int> ParseStart(const std::string& text) {
+    const std::string number = text.substr(0, text.size() - 1);
+    const auto point = number.find('.');
+    const std::string whole = number.substr(0, point);
+    std::string decimals = point == std::string::npos ? "" : number.substr(point + 1);
+    if (decimals.size() > 3 || decimals.find('.') != std::string::npos) return std::nullopt;
+    decimals.resize(3, '0');
+    const auto seconds = whole.empty() ? std::optional<int>(0) : ParseCount(whole);
+    const auto fraction = ParseCount(decimals);
+    constexpr int kMaxSeconds = std::numeric_limits<int>::max() / 1000 - 1;
+    if (!seconds || !fraction || *seconds > kMaxSeconds) return std::nullopt;
+    return *seconds * 1000 + *fraction;
+}
+
+bool ReadPlace(Parser& parser, const std::string& argument, const std::string& rectText, VideoArgument& video) {
+    video.rect = ParseRect(rectText);
+    if (!video.rect) {
+        parser.Fail("video '" + argument + "': the place '" + rectText + "' is not LEFT,TOP,WIDTHxHEIGHT in whole pixels");
+        return false;
+    }
+    const Rect& rect = *video.rect;
+    if (rect.width < 1 || rect.height < 1) {
+        parser.Fail("video '" + argument + "': width and height must be 1 or more");
+        return false;
+    }
+    if (rect.left > kMaxSide || rect.top > kMaxSide || rect.width > kMaxSide || rect.height > kMaxSide) {
+        parser.Fail("video '" + argument + "': no value of a place can pass 8192");
+        return false;
+    }
+    return true;
+}
+
+// The "@" parts at the end of a video argument, read from the end: a place,
+// a start and "loop", each at most once and in any order. The first part
+// that is none of these, and everything before it, is the file name.
 void AddVideo(Parser& parser, const std::string& argument) {
     VideoArgument video{argument, std::nullopt};
-    const auto at = argument.rfind('@');
-    if (at != std::string::npos && LooksLikeRect(argument.substr(at + 1))) {
-        const std::string rectText = argument.substr(at + 1);
-        video.path = argument.substr(0, at);
-        video.rect = ParseRect(rectText);
-        if (!video.rect) {
-            return parser.Fail("video '" + argument + "': the place '" + rectText +
-                               "' is not LEFT,TOP,WIDTHxHEIGHT in whole pixels");
+    bool sawStart = false;
+    for (auto at = video.path.rfind('@'); at != std::string::npos; at = video.path.rfind('@')) {
+        const std::string part = video.path.substr(at + 1);
+        if (part == "loop" && !video.loop) {
+            video.loop = true;
+        } else if (!sawStart && LooksLikeStart(part)) {
+            const auto start = ParseStart(part);
+            if (!start) {
+                return parser.Fail("video '" + argument + "': the start '" + part +
+                                   "' is not seconds with at most three decimals, such as 12.5s");
+            }
+            video.startMilliseconds = *start;
+            sawStart = true;
+        } else if (!video.rect && LooksLikeRect(part)) {
+            if (!ReadPlace(parser, argument, part, video)) return;
+        } else {
+            break;
         }
-        if (video.rect->width < 1 || video.rect->height < 1) {
-            return parser.Fail("video '" + argument + "': width and height must be 1 or more");
-        }
-        const Rect& rect = *video.rect;
-        if (rect.left > kMaxSide || rect.top > kMaxSide || rect.width > kMaxSide || rect.height > kMaxSide) {
-            return parser.Fail("video '" + argument + "': no value of a place can pass 8192");
-        }
+        video.path.erase(at);
     }
     if (video.path.empty()) return parser.Fail("a video argument has no file name");
     parser.options().videos.push_back(video);
@@ -324,6 +379,7 @@ void CheckRender(Parser& parser) {
 }  // namespace
 
 std::optional<Ratio> OutputDisplayAspect(const Options& options) {
+    if (options.aspect) return options.aspect;
     if (options.dvd) return Ratio{4, 3};
     return std::nullopt;
 }

@@ -18,7 +18,10 @@ constexpr int kMaxThreads = 64;
 struct VideoArgument {
     std::string path;
     std::optional<Rect> rect;  // none: placed by the grid
+    int startMilliseconds = 0;  // "@12.5s": its first picture is the one at that time
+    bool loop = false;          // "@loop": it begins again at its start when it ends
 };
+
 
 struct Grid {
     int columns = 0;
@@ -43,6 +46,7 @@ struct Options {
     double fps = 25.0;
     int seconds = 20;
     std::optional<Grid> grid;
+    std::optional<Ratio> aspect;  // --aspect; none: the output carries no aspect of its own
     std::vector<VideoArgument> videos;  // video 1 first
     bool quiet = false;
     bool verbose = false;
@@ -65,8 +69,8 @@ struct Options {
     bool WantsSound() const { return silence || !audio.empty(); }
 };
 
-// The display shape of the output picture: 4:3 for the DVD presets, square
-// pixels otherwise.
+// The display shape of the output picture: --aspect when given, otherwise
+// 4:3 for the DVD presets and square pixels for the rest.
 std::optional<Ratio> OutputDisplayAspect(const Options& options);
 
 // --audio-codec, or by default MP2 for a PAL DVD and AC-3 otherwise.

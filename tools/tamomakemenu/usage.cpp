@@ -20,6 +20,12 @@ comes first and sets the length: the menu ends when video 1 ends, or after
 --length seconds, whichever comes first. A video that ends earlier stays on
 its last picture.
 
+Two more "@" parts may follow a video, in any order: "@SECONDSs" starts it
+at the picture of that time (such as @12.5s; at most three decimals; a start
+past its end shows its last picture), and "@loop" lets it begin again there
+when it ends instead of staying on its last picture (video 1 looped runs the
+full --length). So: clip.mp4@40,60,400x300@12.5s@loop.
+
 Options:
   -b, --background FILE  the background: a picture, or the first picture of a
                          video, in any format FFmpeg reads
@@ -59,6 +65,8 @@ Options:
   -j, --threads N        make the menu with N threads (default: every
                          processor this program may use); -j 1 renders on
                          one thread, the library's own default
+      --aspect 16:9|4:3  the display aspect the menu declares in its stream
+                         (default: none of its own); --fit keep uses it
   -q, --quiet            show no progress
       --progress json    report on standard error in JSON, one object a line:
                          percent, frame, frames, elapsed_s, eta_s while
@@ -91,6 +99,8 @@ Examples:
   tamomakemenu -b back.png -o menu.mpg --grid 2x2 a.mp4 b.mp4 c.mp4 d.mp4
   tamomakemenu -b back.jpg -o menu.vob -s 720x480 -r 29.97 -t 30 \
       main.mpg@40,60,400x300 extra.mpg@480,60,200x152
+  tamomakemenu -b back.png -o menu.vob --aspect 16:9 --grid 2x1 \
+      film.mp4@754s trailer.mp4@loop
 )";
 
 }  // namespace
