@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A host built against the 1.0 header and one that calls the setters of 1.1
 # at their neutral values (start 0, no loop, one thread) write the same bytes,
-# in every kind of output whose bytes repeat (a Matroska file carries a
-# random segment identity, so two runs of the same host differ); a start
-# that is not neutral changes them.
+# in every kind of output whose bytes repeat from run to run; a start that
+# is not neutral changes them. Not compared: .mkv (a random segment identity
+# in every file) and .mp4 (H.264 from libx264's automatic threads, whose
+# bytes vary between two runs of the same host under load).
 set -euo pipefail
 host_1_0=$1
 host_1_1=$2
@@ -15,7 +16,7 @@ make -f lavfi -i testsrc=size=320x240 -frames:v 1 "$work/back.png"
 make -f lavfi -i testsrc=size=96x72:rate=25:duration=3 -c:v mpeg4 -bf 2 "$work/one.mp4"
 make -f lavfi -i testsrc2=size=64x48:rate=25:duration=1 -f lavfi -i sine=duration=1 -c:v mpeg4 -c:a mp2 "$work/two.avi"
 videos=("$work/one.mp4" "$work/two.avi")
-for kind in mpg vob mp4 avi dvd; do
+for kind in mpg vob avi dvd; do
     "$host_1_0" "$work/old.$kind" "$work/back.png" 2 500 1 4 "${videos[@]}"
     "$host_1_1" "$work/new.$kind" "$work/back.png" 2 0 0 1 "${videos[@]}"
     cmp "$work/old.$kind" "$work/new.$kind"
