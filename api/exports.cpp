@@ -133,7 +133,7 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetAspectRatio(TAMO_HANDLE handle, int32_
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetThreads(TAMO_HANDLE handle, int32_t count) {
-    return Guarded(handle, [&](CMakeMenu& menu) { return menu.SetThreads(count); });
+    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetThreads(count); });
 }
 
 }  // extern "C"

@@ -112,7 +112,7 @@ int CMakeMenu::SetAspectRatio(int32_t numerator, int32_t denominator) noexcept {
     return 1;
 }
 
-int CMakeMenu::SetThreads(int32_t threads) {
+int CMakeMenu::SetThreads(int32_t threads) noexcept {
     if (threads < 0 || threads > kMaxThreadRequest) {
         Fail(code::kThreadCountRefused);
         return 0;

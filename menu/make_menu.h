@@ -43,7 +43,7 @@ public:
     // Threads MakeMenu may use, the calling thread included, 0 to
     // kMaxThreadRequest; 0 (the default) leaves it to TAMOMAKEMENU_THREADS
     // (menu/thread_count.h). Other counts are refused.
-    int SetThreads(int32_t threads);
+    int SetThreads(int32_t threads) noexcept;
     // For tests: the encoder uses at most this many threads (0: as many as
     // MakeMenu has), so that a threaded menu can be compared byte for byte.
     void LimitEncoderThreads(int32_t threads) { m_encoderThreadLimit = threads; }
