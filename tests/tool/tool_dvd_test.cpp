@@ -140,6 +140,26 @@ TEST_F(ToolDvd, AFourByThreeVideoKeepsItsShapeInASixteenByNineCell) {
     EXPECT_NEAR(static_cast<double>(wide.Width()) / wide.Height(), 16.0 / 9.0, 16.0 / 9.0 * 0.02);
 }
 
+TEST_F(ToolDvd, InASixteenByNineDvdMenuFilmsKeepTheirShapeAsShown) {
+    // 720x576 shown 16:9: every output pixel is 64/45 as wide as high.
+    const double pixel = 64.0 / 45.0;
+    const std::string menu = File("menu.vob");
+    const ToolResult result = Run({"-q", "-b", Background(), "-o", menu, "--dvd", "pal", "--aspect", "16:9", "-t",
+                                   "1", "--grid", "2x1", WhiteClip("wide.mp4", "128x72"),
+                                   WhiteClip("square.mp4", "64x48")});
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    EXPECT_EQ(Probe(menu, "v:0", "display_aspect_ratio"), "16:9");
+    const DecodedVideo video = DecodeVideoFile(menu, Pixels::Keep);
+    ASSERT_EQ(video.frames.size(), 26u);
+    const Box wide = LitBox(video.frames[10], 0, 0, 360, 576);
+    EXPECT_NEAR(wide.Width() * pixel / wide.Height(), 16.0 / 9.0, 16.0 / 9.0 * 0.02);
+    const Box square = LitBox(video.frames[10], 360, 0, 360, 576);
+    EXPECT_NEAR(square.Width() * pixel / square.Height(), 4.0 / 3.0, 4.0 / 3.0 * 0.02);
+    std::string log;
+    EXPECT_TRUE(DvdauthorTakes(Dir(), menu, "pal", log)) << log;
+    EXPECT_EQ(log.find("aspect ratio was not autodetected"), std::string::npos) << log;
+}
+
 TEST_F(ToolDvd, FitStretchGivesTheLibrarysOwnOutputByteForByte) {
     const std::string background = Background({128, 96});
     const std::string clip = WhiteClip("square.mp4", "64x48");
@@ -205,6 +225,7 @@ TEST_F(ToolDvd, PresetsWithSoundPassDvdauthor) {
         ExpectPacksOf2048(menu, 10080000 / 400);
         std::string log;
         EXPECT_TRUE(DvdauthorTakes(Dir(), menu, c.standard, log)) << log;
+        EXPECT_EQ(Probe(menu, "v:0", "display_aspect_ratio"), "4:3");
         if (c.frameSamples == 0) {
             EXPECT_EQ(Probe(menu, "a", "codec_name"), "");
             continue;

@@ -132,9 +132,11 @@ MenuPlan PlanFor(const Options& options, const Placement& placement) {
         plan.files.videos.push_back(video.path);
         plan.playback.push_back({video.startMilliseconds, video.loop});
     }
-    if (options.aspect) {
-        plan.aspectNumerator = static_cast<int>(options.aspect->num);
-        plan.aspectDenominator = static_cast<int>(options.aspect->den);
+    // The stream says the shape the fit arithmetic used: --aspect, or 4:3
+    // for a DVD preset.
+    if (const auto aspect = OutputDisplayAspect(options)) {
+        plan.aspectNumerator = static_cast<int>(aspect->num);
+        plan.aspectDenominator = static_cast<int>(aspect->den);
     }
     return plan;
 }

@@ -66,7 +66,8 @@ Options:
                          processor this program may use); -j 1 renders on
                          one thread, the library's own default
       --aspect 16:9|4:3  the display aspect the menu declares in its stream
-                         (default: none of its own); --fit keep uses it
+                         (default: none of its own, 4:3 with --dvd); --fit
+                         keep uses it
   -q, --quiet            show no progress
       --progress json    report on standard error in JSON, one object a line:
                          percent, frame, frames, elapsed_s, eta_s while
