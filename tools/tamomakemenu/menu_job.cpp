@@ -1,5 +1,6 @@
 #include "menu_job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "exit_status.h"
 #include "interrupt.h"
 #include "menu_reader.h"
+#include "options.h"
 #include "processors.h"
 
 namespace tamomakemenu {
@@ -51,17 +53,6 @@ void ReportFailure(std::ostream& report, TAMO_HANDLE handle, Step step, int vide
     report << "tamomakemenu: " << DescribeFailure(code, step, videoNumber, plan.files) << std::endl;
 }
 
-// The library reads its number of threads from the environment when Make
-// starts.
-void AskForThreads(int threads) {
-    const std::string count = std::to_string(threads);
-#ifdef _WIN32
-    _putenv_s("TAMOMAKEMENU_THREADS", count.c_str());
-#else
-    setenv("TAMOMAKEMENU_THREADS", count.c_str(), 1);
-#endif
-}
-
 // Everything before Make; false after reporting the call that failed.
 bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report) {
     // The frame size must be known before the background is decoded.
@@ -97,7 +88,13 @@ bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report) {
         ReportFailure(report, handle, Step::Make, 0, plan);
         return false;
     }
-    AskForThreads(plan.threads > 0 ? plan.threads : UsableProcessors());
+    // Through the library's own setting, which wins over a TAMOMAKEMENU_THREADS
+    // of the user's environment.
+    const int threads = std::min(plan.threads > 0 ? plan.threads : UsableProcessors(), kMaxThreads);
+    if (TamoMakeMenu_SetThreads(handle, threads) == 0) {
+        ReportFailure(report, handle, Step::Make, 0, plan);
+        return false;
+    }
     TamoMakeMenu_SetFrameRate(handle, static_cast<float>(plan.fps));
     TamoMakeMenu_SetCutTime(handle, 0, plan.seconds);
     const std::string& renderPath = plan.renderPath.empty() ? plan.files.output : plan.renderPath;
