@@ -1,6 +1,6 @@
 #include "menu/task_pool.h"
 
-#include <system_error>
+#include <exception>
 #include <utility>
 
 namespace tamo {
@@ -8,9 +8,12 @@ namespace tamo {
 TaskPool::TaskPool(unsigned workers, Task task) : m_task(std::move(task)) {
     m_threads.reserve(workers);
     for (unsigned index = 0; index < workers; ++index) {
+        // A thread the system refuses, or whose start runs out of memory, is
+        // done without; an exception leaving here would destroy the threads
+        // already started while they run, which ends the process.
         try {
             m_threads.emplace_back([this] { WorkerLoop(); });
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
             break;
         }
     }

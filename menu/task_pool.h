@@ -17,8 +17,8 @@ public:
     using Task = std::function<void(unsigned)>;
 
     // Starts up to workers threads that run task(i) for the tasks of each
-    // batch. A thread the system refuses is done without: the owner's
-    // Finish runs whatever no worker took.
+    // batch. A thread the system refuses (or that runs out of memory as it
+    // starts) is done without: the owner's Finish runs whatever no worker took.
     TaskPool(unsigned workers, Task task);
     // Ends every worker; tasks of an unfinished batch that no worker has
     // taken yet are dropped.

@@ -38,7 +38,7 @@ enum RunEnd : int {
     kCountOnly = 12,       // the counting run reports through its pipe
 };
 
-enum class Export { SetBkPicture, AddVideo, SetOutputPath, Make };
+enum class Export { SetBkPicture, AddVideo, SetOutputPath, Make, MakeOnThreads };
 
 const char* Name(Export call) {
     switch (call) {
@@ -46,6 +46,7 @@ const char* Name(Export call) {
     case Export::AddVideo: return "AddVideo";
     case Export::SetOutputPath: return "SetOutputPath";
     case Export::Make: return "Make";
+    case Export::MakeOnThreads: return "MakeOnThreads";
     }
     return "";
 }
@@ -100,6 +101,8 @@ protected:
                     underTest([&] { return TamoMakeMenu_SetOutputPath(menu, m_output.c_str()); });
                 } else {
                     TamoMakeMenu_SetOutputPath(menu, m_output.c_str());
+                    // Worker threads, which Make starts as it begins, on request.
+                    if (call == Export::MakeOnThreads) setenv("TAMOMAKEMENU_THREADS", "3", 1);
                     underTest([&] { return TamoMakeMenu_Make(menu); });
                 }
             }
@@ -148,11 +151,13 @@ std::string Describe(int status) {
     }
 }
 
-// Every N up to 24, then a spread that grows by half each step, to past the
-// last allocation of the call.
+// Every N through the set-up and the first frames, where the distinct
+// places that allocate are, then a spread that grows by half each step, to
+// past the last allocation of the call.
 std::vector<uint64_t> Spread(uint64_t allocations) {
+    constexpr uint64_t kEveryOneUpTo = 400;
     std::vector<uint64_t> points;
-    for (uint64_t n = 1; n <= allocations + 1; n = n < 24 ? n + 1 : n + n / 2) points.push_back(n);
+    for (uint64_t n = 1; n <= allocations + 1; n = n < kEveryOneUpTo ? n + 1 : n + n / 2) points.push_back(n);
     return points;
 }
 
@@ -206,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Exports, OutOfMemory,
                                            // It copies the path with the plain allocator alone.
                                            Export::SetOutputPath,
 #endif
-                                           Export::Make),
+                                           Export::Make, Export::MakeOnThreads),
                          [](const ::testing::TestParamInfo<Export>& info) { return Name(info.param); });
 
 
