@@ -51,8 +51,8 @@ ENCODER_ARGS = [
 ]
 
 # Every ffmpeg run: quiet, no prompt, one thread for the filter graphs.
-FFMPEG = ["ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-          "-filter_threads", "1", "-filter_complex_threads", "1"]
+FFMPEG_DEFAULT_THREADS = ["ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-loglevel", "error", "-y"]
+FFMPEG = FFMPEG_DEFAULT_THREADS + ["-filter_threads", "1", "-filter_complex_threads", "1"]
 
 
 class Layout:
@@ -158,8 +158,8 @@ def make_workload(folder):
 # ---------------------------------------------------------------- commands
 
 
-def ours_command(tool, background, layout, output):
-    cmd = [tool, "-q", "-b", background, "-o", output, "-s", "%dx%d" % (MENU_W, MENU_H),
+def ours_command(tool, background, layout, output, threads=1):
+    cmd = [tool, "-q", "-j", str(threads), "-b", background, "-o", output, "-s", "%dx%d" % (MENU_W, MENU_H),
            "-r", str(FPS), "-t", str(SECONDS)]
     cmd += ["%s@%d,%d,%dx%d" % ((clip,) + rect) for clip, rect in zip(layout.clips, layout.rects)]
     return cmd
@@ -180,10 +180,13 @@ def background_chain(label):
 PLAIN_STREAM = "setsar=1,setparams=colorspace=unknown"
 
 
-def ffmpeg_command(background, layout, output):
-    cmd = list(FFMPEG) + ["-threads", "1", "-i", background]
+def ffmpeg_command(background, layout, output, single_threaded=True):
+    """The graph; single-threaded as the library by default, or with ffmpeg's
+    default threads for the decoders, the graph and the encoder."""
+    one = ["-threads", "1"] if single_threaded else []
+    cmd = (list(FFMPEG) if single_threaded else list(FFMPEG_DEFAULT_THREADS)) + one + ["-i", background]
     for clip in layout.clips:
-        cmd += ["-threads", "1", "-an", "-i", clip]
+        cmd += one + ["-an", "-i", clip]
     graph = [background_chain("bg0")]
     for n, (left, top, w, h) in enumerate(layout.rects, start=1):
         # Each video scaled into its rectangle and laid over what is there;
@@ -192,7 +195,7 @@ def ffmpeg_command(background, layout, output):
         graph.append("[bg%d][v%d]overlay=x=%d:y=%d:eof_action=repeat[bg%d]" % (n - 1, n, left, top, n))
     graph.append("[bg%d]%s[menu]" % (len(layout.rects), PLAIN_STREAM))
     cmd += ["-filter_complex", ";".join(graph), "-map", "[menu]",
-            "-frames:v", str(FRAMES), "-an", "-threads", "1"] + ENCODER_ARGS + [output]
+            "-frames:v", str(FRAMES), "-an"] + one + ENCODER_ARGS + [output]
     return cmd
 
 
@@ -282,14 +285,17 @@ STEP_TIMER_C = r"""
 struct AVFormatContext; struct AVPacket; struct AVCodecContext; struct AVFrame;
 struct SwsContext; struct SwsFilter;
 
-enum Step { SETUP, READ, DECODE, SCALER, SCALE, TEMP, COPY, ENCODE, WRITE,
+enum Step { SETUP, READ, DECODE, SCALER, SCALE, TEMP, COPY, ENCODE, WRITE, WAIT,
             MAKE, BACKGROUND, INPUTS, STEPS };
 static const char* const kNames[STEPS] = {
-    "setup", "read", "decode", "scaler", "scale", "temporary", "copy", "encode", "write",
+    "setup", "read", "decode", "scaler", "scale", "temporary", "copy", "encode", "write", "wait",
     "make", "background", "inputs" };
-static double g_seconds[STEPS];
-static long g_calls[STEPS];
+/* Nanoseconds and calls of the thread that runs Make, and of every thread
+   (the library's workers too) while Make runs. */
+static int64_t g_nanos[STEPS], g_allNanos[STEPS];
+static long g_calls[STEPS], g_allCalls[STEPS];
 static long g_frames;
+static int g_makeRunning;
 static __thread int t_inMake;
 static __thread int t_depth;
 
@@ -305,12 +311,18 @@ static void* Next(const char* name) {
     return f;
 }
 
-/* Only the outermost wrapped call inside Make is timed, so that a frame
-   allocated inside a decoder counts as decoding. */
+static void Add(int step, double seconds, int makeThread) {
+    const int64_t nanos = (int64_t)(seconds * 1e9);
+    __atomic_add_fetch(&g_allNanos[step], nanos, __ATOMIC_RELAXED);
+    __atomic_add_fetch(&g_allCalls[step], 1, __ATOMIC_RELAXED);
+    if (makeThread) { g_nanos[step] += nanos; ++g_calls[step]; }
+}
+
+/* Only the outermost wrapped call of a thread inside Make is timed, so that
+   a frame allocated inside a decoder counts as decoding. */
 #define TIMED(step, call) do { \
-    if (!t_inMake || t_depth > 0) { call; } \
-    else { double t0 = Seconds(); ++t_depth; call; --t_depth; \
-           g_seconds[step] += Seconds() - t0; ++g_calls[step]; } \
+    if (t_depth > 0 || !(t_inMake || __atomic_load_n(&g_makeRunning, __ATOMIC_RELAXED))) { call; } \
+    else { double t0 = Seconds(); ++t_depth; call; --t_depth; Add(step, Seconds() - t0, t_inMake); } \
 } while (0)
 
 #define WRAP(ret, name, step, params, args) \
@@ -366,6 +378,19 @@ int avcodec_send_frame(struct AVCodecContext* c, const struct AVFrame* f) {
     return result;
 }
 
+/* The thread that runs Make waiting for the library's workers. */
+#include <pthread.h>
+int pthread_cond_wait(pthread_cond_t* c, pthread_mutex_t* m) {
+    static int (*real)(pthread_cond_t*, pthread_mutex_t*);
+    if (real == NULL) real = (int (*)(pthread_cond_t*, pthread_mutex_t*)) dlvsym(RTLD_NEXT, "pthread_cond_wait", "GLIBC_2.3.2");
+    if (real == NULL) real = (int (*)(pthread_cond_t*, pthread_mutex_t*)) Next("pthread_cond_wait");
+    if (!t_inMake || t_depth > 0) return real(c, m);
+    double t0 = Seconds();
+    int result = real(c, m);
+    Add(WAIT, Seconds() - t0, 1);
+    return result;
+}
+
 /* The library's own entry points: Make holds the loop; the other two are
    the work before it. */
 #define WRAP_ENTRY(name, step, params, args) \
@@ -373,10 +398,10 @@ int avcodec_send_frame(struct AVCodecContext* c, const struct AVFrame* f) {
         static int32_t (*real) params; \
         if (real == NULL) real = (int32_t (*) params) Next(#name); \
         double t0 = Seconds(); \
-        if (step == MAKE) t_inMake = 1; \
+        if (step == MAKE) { t_inMake = 1; __atomic_store_n(&g_makeRunning, 1, __ATOMIC_RELAXED); } \
         int32_t result = real args; \
-        t_inMake = 0; \
-        g_seconds[step] += Seconds() - t0; ++g_calls[step]; \
+        if (step == MAKE) { t_inMake = 0; __atomic_store_n(&g_makeRunning, 0, __ATOMIC_RELAXED); } \
+        Add(step, Seconds() - t0, 1); \
         return result; }
 
 WRAP_ENTRY(TamoMakeMenu_Make, MAKE, (void* h), (h))
@@ -387,8 +412,10 @@ __attribute__((destructor)) static void Report(void) {
     const char* path = getenv("TAMO_STEP_TIMES");
     FILE* out = path != NULL ? fopen(path, "w") : NULL;
     if (out == NULL) return;
-    fprintf(out, "frames %ld 0\n", g_frames);
-    for (int i = 0; i < STEPS; ++i) fprintf(out, "%s %.9f %ld\n", kNames[i], g_seconds[i], g_calls[i]);
+    fprintf(out, "frames 0 %ld 0 0\n", g_frames);
+    for (int i = 0; i < STEPS; ++i)
+        fprintf(out, "%s %.9f %ld %.9f %ld\n", kNames[i], g_nanos[i] * 1e-9, g_calls[i],
+                g_allNanos[i] * 1e-9, g_allCalls[i]);
     fclose(out);
 }
 """
@@ -404,6 +431,7 @@ STEP_LABELS = [
     ("copy", "copy of the composed picture for the encoder"),
     ("encode", "encode (send frame, receive packets)"),
     ("write", "write (muxer, trailer)"),
+    ("wait", "waiting for the workers (calling thread)"),
 ]
 
 
@@ -419,19 +447,20 @@ def build_step_timer(folder):
     return library
 
 
-def profile(tool, background, layout, folder, timer):
-    """One render with the step timer preloaded: seconds per step, and the frames."""
-    times = os.path.join(folder, "%s-steps.txt" % layout.name)
-    output = os.path.join(folder, "%s-timed.vob" % layout.name)
+def profile(tool, background, layout, folder, timer, threads=1, pin=()):
+    """One render with the step timer preloaded: per step the seconds and calls
+    of the calling thread and of all threads, and the run's sample."""
+    times = os.path.join(folder, "%s-j%d-steps.txt" % (layout.name, threads))
+    output = os.path.join(folder, "%s-j%d-timed.vob" % (layout.name, threads))
     env = dict(os.environ, LD_PRELOAD=timer, TAMO_STEP_TIMES=times)
-    sample = measure([ours_command(tool, background, layout, output)], env=env)
+    sample = measure([list(pin) + ours_command(tool, background, layout, output, threads)], env=env)
     steps = {}
     with open(times) as lines:
         for line in lines:
-            name, seconds, calls = line.split()
-            steps[name] = (float(seconds), int(calls))
+            name, seconds, calls, all_seconds, all_calls = line.split()
+            steps[name] = (float(seconds), int(calls), float(all_seconds), int(all_calls))
     inside = sum(steps[name][0] for name, _ in STEP_LABELS if name in steps)
-    steps["paste"] = (steps["make"][0] - inside, 0)
+    steps["paste"] = (steps["make"][0] - inside, 0, steps["make"][0] - inside, 0)
     return steps, sample
 
 
@@ -446,7 +475,16 @@ def mib(kb):
     return "%.1f MiB" % (kb / 1024)
 
 
-def report_layout(layout, results, frames_ours, frames_ffmpeg, quality, same_video):
+LABELS = {"ours": "tamomakemenu -j 1", "ffmpeg": "ffmpeg graph, one thread",
+          "ffmpeg-mt": "ffmpeg graph, its default threads", "floor": "floor"}
+
+
+def label(name):
+    return LABELS.get(name) or "tamomakemenu -j %s" % name.split("-j")[1]
+
+
+def report_layout(layout, results, checks):
+    """checks: per output name, (frames decoded back, PSNR against ours, same video stream as ours)."""
     med = {name: Sample(statistics.median(s.wall for s in samples),
                         statistics.median(s.cpu for s in samples),
                         statistics.median(s.rss_kb for s in samples),
@@ -461,44 +499,65 @@ def report_layout(layout, results, frames_ours, frames_ffmpeg, quality, same_vid
     print()
     print("| | wall | CPU | peak RSS | wall ms/frame | CPU ms/frame |")
     print("|---|---:|---:|---:|---:|---:|")
-    for name, label in (("ours", "tamomakemenu"), ("ffmpeg", "ffmpeg graph"), ("floor", "floor")):
+    for name in results:
         m = med[name]
-        print("| %s | %s | %s | %s | %.2f | %.2f |" % (label, ms(m.wall), ms(m.cpu), mib(m.rss_kb),
+        print("| %s | %s | %s | %s | %.2f | %.2f |" % (label(name), ms(m.wall), ms(m.cpu), mib(m.rss_kb),
                                                      m.wall * 1000 / FRAMES, m.cpu * 1000 / FRAMES))
     print()
+    ours = med["ours"]
     for other in ("ffmpeg", "floor"):
         print("- ours/%s: wall %.2f, CPU %.2f, peak RSS %.2f"
-              % (other, med["ours"].wall / med[other].wall, med["ours"].cpu / med[other].cpu,
-                 med["ours"].rss_kb / med[other].rss_kb))
+              % (other, ours.wall / med[other].wall, ours.cpu / med[other].cpu, ours.rss_kb / med[other].rss_kb))
+    for name in results:
+        if not name.startswith("ours-j"):
+            continue
+        m = med[name]
+        print("- %s: wall %.2f of the one-thread graph's, %.2f of the graph's with its threads; "
+              "CPU %.2f and peak RSS %.2f of ours with one thread"
+              % (label(name), m.wall / med["ffmpeg"].wall, m.wall / med["ffmpeg-mt"].wall if "ffmpeg-mt" in med
+                 else float("nan"), m.cpu / ours.cpu, m.rss_kb / ours.rss_kb))
     decode, still = med["floor"].parts
     print("- the floor's parts: decoding the inputs %s wall, %s CPU; encoding the still picture %s wall, %s CPU"
           % (ms(decode[0]), ms(decode[1]), ms(still[0]), ms(still[1])))
-    print("- wall times of every run (s): ours %s; ffmpeg %s; floor %s"
-          % tuple(" ".join("%.2f" % s.wall for s in results[n]) for n in ("ours", "ffmpeg", "floor")))
-    print("- frames decoded back: ours %d, ffmpeg %d%s; PSNR of ours against ffmpeg's: %s dB; "
-          "encoded video streams %s"
-          % (frames_ours, frames_ffmpeg, "" if frames_ours == frames_ffmpeg else "  MISMATCH", quality,
-             "identical" if same_video else "differ"))
-    return med, frames_ours == frames_ffmpeg == FRAMES
+    print("- wall times of every run (s): %s"
+          % "; ".join("%s %s" % (n, " ".join("%.2f" % s.wall for s in results[n])) for n in results))
+    for name, (frames, quality, same) in checks.items():
+        print("- %s: %d frames decoded back%s; PSNR against ours with one thread %s dB; encoded video stream %s"
+              % (label(name), frames, "" if frames == FRAMES else "  MISMATCH", quality,
+                 "identical" if same else "differs"))
+    return med, all(frames == FRAMES for frames, _, _ in checks.values())
 
 
-def report_breakdown(layout, steps, timed, untimed):
+def report_breakdown(layout, steps, timed, untimed, threads=1):
     make = steps["make"][0]
     frames = steps["frames"][1] or FRAMES
     print()
-    print("Breakdown of our run (%s videos): time of the rendering thread in each step, from one run "
-          "with the step timer preloaded (%s wall, %s CPU; without it, median %s wall, %s CPU):"
-          % (layout.name, ms(timed.wall), ms(timed.cpu), ms(untimed.wall), ms(untimed.cpu)))
+    print("Breakdown of our run (%s videos, -j %d): time in each step, from one run with the step timer "
+          "preloaded (%s wall, %s CPU; without it, median %s wall, %s CPU):"
+          % (layout.name, threads, ms(timed.wall), ms(timed.cpu), ms(untimed.wall), ms(untimed.cpu)))
     print()
-    print("| step | calls | ms | share of Make | ms/frame |")
-    print("|---|---:|---:|---:|---:|")
-    for name, label in STEP_LABELS:
-        seconds, calls = steps.get(name, (0.0, 0))
-        print("| %s | %s | %.0f | %.1f %% | %.3f |" % (label, calls or "", seconds * 1000,
-                                                      100 * seconds / make, seconds * 1000 / frames))
+    if threads == 1:
+        print("| step | calls | ms | share of Make | ms/frame |")
+        print("|---|---:|---:|---:|---:|")
+        for name, label in STEP_LABELS:
+            if name == "wait":
+                continue
+            seconds, calls = steps.get(name, (0.0, 0, 0.0, 0))[:2]
+            print("| %s | %s | %.0f | %.1f %% | %.3f |" % (label, calls or "", seconds * 1000,
+                                                          100 * seconds / make, seconds * 1000 / frames))
+    else:
+        # The calling thread's own time, and every thread's summed: the
+        # workers decode and scale, the calling thread pastes, copies and
+        # encodes (the encoder's slice threads run inside its calls).
+        print("| step | calling thread ms | share of Make | all threads ms | ms/frame, all threads |")
+        print("|---|---:|---:|---:|---:|")
+        for name, label in STEP_LABELS:
+            seconds, _, all_seconds, _ = steps.get(name, (0.0, 0, 0.0, 0))
+            print("| %s | %.0f | %.1f %% | %.0f | %.3f |" % (label, seconds * 1000, 100 * seconds / make,
+                                                           all_seconds * 1000, all_seconds * 1000 / frames))
     print("| Make in all (%d frames) | 1 | %.0f | 100 %% | %.3f |" % (frames, make * 1000, make * 1000 / frames))
     for name, label in (("background", "before Make: background picture"), ("inputs", "before Make: opening the videos")):
-        seconds, calls = steps[name]
+        seconds, calls = steps[name][:2]
         print("| %s | %d | %.0f | | |" % (label, calls, seconds * 1000))
 
 
@@ -526,7 +585,18 @@ def main():
     parser.add_argument("--only", choices=[l.name for l in LAYOUTS], help="one menu only")
     parser.add_argument("--no-profile", action="store_true", help="skip the breakdown of our time")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    parser.add_argument("--jobs", default="2,4",
+                        help="thread counts of ours to time besides one, comma-separated (default 2,4; "
+                             "'' for none); with any, ffmpeg's graph is timed with its default threads too")
+    parser.add_argument("--cores", type=int,
+                        help="pin every timed command to the first N processors (taskset), so that the "
+                             "threaded rows compare on the same cores")
     args = parser.parse_args()
+    args.jobs = [int(j) for j in args.jobs.split(",") if j.strip()]
+    pin = []
+    if args.cores:
+        ensure_tool("taskset", "util-linux")
+        pin = ["taskset", "-c", "0-%d" % (args.cores - 1)]
 
     ensure_tool("ffmpeg", "ffmpeg")
     ensure_tool("ffprobe", "ffmpeg")
@@ -540,19 +610,27 @@ def main():
     folder = tempfile.mkdtemp(prefix="tamo-bench-")
     try:
         print("machine: %s" % machine())
+        if pin:
+            print("every timed command pinned to processors 0-%d" % (args.cores - 1))
         print("making the media in %s" % folder, flush=True)
         background = make_workload(folder)
         timer = build_step_timer(folder) if profiling else None
         if profiling and timer is None:
             print("no C compiler for the step timer: no breakdown")
         for layout in layouts:
-            ours_out = os.path.join(folder, "%s-ours.vob" % layout.name)
-            ffmpeg_out = os.path.join(folder, "%s-ffmpeg.vob" % layout.name)
-            commands = {
-                "ours": [ours_command(tool, background, layout, ours_out)],
-                "ffmpeg": [ffmpeg_command(background, layout, ffmpeg_out)],
-                "floor": floor_commands(background, layout, folder),
-            }
+            outputs = {"ours": os.path.join(folder, "%s-ours.vob" % layout.name),
+                       "ffmpeg": os.path.join(folder, "%s-ffmpeg.vob" % layout.name)}
+            commands = {"ours": [ours_command(tool, background, layout, outputs["ours"])]}
+            for jobs in args.jobs:
+                name = "ours-j%d" % jobs
+                outputs[name] = os.path.join(folder, "%s-%s.vob" % (layout.name, name))
+                commands[name] = [ours_command(tool, background, layout, outputs[name], jobs)]
+            commands["ffmpeg"] = [ffmpeg_command(background, layout, outputs["ffmpeg"])]
+            if args.jobs:
+                outputs["ffmpeg-mt"] = os.path.join(folder, "%s-ffmpeg-mt.vob" % layout.name)
+                commands["ffmpeg-mt"] = [ffmpeg_command(background, layout, outputs["ffmpeg-mt"], False)]
+            commands["floor"] = floor_commands(background, layout, folder)
+            commands = {name: [pin + cmd for cmd in cmds] for name, cmds in commands.items()}
             print("\n%s videos, commands:" % layout.name)
             for name, cmds in commands.items():
                 for cmd in cmds:
@@ -565,12 +643,16 @@ def main():
             for _ in range(args.runs):
                 for name, cmds in commands.items():
                     results[name].append(measure(cmds))
-            med, frames_agree = report_layout(layout, results, frame_count(ours_out), frame_count(ffmpeg_out),
-                                psnr(ours_out, ffmpeg_out), video_digest(ours_out) == video_digest(ffmpeg_out))
+            ours_digest = video_digest(outputs["ours"])
+            checks = {name: (frame_count(path), "inf" if name == "ours" else psnr(path, outputs["ours"]),
+                             video_digest(path) == ours_digest)
+                      for name, path in outputs.items()}
+            med, frames_agree = report_layout(layout, results, checks)
             all_agree = all_agree and frames_agree
             if timer is not None:
-                steps, timed = profile(tool, background, layout, folder, timer)
-                report_breakdown(layout, steps, timed, med["ours"])
+                for jobs in [1] + args.jobs[-1:]:
+                    steps, timed = profile(tool, background, layout, folder, timer, jobs, pin)
+                    report_breakdown(layout, steps, timed, med["ours" if jobs == 1 else "ours-j%d" % jobs], jobs)
             sys.stdout.flush()
         print("\nload after the runs: %s" % " ".join("%.2f" % x for x in os.getloadavg()))
     finally:
