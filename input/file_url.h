@@ -4,7 +4,7 @@
 #include <string>
 
 #include "input/av_ptr.h"
-#include "platform/platform.h"
+#include "platform/ffmpeg_file_name.h"
 
 namespace tamo {
 

@@ -16,12 +16,6 @@ int64_t GetPathFileSize(const char* path);
 // the platform's path separator. Empty when it cannot be determined.
 std::string GetHostExecutableFolder();
 
-// A file name as FFmpeg takes it: on Windows the library's names are in the
-// system's ANSI code page and FFmpeg reads UTF-8, so the name is converted
-// (unchanged when it cannot be); elsewhere names are bytes and pass as they
-// are.
-std::string FfmpegFileName(const std::string& path);
-
 void SleepMilliseconds(uint32_t milliseconds);
 
 // Passes text unchanged to the debugger output (standard error on POSIX, in

@@ -64,8 +64,6 @@ std::string GetHostExecutableFolder() {
     return path.substr(0, lastSeparator + 1);
 }
 
-std::string FfmpegFileName(const std::string& path) { return path; }
-
 void SleepMilliseconds(uint32_t milliseconds) {
 #if defined(TAMO_FUZZING)
     // Fuzzing builds do not pause: a retry pause would only slow the engine.

@@ -7,11 +7,15 @@
 
 #include "fit.h"
 #include "input/av_ptr.h"
+#include "platform/ffmpeg_file_name.h"
 
 namespace tamomakemenu {
 
-// The URL of a local file for FFmpeg ("file:" keeps "v:1.mp4" a file name).
-inline std::string LocalFileUrl(const std::string& path) { return "file:" + path; }
+// The URL of a local file for FFmpeg ("file:" keeps "v:1.mp4" a file name),
+// its name in UTF-8 on Windows as FFmpeg reads it there.
+inline std::string LocalFileUrl(const std::string& path) {
+    return "file:" + tamo::platform::FfmpegFileName(path);
+}
 
 // Options that hold an open to FFmpeg's file protocol; false when they
 // cannot be set (then nothing may be opened).

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "input/av_ptr.h"
+#include "platform/ffmpeg_file_name.h"
 #include "media_input.h"
 #include "media_writer.h"
 
@@ -21,7 +22,8 @@ void Check(bool ok, const std::string& what) {
 
 InputFormatPtr OpenInput(const std::string& path) {
     AVFormatContext* raw = nullptr;
-    Check(avformat_open_input(&raw, path.c_str(), nullptr, nullptr) >= 0, "cannot open " + path);
+    Check(avformat_open_input(&raw, tamo::platform::FfmpegFileName(path).c_str(), nullptr, nullptr) >= 0,
+          "cannot open " + path);
     InputFormatPtr input(raw);
     Check(avformat_find_stream_info(input.get(), nullptr) >= 0, "cannot analyse " + path);
     return input;
