@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds FFmpeg for Windows (i686 or x86_64) with Debian's mingw-w64,
-# from Debian's own source packages of FFmpeg and zlib, as shared DLLs with
-# import libraries. The result is cached outside the work tree, keyed by the
+# from Debian's own source packages of FFmpeg, zlib and x264, as shared DLLs
+# with import libraries. The result is cached outside the work tree, keyed by the
 # FFmpeg version, the architecture and the configure line, and reused while
 # it is there.
 #
@@ -28,8 +28,9 @@ version=$(dpkg-query -W -f='${Version}' libavcodec-dev)
 # picks one) with the native encoders their default codecs and the tool's
 # sound need, the filters of the script host and the lavfi device it reads
 # them through, the file protocol alone, no programs, no network and no
-# hardware acceleration.
-video_encoders=mpeg1video,mpeg2video,mpeg4,h263,h263p,h261,msmpeg4v2,msmpeg4v3,wmv1,wmv2,flv,dnxhd,dvvideo
+# hardware acceleration. H.264 comes from x264, as in Debian's FFmpeg, which
+# makes the build GPL-licensed like Debian's.
+video_encoders=libx264,mpeg1video,mpeg2video,mpeg4,h263,h263p,h261,msmpeg4v2,msmpeg4v3,wmv1,wmv2,flv,dnxhd,dvvideo
 video_encoders+=,rawvideo,wrapped_avframe,png,apng,mjpeg,amv,gif,bmp,rv10,roq,cinepak,a64multi,fits,vc2,ffv1
 audio_encoders=mp2,mp2fixed,ac3,ac3_fixed,aac,flac,pcm_s16le,pcm_s16be,pcm_u8,pcm_alaw,pcm_mulaw
 filters=buffer,buffersink,abuffer,abuffersink,movie,amovie,setpts,asetpts,fps,tpad,trim,atrim,color
@@ -37,7 +38,7 @@ filters+=,format,aformat,null,anull,nullsink,anullsink,scale,aresample,apad,anul
 configure_flags=(
     --enable-cross-compile --target-os=mingw32 --arch="$ffmpeg_arch" --cross-prefix="$triple-"
     --enable-shared --disable-static --disable-programs --disable-doc --disable-debug
-    --disable-autodetect --enable-zlib --enable-w32threads
+    --disable-autodetect --enable-zlib --enable-w32threads --enable-gpl --enable-libx264
     --disable-network --disable-protocols --enable-protocol=file
     --disable-hwaccels --disable-devices --enable-indev=lavfi
     --disable-encoders --enable-encoder="$video_encoders,$audio_encoders"
@@ -61,10 +62,11 @@ trap 'rm -rf "$work"' EXIT
 started=$(date +%s)
 
 cd "$work"
-echo "build-ffmpeg-windows: $arch: fetching the sources of ffmpeg $version and zlib"
-apt-get source -qq "ffmpeg=$version" zlib >/dev/null 2>&1 || apt-get source "ffmpeg=$version" zlib
+echo "build-ffmpeg-windows: $arch: fetching the sources of ffmpeg $version, zlib and x264"
+apt-get source -qq "ffmpeg=$version" zlib x264 >/dev/null 2>&1 || apt-get source "ffmpeg=$version" zlib x264
 ffmpeg_source=$(find "$work" -maxdepth 1 -type d -name 'ffmpeg-*' | head -n 1)
 zlib_source=$(find "$work" -maxdepth 1 -type d -name 'zlib-*' | head -n 1)
+x264_source=$(find "$work" -maxdepth 1 -type d -name 'x264-*' | head -n 1)
 
 # zlib as a static library of the prefix, linked into FFmpeg's DLLs, so that
 # PNG and the other zlib-coded formats decode.
@@ -77,24 +79,42 @@ done
 "$triple-ar" rcs "$prefix/lib/libz.a" "$work"/zlib-objects/*.o
 cp "$zlib_source/zlib.h" "$zlib_source/zconf.h" "$prefix/include/"
 
+# x264 as a static library of the prefix, linked into libavcodec's DLL; its
+# own threads are Windows threads.
+echo "build-ffmpeg-windows: $arch: building x264"
+(
+    cd "$x264_source"
+    ./configure --host="$triple" --cross-prefix="$triple-" --prefix="$prefix" --enable-static --disable-cli \
+        --disable-opencl --disable-lavf --disable-ffms --disable-gpac --disable-lsmash --disable-swscale \
+        >"$work/x264-configure.log" 2>&1 || { tail -n 40 "$work/x264-configure.log" config.log; exit 1; }
+    make -j"$jobs" >"$work/x264-make.log" 2>&1 || { tail -n 40 "$work/x264-make.log"; exit 1; }
+    make install-lib-static >/dev/null
+)
+
 echo "build-ffmpeg-windows: $arch: configuring and building ffmpeg on $jobs cores"
 mkdir -p "$work/ffmpeg-build"
 cd "$work/ffmpeg-build"
 # mingw's libgcc goes into the DLLs, so that they depend on Windows' own DLLs
 # and on each other alone.
-"$ffmpeg_source/configure" --prefix="$prefix" "${configure_flags[@]}" \
+PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" \
+"$ffmpeg_source/configure" --prefix="$prefix" "${configure_flags[@]}" --pkg-config=pkg-config \
     --extra-cflags="-I$prefix/include" --extra-ldflags="-L$prefix/lib -static-libgcc" \
     >"$work/configure.log" 2>&1 || { tail -n 40 "$work/configure.log" "$work/ffmpeg-build/ffbuild/config.log"; exit 1; }
-grep -q '^#define CONFIG_ZLIB 1' config.h || { echo "build-ffmpeg-windows: zlib was not found" >&2; exit 1; }
+for needed in CONFIG_ZLIB CONFIG_LIBX264_ENCODER CONFIG_PNG_DECODER; do
+    grep -q "^#define $needed 1" config.h config_components.h ||
+        { echo "build-ffmpeg-windows: $needed is off" >&2; exit 1; }
+done
 make -j"$jobs" >"$work/make.log" 2>&1 || { tail -n 40 "$work/make.log"; exit 1; }
 make install >/dev/null
 
 # What a package needs beside the DLLs: the configure line and the licences.
-printf '%s\n' "$ffmpeg_source/configure --prefix=<prefix> ${configure_flags[*]}" \
+printf '%s\n' "$ffmpeg_source/configure --prefix=<prefix> ${configure_flags[*]} --pkg-config=pkg-config" \
     "  --extra-cflags=-I<prefix>/include --extra-ldflags=\"-L<prefix>/lib -static-libgcc\"" \
     >"$prefix/configure-line.txt"
 mkdir -p "$prefix/licenses"
-cp "$ffmpeg_source/COPYING.LGPLv2.1" "$ffmpeg_source/LICENSE.md" "$prefix/licenses/"
+cp "$ffmpeg_source/COPYING.GPLv2" "$ffmpeg_source/COPYING.LGPLv2.1" "$ffmpeg_source/LICENSE.md" "$prefix/licenses/"
+cp "$x264_source/COPYING" "$prefix/licenses/x264-COPYING"
+cp "$x264_source/debian/copyright" "$prefix/licenses/x264-debian-copyright"
 cp "$ffmpeg_source/debian/copyright" "$prefix/licenses/ffmpeg-debian-copyright"
 cp "$zlib_source/debian/copyright" "$prefix/licenses/zlib-debian-copyright"
 echo "$version" >"$prefix/version.txt"

@@ -12,6 +12,9 @@ packages=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64
     nlohmann-json3-dev
     dvdauthor groff-base man-db bash-completion
+    # The Windows build: FFmpeg's assembly, Debian's source packages, the
+    # package's zip files, and Wine (32-bit too) for its tests.
+    nasm dpkg-dev zip wine wine64 wine32:i386
 )
 
 missing=()
@@ -29,5 +32,9 @@ fi
 echo "install-deps: installing ${missing[*]}"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+# wine32 is a package of the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${as_root[@]}" dpkg --add-architecture i386
+fi
 "${as_root[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
