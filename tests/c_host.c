@@ -1,8 +1,12 @@
 /* A host written in C: links against the shared library through its header
  * and calls every export once, and finds those of interface 1.1 at run time
  * too, as a host that must also run against a 1.0 library does. */
-#include <dlfcn.h>
 #include <stdio.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 #include "TamoMakeMenu.h"
 
@@ -36,7 +40,12 @@ int main(void) {
 
     /* Interface 1.1. */
     typedef uint32_t(TAMOMAKEMENU_CALL * GetVersionFunction)(void);
+#ifdef _WIN32
+    GetVersionFunction getVersion =
+        (GetVersionFunction)GetProcAddress(GetModuleHandleA("TamoMakeMenu.dll"), "TamoMakeMenu_GetVersion");
+#else
     GetVersionFunction getVersion = (GetVersionFunction)dlsym(RTLD_DEFAULT, "TamoMakeMenu_GetVersion");
+#endif
     expect(getVersion != NULL, "GetVersion not found at run time");
     expect(getVersion != NULL && getVersion() == 0x00010001u, "GetVersion found at run time");
     expect(TamoMakeMenu_GetVersion() == 0x00010001u, "GetVersion");

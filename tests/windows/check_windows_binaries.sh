@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The Windows DLL exports exactly the module definition's plain names at its
+# ordinals, and neither it, the tool nor FFmpeg's DLLs need mingw's runtime
+# DLLs (libgcc, libstdc++, winpthread): Windows' own DLLs and FFmpeg's alone.
+#
+#   check_windows_binaries.sh DLL DEF EXE FFMPEG_BIN
+set -euo pipefail
+dll=$1 definition=$2 exe=$3 ffmpeg_bin=$4
+
+exported=$(objdump -p "$dll" | awk '
+    /^Export Address Table -- Ordinal Base/ {base = $NF}
+    /^\[Ordinal\/Name Pointer\] Table/ {names = 1; next}
+    names && /^\t\[/ {gsub(/[\[\]]/, ""); print $2 " @" $1 + base; next}
+    names && !/^\t\[/ {names = 0}' | LC_ALL=C sort)
+listed=$(awk '$2 ~ /^@[0-9]+$/ {print $1 " " $2}' "$definition" | LC_ALL=C sort)
+if [ -z "$exported" ] || [ "$exported" != "$listed" ]; then
+    echo "the DLL's exports differ from the module definition:"
+    diff <(printf '%s\n' "$listed") <(printf '%s\n' "$exported") || true
+    exit 1
+fi
+
+status=0
+for binary in "$dll" "$exe" "$ffmpeg_bin"/*.dll; do
+    runtime=$(objdump -p "$binary" | awk '/DLL Name:/ {print $3}' | grep -i -E '^(libgcc|libstdc|libwinpthread)' || true)
+    if [ -n "$runtime" ]; then
+        echo "$(basename "$binary") needs mingw's runtime: $runtime"
+        status=1
+    fi
+done
+[ $status = 0 ] && echo "windows binaries: $(wc -l <<<"$exported") exports at their ordinals, no mingw runtime DLL"
+exit $status

@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# What only Windows has, and the built programs end to end, under Wine:
+#
+#   wine_end_to_end.sh CASE
+#
+# CASE: render | registry | paths | open-elsewhere | tool | tool-stop.
+# The environment names the programs (set by tests/windows/CMakeLists.txt):
+# TAMO_WINE_RUN, TAMO_DLL, TAMO_HOST, TAMO_HOLD, TAMO_TOOL. Fixtures are made
+# and results decoded back with the Linux ffmpeg and ffprobe.
+set -euo pipefail
+case_name=$1
+work=$(mktemp -d /tmp/tamo-wine-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# The Windows name of a Unix path: drive Z: is the Unix root.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+ffmpeg_quiet() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+wine_run() { "$TAMO_WINE_RUN" "$@"; }
+
+# The host beside its own scripts: a copy in this test's folder.
+cp "$TAMO_HOST" host.exe
+host() { wine_run "$(windows_path "$work/host.exe")" "$(windows_path "$TAMO_DLL")" "$@"; }
+
+expect_host() {
+    local expected=$1
+    shift
+    local got
+    # The host's exit status says what its output says.
+    got=$(host "$@" | tr -d '\r' | tail -n 1) || true
+    [ "$got" = "$expected" ] || fail "host $*: '$got', expected '$expected'"
+}
+
+frames_of() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$1"; }
+size_of() {
+    ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of default=nw=1:nk=1 "$1" | paste -sd x
+}
+
+# The mean colour of a rectangle of one frame, as "R G B".
+mean_colour() {
+    local file=$1 frame=$2 crop=$3
+    ffmpeg -nostdin -v error -i "$file" -vf "select=eq(n\,$frame),crop=$crop,scale=1:1:flags=area" -frames:v 1 \
+        -f rawvideo -pix_fmt rgb24 - | od -An -tu1 | xargs
+}
+
+# Within 40 of each channel of "R G B".
+near() {
+    local got=($1) want=($2) i
+    for i in 0 1 2; do
+        local d=$((got[i] - want[i]))
+        [ ${d#-} -le 40 ] || return 1
+    done
+}
+
+make_clip() { ffmpeg_quiet -f lavfi -i "color=c=$2:s=160x120:r=25:d=${3:-4}" "${@:4}" "$1"; }
+
+case "$case_name" in
+render)
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 back.png
+    make_clip red.avi red 4 -c:v mpeg4
+    ffmpeg_quiet -f lavfi -i color=c=lime:s=160x120:r=15:d=4 -f lavfi -i sine=r=22050:d=4 \
+        -c:v amv -c:a adpcm_ima_amv -ac 1 -block_size 1470 -strict -1 -f amv green.amv
+    make_clip blue.rm blue 4 -c:v rv10 -s 176x144
+    expect_host "result=1 code=0x00000000" render "$(windows_path "$work/back.png")" \
+        "$(windows_path "$work/menu.vob")" "$(windows_path "$work/red.avi")" "$(windows_path "$work/green.amv")" \
+        "$(windows_path "$work/blue.rm")"
+    [ "$(size_of menu.vob)" = 720x480 ] || fail "menu size $(size_of menu.vob)"
+    # 3 seconds at 29.97 frames per second: floor(3 x 29.97) + 1 frames.
+    [ "$(frames_of menu.vob)" = 90 ] || fail "menu frames $(frames_of menu.vob)"
+    # The .rm went through its script, written beside the host's executable.
+    expected_script="DirectShowSource(\"$(windows_path "$work/blue.rm")\",fps=29.97,convertfps=true)"
+    [ "$(tr -d '\0' <tmp.avs)" = "$expected_script" ] || fail "script: $(tr -d '\0' <tmp.avs)"
+    for frame in 0 45 89; do
+        near "$(mean_colour menu.vob $frame 100:60:300:20)" "128 128 128" || fail "background at frame $frame"
+        near "$(mean_colour menu.vob $frame 120:80:60:200)" "255 0 0" || fail "AVI at frame $frame"
+        near "$(mean_colour menu.vob $frame 120:80:230:200)" "0 255 0" || fail "AMV at frame $frame"
+        near "$(mean_colour menu.vob $frame 120:80:400:200)" "0 0 255" || fail ".rm at frame $frame"
+    done
+    ;;
+registry)
+    # Each state of the value "wind", written with Wine's reg; the trace of a
+    # failing Make reaches OutputDebugStringA unchanged or not at all.
+    key='HKLM\SOFTWARE\Tamoline\Debug'
+    traced() { { WINEDEBUG=-all,+debugstr host make-empty 2>&1 >/dev/null || true; } | tr -d '\r'; }
+    check_state() {
+        local what=$1 on=$2 trace
+        trace=$(traced)
+        if [ "$on" = on ]; then
+            grep -qF 'OutputDebugStringA "TamoMakeMenu_Make...err=0x2a8b001"' <<<"$trace" || fail "$what: no trace"
+        else
+            ! grep -q OutputDebugStringA <<<"$trace" || fail "$what: traced while off: $trace"
+        fi
+    }
+    wine_run reg delete "$key" /f >/dev/null 2>&1 || true
+    check_state "no key" off
+    states=(
+        "REG_DWORD 1:on" "REG_DWORD 0:off" "REG_BINARY 01000000:on" "REG_BINARY 00000080:on"
+        "REG_BINARY 0000000000:off" "REG_BINARY 01000000000000:off" "REG_SZ 1:on" "REG_SZ 0:on" "REG_QWORD 1:off"
+    )
+    for state in "${states[@]}"; do
+        type=${state%% *} rest=${state#* }
+        data=${rest%%:*} on=${rest##*:}
+        wine_run reg add "$key" /v wind /t "$type" /d "$data" /f >/dev/null
+        check_state "$type $data" "$on"
+    done
+    wine_run reg add "$key" /v wind /t REG_SZ /d "" /f >/dev/null
+    check_state "empty string" off
+    wine_run reg delete "$key" /v wind /f >/dev/null
+    check_state "no value" off
+    wine_run reg delete "$key" /f >/dev/null
+    ;;
+paths)
+    mkdir -p sub 'with space'
+    make_clip sub/clip.avi red 1 -c:v mpeg4
+    cp sub/clip.avi 'with space/clip.avi'
+    cp sub/clip.avi 'café.avi'
+    cp sub/clip.avi 'αβ.avi'
+    ok="result=1 code=0x00000000" missing="result=0 code=0x00C2B002"
+    expect_host "$ok" add "$(windows_path "$work/sub/clip.avi")"
+    expect_host "$ok" add "Z:$work/sub/clip.avi"
+    expect_host "$ok" add "$(windows_path "$work/sub/../sub/./clip.avi")"
+    expect_host "$ok" add "$(windows_path "$work/with space/clip.avi")"
+    expect_host "$ok" add 'sub\clip.avi'
+    expect_host "$missing" add "$(windows_path "$work/sub/cl*p.avi")"
+    expect_host "$missing" add "$(windows_path "$work/sub/cli?.avi")"
+    expect_host "$missing" add "$(windows_path "$work/sub")"
+    expect_host "$missing" add "$(windows_path "$work/sub/none.avi")"
+    expect_host "$missing" add "Y:\\no\\such\\drive.avi"
+    # Names beyond ASCII: Wine reads the Unix arguments as UTF-8 and gives the
+    # program its ANSI code page's (1252) bytes. A name that code page holds
+    # works (é is 0xE9); one it cannot hold reaches the program with "?" in
+    # place of each such letter, a name of no file.
+    LC_ALL=C.UTF-8 expect_host "$ok" add "$(windows_path "$work/café.avi")"
+    LC_ALL=C.UTF-8 expect_host "$missing" add "$(windows_path "$work/αβ.avi")"
+    ;;
+open-elsewhere)
+    make_clip clip.avi red 1 -c:v mpeg4
+    cp "$TAMO_HOLD" hold.exe
+    for share in none read; do
+        rm -f ready release
+        wine_run "$(windows_path "$work/hold.exe")" "$(windows_path "$work/clip.avi")" $share \
+            "$(windows_path "$work/ready")" "$(windows_path "$work/release")" &
+        holder=$!
+        for _ in $(seq 300); do [ -e ready ] && break; sleep 0.1; done
+        [ -e ready ] || fail "the holder did not start"
+        if [ $share = none ]; then
+            # Open and shared with nobody: the size is read, the open fails.
+            expect_host "result=0 code=0x0136B001" add "$(windows_path "$work/clip.avi")"
+        else
+            expect_host "result=1 code=0x00000000" add "$(windows_path "$work/clip.avi")"
+        fi
+        touch release
+        wait $holder
+    done
+    ;;
+tool)
+    cp "$TAMO_TOOL" tamomakemenu.exe
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 back.png
+    make_clip a.avi red 3 -c:v mpeg4
+    make_clip b.rm blue 3 -c:v rv10 -s 176x144
+    wine_run "$(windows_path "$work/tamomakemenu.exe")" -q -b back.png -o 'out\menu.mpg' -t 2 --grid 2x1 \
+        a.avi b.rm 2>err.txt && fail "a missing output folder was accepted"
+    grep -q 'error 0x' err.txt || fail "no code in: $(cat err.txt)"
+    mkdir out
+    wine_run "$(windows_path "$work/tamomakemenu.exe")" -q -b back.png -o 'out\menu.mpg' -t 2 --grid 2x1 \
+        a.avi b.rm || fail "tamomakemenu failed"
+    [ "$(frames_of out/menu.mpg)" = 51 ] || fail "menu frames $(frames_of out/menu.mpg)"
+    [ "$(size_of out/menu.mpg)" = 720x576 ] || fail "menu size $(size_of out/menu.mpg)"
+    [ -e tmp.avs ] || fail "no script beside tamomakemenu.exe"
+    ;;
+tool-stop)
+    cp "$TAMO_TOOL" tamomakemenu.exe
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 back.png
+    ffmpeg_quiet -f lavfi -i testsrc=s=352x288:r=25:d=60 -c:v mpeg4 -q:v 10 long.avi
+    # Ctrl-C reaches a Wine console program as SIGINT, which Wine passes to
+    # the console control handlers as CTRL_C_EVENT. The program is started
+    # straight from here, so that the signal goes to it; on one thread, so
+    # that the stop comes well before the end.
+    "$TAMO_WINE_RUN" "$(windows_path "$work/tamomakemenu.exe")" -j 1 -b back.png -o menu.mpg -t 60 --grid 1x1 \
+        long.avi 2>err.txt &
+    tool=$!
+    for _ in $(seq 600); do grep -q '% done' err.txt 2>/dev/null && break; sleep 0.1; done
+    grep -q '% done' err.txt || fail "no progress: $(cat err.txt)"
+    kill -INT $tool
+    status=0
+    wait $tool || status=$?
+    [ $status = 130 ] || fail "exit status $status: $(cat err.txt)"
+    grep -q "holds a valid menu, shorter than asked" err.txt || fail "message: $(cat err.txt)"
+    frames=$(frames_of menu.mpg)
+    [ "$frames" -gt 0 ] && [ "$frames" -lt 1501 ] || fail "frames after the stop: $frames"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS: $case_name"
