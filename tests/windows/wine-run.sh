@@ -26,5 +26,17 @@ if [ ! -f "$prefix/.ready" ]; then
 fi
 # A server that outlives each program by half a minute: starting one for every
 # test case would cost seconds each.
-/usr/lib/wine/wineserver -p30 >/dev/null 2>&1 || true
-exec "$loader" "$@"
+/usr/lib/wine/wineserver -p30 </dev/null >/dev/null 2>&1 || true
+if [ ! -p /dev/stdout ] && [ ! -p /dev/stderr ]; then
+    exec "$loader" "$@"
+fi
+# The server keeps the program's output pipes open until it ends itself, and
+# whoever reads them (ctest) would wait for it: the program writes to files,
+# passed on when it ends.
+output=$(mktemp) errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
+status=0
+"$loader" "$@" >"$output" 2>"$errors" || status=$?
+cat "$output"
+cat "$errors" >&2
+exit $status

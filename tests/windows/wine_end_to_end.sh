@@ -178,7 +178,7 @@ tool-stop)
     # straight from here, so that the signal goes to it; on one thread, so
     # that the stop comes well before the end.
     "$TAMO_WINE_RUN" "$(windows_path "$work/tamomakemenu.exe")" -j 1 -b back.png -o menu.mpg -t 60 --grid 1x1 \
-        long.avi 2>err.txt &
+        long.avi >out.txt 2>err.txt &
     tool=$!
     for _ in $(seq 600); do grep -q '% done' err.txt 2>/dev/null && break; sleep 0.1; done
     grep -q '% done' err.txt || fail "no progress: $(cat err.txt)"
