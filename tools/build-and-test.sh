@@ -10,6 +10,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 bash tools/run-ctest.sh --test-dir build -j"$jobs" --output-on-failure
 
+# The Windows build for both architectures (FFmpeg cross-built once and kept
+# in a cache), its package, and its tests under Wine.
+bash tools/build-windows.sh
+for arch in i686 x86_64; do
+    bash tools/run-ctest.sh --test-dir "build-windows-$arch" --output-on-failure
+done
+
 # The same suite under AddressSanitizer/UndefinedBehaviorSanitizer (with leak
 # checks) and the threaded tests under ThreadSanitizer; then a bounded fuzzing
 # run seeded with small media files.
