@@ -44,7 +44,8 @@ for arch in "${architectures[@]}"; do
     ffmpeg=$(bash tools/build-ffmpeg-windows.sh "$arch" | tail -n 1)
     build=$top/build-windows-$arch
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-$arch.cmake" \
-        -DTAMO_FFMPEG_PREFIX="$ffmpeg" -DCMAKE_BUILD_TYPE=Release -DTAMO_BUILD_TESTS=ON >/dev/null
+        -DTAMO_FFMPEG_PREFIX="$ffmpeg" -DCMAKE_BUILD_TYPE=Release -DTAMO_BUILD_TESTS=ON \
+        -DTAMO_WINDOWS_PACKAGE="$top/dist/windows-$arch" >/dev/null
     cmake --build "$build" -j"$jobs"
     package "$arch" "$build" "$ffmpeg"
 done

@@ -3,9 +3,10 @@
 #
 #   wine_end_to_end.sh CASE
 #
-# CASE: render | registry | paths | open-elsewhere | tool | tool-stop.
+# CASE: render | registry | paths | open-elsewhere | tool | tool-stop | package.
 # The environment names the programs (set by tests/windows/CMakeLists.txt):
-# TAMO_WINE_RUN, TAMO_DLL, TAMO_HOST, TAMO_HOLD, TAMO_TOOL. Fixtures are made
+# TAMO_WINE_RUN, TAMO_DLL, TAMO_HOST, TAMO_HOLD, TAMO_TOOL; for package also
+# TAMO_PACKAGE (dist/windows-ARCH) and TAMO_MINGW_TRIPLE. Fixtures are made
 # and results decoded back with the Linux ffmpeg and ffprobe.
 set -euo pipefail
 case_name=$1
@@ -21,7 +22,8 @@ wine_run() { "$TAMO_WINE_RUN" "$@"; }
 
 # The host beside its own scripts: a copy in this test's folder.
 cp "$TAMO_HOST" host.exe
-host() { wine_run "$(windows_path "$work/host.exe")" "$(windows_path "$TAMO_DLL")" "$@"; }
+dll=${TAMO_PACKAGE:+$TAMO_PACKAGE/bin/TamoMakeMenu.dll}
+host() { wine_run "$(windows_path "$work/host.exe")" "$(windows_path "${dll:-$TAMO_DLL}")" "$@"; }
 
 expect_host() {
     local expected=$1
@@ -189,6 +191,21 @@ tool-stop)
     grep -q "holds a valid menu, shorter than asked" err.txt || fail "message: $(cat err.txt)"
     frames=$(frames_of menu.mpg)
     [ "$frames" -gt 0 ] && [ "$frames" -lt 1501 ] || fail "frames after the stop: $frames"
+    ;;
+package)
+    # The package as a host developer gets it: the example built with MinGW
+    # against its header and import library, run beside its DLLs alone.
+    cp -r "$TAMO_PACKAGE/bin" bin
+    "$TAMO_MINGW_TRIPLE-gcc" -O2 -Wall -I"$TAMO_PACKAGE/include" "$TAMO_PACKAGE/examples/make_menu.c" \
+        "$TAMO_PACKAGE/lib/libTamoMakeMenu.dll.a" -o bin/make_menu.exe
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=352x288 -frames:v 1 back.png
+    make_clip a.avi red 3 -c:v mpeg4
+    # Only the package's folder, not the build's, holds the DLLs.
+    WINEPATH= wine_run "$(windows_path "$work/bin/make_menu.exe")" back.png menu.mpg 2 a.avi ||
+        fail "the example host failed"
+    [ "$(frames_of menu.mpg)" = 51 ] || fail "menu frames $(frames_of menu.mpg)"
+    [ "$(size_of menu.mpg)" = 352x288 ] || fail "menu size $(size_of menu.mpg)"
+    expect_host "result=1 code=0x00000000" add "$(windows_path "$work/a.avi")"
     ;;
 *)
     fail "unknown case $case_name"
