@@ -16,6 +16,15 @@ namespace tamo {
 struct InputFormatCloser {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
+// An output's format context, with the file it opened for writing.
+struct OutputFormatCloser {
+    void operator()(AVFormatContext* context) const {
+        if (context != nullptr && context->oformat != nullptr && !(context->oformat->flags & AVFMT_NOFILE)) {
+            avio_closep(&context->pb);
+        }
+        avformat_free_context(context);
+    }
+};
 struct CodecContextFreer {
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
 };
@@ -33,6 +42,7 @@ struct IoContextCloser {
 };
 
 using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatCloser>;
+using OutputFormatPtr = std::unique_ptr<AVFormatContext, OutputFormatCloser>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;

@@ -23,24 +23,13 @@ void Check(bool ok, const std::string& what) {
     if (!ok) throw std::runtime_error(what);
 }
 
-// An output file being muxed: the format context and its open file.
-class OutputFile {
-public:
-    explicit OutputFile(const std::string& path) {
-        Check(avformat_alloc_output_context2(&m_context, nullptr, nullptr, path.c_str()) >= 0 && m_context,
-              "no container for " + path);
-    }
-    ~OutputFile() {
-        if (m_context != nullptr && !(m_context->oformat->flags & AVFMT_NOFILE)) avio_closep(&m_context->pb);
-        avformat_free_context(m_context);
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    AVFormatContext* Get() const { return m_context; }
-
-private:
-    AVFormatContext* m_context = nullptr;
-};
+// An output file to mux, its container chosen by its name.
+tamo::OutputFormatPtr NewOutputFile(const std::string& path) {
+    AVFormatContext* context = nullptr;
+    Check(avformat_alloc_output_context2(&context, nullptr, nullptr, path.c_str()) >= 0 && context,
+          "no container for " + path);
+    return tamo::OutputFormatPtr(context);
+}
 
 FramePtr NewFrame(int width, int height, AVPixelFormat format) {
     FramePtr frame(av_frame_alloc());
@@ -131,8 +120,8 @@ void WritePng(const YuvImage& picture, const std::string& path) { WritePng(*Fram
 
 void WriteClip(const std::string& path, int width, int height, int fps, int frameCount,
                const std::function<void(YuvImage&, int)>& paint) {
-    OutputFile output(path);
-    AVFormatContext* context = output.Get();
+    const tamo::OutputFormatPtr output = NewOutputFile(path);
+    AVFormatContext* context = output.get();
     CodecContextPtr encoder = OpenEncoder(AV_CODEC_ID_MPEG4, width, height, AV_PIX_FMT_YUV420P, AVRational{1, fps},
                                           (context->oformat->flags & AVFMT_GLOBALHEADER) != 0);
     AVStream* stream = avformat_new_stream(context, nullptr);

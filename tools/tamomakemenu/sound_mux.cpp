@@ -20,28 +20,17 @@ constexpr int64_t kSoundLead = kSoundRate / 2;
 
 [[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
 
-// The output being muxed; frees its context and closes its file.
-class MuxedFile {
-public:
-    MuxedFile(const SoundMuxJob& job) {
-        const AVOutputFormat* format = job.dvdStream ? av_guess_format("dvd", nullptr, nullptr)
-                                                     : av_guess_format(nullptr, job.outputName.c_str(), nullptr);
-        if (format == nullptr) Fail("output file '" + job.outputName + "': no container for this name");
-        if (avformat_alloc_output_context2(&m_context, format, nullptr, nullptr) < 0 || m_context == nullptr) {
-            Fail("out of memory");
-        }
+// The output being muxed: a DVD program stream, or what its name asks for.
+tamo::OutputFormatPtr NewMuxedFile(const SoundMuxJob& job) {
+    const AVOutputFormat* format = job.dvdStream ? av_guess_format("dvd", nullptr, nullptr)
+                                                 : av_guess_format(nullptr, job.outputName.c_str(), nullptr);
+    if (format == nullptr) Fail("output file '" + job.outputName + "': no container for this name");
+    AVFormatContext* context = nullptr;
+    if (avformat_alloc_output_context2(&context, format, nullptr, nullptr) < 0 || context == nullptr) {
+        Fail("out of memory");
     }
-    ~MuxedFile() {
-        if (m_context != nullptr) avio_closep(&m_context->pb);
-        avformat_free_context(m_context);
-    }
-    MuxedFile(const MuxedFile&) = delete;
-    MuxedFile& operator=(const MuxedFile&) = delete;
-    AVFormatContext* Get() const { return m_context; }
-
-private:
-    AVFormatContext* m_context = nullptr;
-};
+    return tamo::OutputFormatPtr(context);
+}
 
 struct VideoSource {
     tamo::InputFormatPtr input;
@@ -95,8 +84,8 @@ void MuxWithSound(const SoundMuxJob& job, const std::function<bool()>& stopReque
     AVStream* videoIn = video.input->streams[video.stream];
     const int64_t totalSamples = SamplesFor(frames, videoIn->r_frame_rate);
 
-    MuxedFile muxed(job);
-    AVFormatContext* context = muxed.Get();
+    const tamo::OutputFormatPtr muxed = NewMuxedFile(job);
+    AVFormatContext* context = muxed.get();
     const bool globalHeader = (context->oformat->flags & AVFMT_GLOBALHEADER) != 0;
     const std::string soundName = job.soundSource.empty() ? "the silent track" : "sound '" + job.soundSource + "'";
     std::unique_ptr<SoundTrack> sound;
