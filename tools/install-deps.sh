@@ -12,6 +12,8 @@ packages=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64
     nlohmann-json3-dev
     dvdauthor groff-base man-db bash-completion
+    # Debian's Python, with which a test reads the tool's JSON lines.
+    python3
     # The Windows build: FFmpeg's assembly, Debian's source packages, the
     # package's zip files, and Wine (32-bit too) for its tests.
     nasm dpkg-dev zip wine wine64 wine32:i386

@@ -362,7 +362,7 @@ TEST_F(ToolDvd, JsonLinesParseWhateverTheFileNamesHold) {
         ASSERT_TRUE(result.exited) << result.err;
         EXPECT_EQ(result.status, c.status) << result.err;
         tamo::test::WriteFileBytes(File("stderr.txt"), result.err);
-        const std::string checked = Output("python3 " TAMO_TOOL_TEST_DIR "/check_json_lines.py " + File("stderr.txt"));
+        const std::string checked = Output(TAMO_PYTHON3 " " TAMO_TOOL_TEST_DIR "/check_json_lines.py " + File("stderr.txt"));
         const std::string expected = std::to_string(c.status) + "\n" + Hex(c.output) + "\n";
         EXPECT_EQ(checked.substr(0, expected.size()), expected) << result.err;
         EXPECT_NE(checked.find(c.message, expected.size()), std::string::npos) << checked;
