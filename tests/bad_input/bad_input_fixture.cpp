@@ -1,11 +1,6 @@
 #include "bad_input/bad_input_fixture.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,59 +133,6 @@ std::string ContentBytes(Content content, const std::string& extension, Sources&
     case Content::DeepPngBomb: return PngClaiming(16000, 16000, 16, 6);
     }
     return {};
-}
-
-namespace {
-
-bool WriteSmallFile(const char* path, const std::string& text) {
-    const int file = open(path, O_WRONLY);
-    if (file < 0) return false;
-    const bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    return close(file) == 0 && written;
-}
-
-// A mount namespace of this process's own. A process that may not mount
-// (not root, or root without the right in a container) first makes a user
-// namespace in which it is root, with its own user and group mapped to root.
-bool EnterMountNamespace() {
-    if (unshare(CLONE_NEWNS) == 0) return true;
-    const std::string uid = std::to_string(getuid());
-    const std::string gid = std::to_string(getgid());
-    return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && WriteSmallFile("/proc/self/setgroups", "deny") &&
-           WriteSmallFile("/proc/self/uid_map", "0 " + uid + " 1") &&
-           WriteSmallFile("/proc/self/gid_map", "0 " + gid + " 1");
-}
-
-}  // namespace
-
-SmallFileSystem::SmallFileSystem(const std::string& folder, const char* options) {
-    mkdir(folder.c_str(), 0755);
-    // The namespace is private, so that the mount stays within this process.
-    m_available = EnterMountNamespace() && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                  mount("tamo-test", folder.c_str(), "tmpfs", 0, options) == 0;
-    if (m_available) m_folder = folder;
-}
-
-SmallFileSystem::~SmallFileSystem() {
-    if (m_available) umount2(m_folder.c_str(), MNT_DETACH);
-}
-
-void SmallFileSystem::FillLeaving(int64_t room) {
-    const int file = open((m_folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string block(4096, 'x');
-    off_t size = 0;
-    for (;;) {
-        const ssize_t written = write(file, block.data(), block.size());
-        if (written <= 0) break;
-        size += written;
-    }
-    EXPECT_EQ(errno, ENOSPC);
-    EXPECT_EQ(ftruncate(file, std::max<off_t>(0, size - room)), 0);
-    close(file);
-}
-
-void SmallFileSystem::MakeReadOnly() {
-    EXPECT_EQ(mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
 }
 
 void BadInput::SetGoodBackground() {

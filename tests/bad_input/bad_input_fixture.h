@@ -1,7 +1,6 @@
 // What the bad-input tests share: the good files they break, the broken
 // contents they write in their place, a menu maker with a good background
-// and video behind the exported functions, and a small file system of a
-// test's own for outputs that fill up or cannot be written.
+// and video behind the exported functions.
 #pragma once
 
 #include <cstdint>
@@ -77,27 +76,6 @@ enum class Outcome {
     Empty,    // video 1 yields no picture: header and trailer, no frame, result 1
 };
 constexpr Outcome kRefused = Outcome::Refused;
-
-// A file system of its own for the test, a small one in memory, in a mount
-// namespace of the test's process. Needs the right to make such a namespace,
-// or to make a user namespace to make it in; Available() says whether it was
-// there.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const std::string& folder, const char* options);
-    ~SmallFileSystem();
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    bool Available() const { return m_available; }
-    // Fills the file system, then frees room bytes again.
-    void FillLeaving(int64_t room);
-    void MakeReadOnly();
-
-private:
-    bool m_available = false;
-    std::string m_folder;
-};
 
 struct HandleCloser {
     void operator()(void* handle) const { TamoMakeMenu_Close(handle); }

@@ -1,12 +1,16 @@
 // Outputs and script folders that cannot be written, or not to the end: a
-// folder of the process or system file systems, below a file, missing, on a
-// read-only or full file system, the always-full device; and output names
-// that pick no container or one without video.
-#include <memory>
+// folder of the process or system file systems, below a file, missing,
+// without write permission (for root too), a full disk, the always-full
+// device; and output names that pick no container or one without video.
+// Each step runs in a child process, where a write limit stands for the
+// full disk and root gives up the right to write where permissions say no.
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "bad_input/bad_input_fixture.h"
+#include "bad_input/limited_child.h"
 
 namespace {
 
@@ -19,10 +23,10 @@ enum class OutputKind {
     SysFolder,      // a read-only system folder
     FileAsFolder,   // below an ordinary file
     MissingFolder,
-    ReadOnlyMount,  // a read-only file system
+    ReadOnly,       // a folder without write permission
     DevFull,        // a link to the device that is always full
-    FullDisk,       // a file system with no room left
-    FillingDisk,    // a file system with room for the first 4 KiB
+    FullDisk,       // no room left: no file may grow at all
+    FillingDisk,    // room for the first 4 KiB of a file
     Named,          // an ordinary folder; the case's name decides
 };
 
@@ -40,7 +44,7 @@ const OutputCase kOutputCases[] = {
     {"SysFolder", OutputKind::SysFolder, "menu.mpg", code::kOutFileOpen},
     {"FileAsFolder", OutputKind::FileAsFolder, "menu.mpg", code::kOutFileOpen},
     {"MissingFolder", OutputKind::MissingFolder, "menu.mpg", code::kOutFileOpen},
-    {"ReadOnlyMount", OutputKind::ReadOnlyMount, "menu.mpg", code::kOutFileOpen},
+    {"ReadOnlyFolder", OutputKind::ReadOnly, "menu.mpg", code::kOutFileOpen},
     {"DevFullMpg", OutputKind::DevFull, "menu.mpg", code::kLoopWriteFrame},
     // The mp4 header is written at once: its failure is the header's.
     {"DevFullMp4", OutputKind::DevFull, "menu.mp4", code::kOutParameters},
@@ -55,10 +59,24 @@ const OutputCase kOutputCases[] = {
     {"PaletteFormat", OutputKind::Named, "menu.gif", code::kOutEncoderOpen},
 };
 
+// A folder that nobody may write into, root included once it has dropped
+// the right to override permissions.
+std::string ReadOnlyFolder(const std::string& folder) {
+    EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
+    EXPECT_EQ(chmod(folder.c_str(), 0555), 0);
+    return folder;
+}
+
+ChildLimits Limits(bool readOnly, int64_t room) {
+    ChildLimits limits;
+    limits.permissionsHold = readOnly;
+    limits.fileSizeLimit = room;
+    return limits;
+}
+
 class Outputs : public BadInput, public ::testing::WithParamInterface<OutputCase> {
 protected:
-    // The output path of the case, with what it needs on disk; empty when
-    // this machine cannot give the case.
+    // The output path of the case, with what it needs on disk.
     std::string MakeOutputPath(const OutputCase& c) {
         const std::string name = c.fileName;
         switch (c.kind) {
@@ -68,38 +86,36 @@ protected:
             WriteFileBytes(m_dir.File("plain.txt"), "text");
             return m_dir.File("plain.txt/" + name);
         case OutputKind::MissingFolder: return m_dir.File("missing/" + name);
-        case OutputKind::ReadOnlyMount:
-            m_fileSystem = std::make_unique<SmallFileSystem>(m_dir.File("mount"), "size=64k,mode=0555");
-            if (!m_fileSystem->Available()) return {};
-            m_fileSystem->MakeReadOnly();
-            return m_dir.File("mount/" + name);
+        case OutputKind::ReadOnly: return ReadOnlyFolder(m_dir.File("read-only")) + "/" + name;
         case OutputKind::DevFull:
             EXPECT_EQ(symlink("/dev/full", m_dir.File(name).c_str()), 0);
             return m_dir.File(name);
         case OutputKind::FullDisk:
         case OutputKind::FillingDisk:
-            m_fileSystem = std::make_unique<SmallFileSystem>(m_dir.File("mount"), "size=64k");
-            if (!m_fileSystem->Available()) return {};
-            m_fileSystem->FillLeaving(c.kind == OutputKind::FullDisk ? 0 : 4096);
-            return m_dir.File("mount/" + name);
         case OutputKind::Named: return m_dir.File(name);
         }
         return {};
     }
-
-    std::unique_ptr<SmallFileSystem> m_fileSystem;
 };
+
+ChildLimits LimitsOf(OutputKind kind) {
+    const int64_t room = kind == OutputKind::FullDisk ? 0 : kind == OutputKind::FillingDisk ? 4096 : -1;
+    return Limits(kind == OutputKind::ReadOnly, room);
+}
 
 TEST_P(Outputs, GiveTheirCodeAndNeverASuccess) {
     const OutputCase& c = GetParam();
     SetGoodBackground();
     AddGoodVideo();
-    const std::string output = MakeOutputPath(c);
-    if (output.empty()) GTEST_SKIP() << "no mount namespace on this machine";
-    SetShortMenu(output);
-    EXPECT_EQ(TamoMakeMenu_Make(Menu()), 0);
-    EXPECT_EQ(LastError(), c.code) << std::hex << LastError();
-    EXPECT_LT(TamoMakeMenu_GetProgress(Menu()), 100) << "a failed menu is not finished";
+    SetShortMenu(MakeOutputPath(c));
+    const ChildOutcome made = RunLimitedChild(LimitsOf(c.kind), [this] {
+        const int32_t result = TamoMakeMenu_Make(Menu());
+        return std::vector<int64_t>{result, LastError(), TamoMakeMenu_GetProgress(Menu())};
+    });
+    ASSERT_TRUE(made.finished) << made.failure;
+    EXPECT_EQ(made.values[0], 0);
+    EXPECT_EQ(made.values[1], c.code) << std::hex << made.values[1];
+    EXPECT_LT(made.values[2], 100) << "a failed menu is not finished";
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, Outputs, ::testing::ValuesIn(kOutputCases), CaseName<OutputCase>);
@@ -107,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(BadInput, Outputs, ::testing::ValuesIn(kOutputCases), C
 // ---------------------------------------------------------------------------
 // Script folders where no script can be written
 
-enum class ScriptFolderKind { FileAsFolder, ReadOnlyMount, FullDisk };
+enum class ScriptFolderKind { FileAsFolder, ReadOnly, FullDisk };
 
 struct ScriptFolderCase {
     const char* name;
@@ -121,10 +137,10 @@ std::ostream& operator<<(std::ostream& out, const ScriptFolderCase& c) { return 
 
 const ScriptFolderCase kScriptFolderCases[] = {
     {"VideoRmBelowAFile", ScriptFolderKind::FileAsFolder, Role::Video, ".rm", code::kVideoScriptNotWritten},
-    {"VideoPmpReadOnly", ScriptFolderKind::ReadOnlyMount, Role::Video, ".pmp", code::kVideoScriptNotWritten},
+    {"VideoPmpReadOnly", ScriptFolderKind::ReadOnly, Role::Video, ".pmp", code::kVideoScriptNotWritten},
     {"VideoRmvbFullDisk", ScriptFolderKind::FullDisk, Role::Video, ".rmvb", code::kVideoScriptNotWritten},
     {"BkPmpBelowAFile", ScriptFolderKind::FileAsFolder, Role::Background, ".pmp", code::kBkScriptNotWritten},
-    {"BkRmReadOnly", ScriptFolderKind::ReadOnlyMount, Role::Background, ".rm", code::kBkScriptNotWritten},
+    {"BkRmReadOnly", ScriptFolderKind::ReadOnly, Role::Background, ".rm", code::kBkScriptNotWritten},
     {"BkRmFullDisk", ScriptFolderKind::FullDisk, Role::Background, ".rm", code::kBkScriptNotWritten},
 };
 
@@ -136,24 +152,27 @@ TEST_P(ScriptFolders, RefuseTheInputWithTheirCode) {
     WriteFileBytes(input, ReadFileBytes(m_sources.Good(c.extension)));
     if (c.role == Role::Video) SetGoodBackground();
 
-    std::string folder = m_dir.File("mount");
-    std::unique_ptr<SmallFileSystem> fileSystem;
-    if (c.kind == ScriptFolderKind::FileAsFolder) {
-        WriteFileBytes(m_dir.File("plain.txt"), "text");
-        folder = m_dir.File("plain.txt");
-    } else {
-        fileSystem = std::make_unique<SmallFileSystem>(folder, "size=64k");
-        if (!fileSystem->Available()) GTEST_SKIP() << "no mount namespace on this machine";
-        if (c.kind == ScriptFolderKind::FullDisk) fileSystem->FillLeaving(0);
-        else fileSystem->MakeReadOnly();
+    std::string folder = m_dir.File("scripts");
+    switch (c.kind) {
+    case ScriptFolderKind::FileAsFolder:
+        WriteFileBytes(folder, "text");
+        break;
+    case ScriptFolderKind::ReadOnly: ReadOnlyFolder(folder); break;
+    case ScriptFolderKind::FullDisk: ASSERT_EQ(mkdir(folder.c_str(), 0755), 0); break;
     }
     ScopedScriptFolder scripts(folder);
-    int32_t number = -7;
-    const int32_t result = c.role == Role::Video ? TamoMakeMenu_AddVideo(Menu(), input.c_str(), &number)
-                                                 : TamoMakeMenu_SetBkPicture(Menu(), input.c_str());
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(number, -7);
-    EXPECT_EQ(LastError(), c.code) << std::hex << LastError();
+    const ChildLimits limits =
+        Limits(c.kind == ScriptFolderKind::ReadOnly, c.kind == ScriptFolderKind::FullDisk ? 0 : -1);
+    const ChildOutcome added = RunLimitedChild(limits, [this, &c, &input] {
+        int32_t number = -7;
+        const int32_t result = c.role == Role::Video ? TamoMakeMenu_AddVideo(Menu(), input.c_str(), &number)
+                                                     : TamoMakeMenu_SetBkPicture(Menu(), input.c_str());
+        return std::vector<int64_t>{result, number, LastError()};
+    });
+    ASSERT_TRUE(added.finished) << added.failure;
+    EXPECT_EQ(added.values[0], 0);
+    EXPECT_EQ(added.values[1], -7);
+    EXPECT_EQ(added.values[2], c.code) << std::hex << added.values[2];
     EXPECT_FALSE(Exists(folder + "/tmp.avs")) << "a script that could not be written is not left";
 }
 
