@@ -113,7 +113,7 @@ mkdir -p "$logs"
 if ! command -v debootstrap >/dev/null; then
     say "installing debootstrap"
     apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null 2>&1
 fi
 
 started=$SECONDS
