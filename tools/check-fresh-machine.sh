@@ -112,8 +112,8 @@ mount_in_root() {
 mkdir -p "$logs"
 if ! command -v debootstrap >/dev/null; then
     say "installing debootstrap"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null 2>&1
+    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap; } \
+        >"$logs/debootstrap-install.log" 2>&1 || { tail -n 20 "$logs/debootstrap-install.log" >&2; exit 1; }
 fi
 
 started=$SECONDS
