@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# Tries the README's two commands as a new user would on a fresh Debian 12:
-# makes a minimal root with debootstrap in FOLDER, clones the committed state
-# of the repository this script belongs to (its HEAD) into it, and runs
+# Tries the README's two commands as a new user would on a fresh Debian 12,
+# first as root, then as an ordinary user who has sudo: for each, makes a
+# minimal system with debootstrap in FOLDER, clones the committed state of
+# the repository this script belongs to (its HEAD) into it, and runs
 # `bash tools/build-and-test.sh` and `bash tools/run-demo.sh` there with
-# chroot, first as root, then as an ordinary user who has sudo, each in a
-# clone of their own. It prints each command's result and time, and leaves
-# the root (FOLDER/root) and the commands' logs (FOLDER/logs) for inspection.
+# chroot. Each account gets a system of its own, so that each starts from
+# nothing: the user's run installs the packages and adds Debian's source
+# lists through sudo, and keeps the Windows FFmpeg build in their own cache.
+# It prints each command's result and time, and leaves the systems
+# (FOLDER/as-root, FOLDER/as-user) and the commands' logs (FOLDER/logs)
+# for inspection.
 #
 #   bash tools/check-fresh-machine.sh [--ffmpeg-cache CACHE] FOLDER
 #
 # FOLDER must be new or empty, and outside the work tree. With
 # --ffmpeg-cache, the Windows FFmpeg builds of CACHE (a folder such as
-# /var/cache/tamomakemenu) are the root's /var/cache/tamomakemenu, mounted
-# read-only, so that the check does not spend its time building them again;
-# without it the root starts with no cache at all, as a new machine does.
+# /var/cache/tamomakemenu) are each system's /var/cache/tamomakemenu,
+# mounted read-only, so that the check does not spend its time building them
+# again; without it each system starts with no cache at all, as a new
+# machine does.
 #
-# Needs root (it asks sudo otherwise) and the network: it downloads a whole
-# system, so CI does not run it. The root gets what a new user would install
+# Needs root (it asks sudo otherwise) and the network: it downloads whole
+# systems, so CI does not run it. A system gets what a new user would install
 # before anything else, git and sudo; the project's own files must install
 # everything else.
 set -euo pipefail
@@ -42,7 +47,6 @@ while [ $# -gt 0 ]; do
 done
 [ $# -eq 1 ] || usage
 folder=$(realpath -m "$1")
-root=$folder/root
 logs=$folder/logs
 user=tester
 
@@ -66,19 +70,22 @@ duration() {
     if [ "$seconds" -ge 60 ]; then echo "$((seconds / 60)) min $((seconds % 60)) s"; else echo "$seconds s"; fi
 }
 
-# Everything mounted below the root, unmounted again however the script ends,
-# after the processes still running in the root (a Wine server that lingers,
-# a command stopped by Ctrl-C) have been ended.
+# The system in use and everything mounted below it, unmounted again however
+# the script ends, after the processes still running in it (a Wine server
+# that lingers, a command stopped by Ctrl-C) have been ended.
+root=
 mounted=()
 end_processes_in_root() {
-    local round link pid found
+    local round link pid found signal
     for round in 1 2 3 4 5; do
         found=0
+        signal=-TERM
+        [ "$round" -lt 5 ] || signal=-KILL
         for link in /proc/[0-9]*/root; do
             [ "$(readlink "$link" 2>/dev/null)" = "$root" ] || continue
             pid=${link#/proc/}
             pid=${pid%/root}
-            kill "$([ "$round" -lt 5 ] && echo -TERM || echo -KILL)" "$pid" 2>/dev/null || true
+            kill "$signal" "$pid" 2>/dev/null || true
             found=1
         done
         [ "$found" -eq 1 ] || return 0
@@ -107,38 +114,6 @@ mount_in_root() {
     mounted+=("$target")
 }
 
-# --- The system ------------------------------------------------------------
-
-mkdir -p "$logs"
-if ! command -v debootstrap >/dev/null; then
-    say "installing debootstrap"
-    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap; } \
-        >"$logs/debootstrap-install.log" 2>&1 || { tail -n 20 "$logs/debootstrap-install.log" >&2; exit 1; }
-fi
-
-started=$SECONDS
-say "making a minimal Debian 12 in $root (log: $logs/debootstrap.log)"
-if ! debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >"$logs/debootstrap.log" 2>&1; then
-    tail -n 20 "$logs/debootstrap.log" >&2
-    exit 1
-fi
-[ -e /etc/resolv.conf ] && cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-say "debootstrap: done in $(duration $((SECONDS - started)))"
-
-mount_in_root /proc -t proc proc
-mount_in_root /sys --rbind /sys
-mount --make-rslave "$root/sys"
-mount_in_root /dev --rbind /dev
-mount --make-rslave "$root/dev"
-mount_in_root /tmp -t tmpfs -o mode=1777 tmpfs
-if [ -n "$ffmpeg_cache" ]; then
-    mount_in_root /var/cache/tamomakemenu --bind "$ffmpeg_cache"
-    mount -o remount,bind,ro "$root/var/cache/tamomakemenu"
-    say "the Windows FFmpeg cache is $ffmpeg_cache, read-only"
-fi
-
-# What a new user does before the README: git, sudo, an account of their own
-# with the right to use sudo, and the project's clone.
 in_root() {
     chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
@@ -147,39 +122,77 @@ as_user() {
     chroot "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i HOME="/home/$user" USER="$user" \
         LOGNAME="$user" LANG=C.UTF-8 TERM=dumb PATH=/usr/local/bin:/usr/bin:/bin "$@"
 }
-say "installing git and sudo, adding the user $user with sudo (log: $logs/setup.log)"
-{
-    in_root apt-get update -qq
-    in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git sudo
-    in_root useradd --create-home --shell /bin/bash --groups sudo "$user"
-    echo "$user ALL=(ALL:ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
-    chmod 0440 "$root/etc/sudoers.d/$user"
-} >"$logs/setup.log" 2>&1 || { tail -n 20 "$logs/setup.log" >&2; exit 1; }
+# as WHO COMMAND: runs the shell command in WHO's home in the system.
+as() {
+    local who=$1
+    shift
+    if [ "$who" = root ]; then in_root bash -c "cd ~ && $1"; else as_user bash -c "cd ~ && $1"; fi
+}
 
-git -c safe.directory='*' -C "$repo" bundle create "$root/srv/tamomakemenu.bundle" HEAD 2>/dev/null
-chmod 0644 "$root/srv/tamomakemenu.bundle"
+# --- A system ----------------------------------------------------------------
+
+mkdir -p "$logs"
+if ! command -v debootstrap >/dev/null; then
+    say "installing debootstrap"
+    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap; } \
+        >"$logs/debootstrap-install.log" 2>&1 || { tail -n 20 "$logs/debootstrap-install.log" >&2; exit 1; }
+fi
 commit=$(git -c safe.directory='*' -C "$repo" log -1 --format='%h %s')
 say "the project at $commit"
 
-# --- The README's two commands ---------------------------------------------
+# make_system WHO: a minimal Debian 12 at $root, mounted for use, with git,
+# sudo, the user with the right to use it, and WHO's clone of the project.
+make_system() {
+    local who=$1 started=$SECONDS
+    say "$who: making a minimal Debian 12 in $root (log: $logs/$who-debootstrap.log)"
+    if ! debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian \
+        >"$logs/$who-debootstrap.log" 2>&1; then
+        tail -n 20 "$logs/$who-debootstrap.log" >&2
+        exit 1
+    fi
+    [ -e /etc/resolv.conf ] && cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+    say "$who: debootstrap done in $(duration $((SECONDS - started)))"
+
+    mount_in_root /proc -t proc proc
+    mount_in_root /sys --rbind /sys
+    mount --make-rslave "$root/sys"
+    mount_in_root /dev --rbind /dev
+    mount --make-rslave "$root/dev"
+    mount_in_root /tmp -t tmpfs -o mode=1777 tmpfs
+    if [ -n "$ffmpeg_cache" ]; then
+        mount_in_root /var/cache/tamomakemenu --bind "$ffmpeg_cache"
+        mount -o remount,bind,ro "$root/var/cache/tamomakemenu"
+        say "$who: the Windows FFmpeg cache is $ffmpeg_cache, read-only"
+    fi
+
+    # What a new user does before the README: git, sudo, an account of their
+    # own with the right to use sudo, and the project's clone.
+    say "$who: installing git and sudo, adding the user $user with sudo (log: $logs/$who-setup.log)"
+    {
+        in_root apt-get update -qq
+        in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git sudo
+        in_root useradd --create-home --shell /bin/bash --groups sudo "$user"
+        echo "$user ALL=(ALL:ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
+        chmod 0440 "$root/etc/sudoers.d/$user"
+        git -c safe.directory='*' -C "$repo" bundle create "$root/srv/tamomakemenu.bundle" HEAD
+        chmod 0644 "$root/srv/tamomakemenu.bundle"
+        as "$who" "git -c advice.detachedHead=false clone -q /srv/tamomakemenu.bundle tamomakemenu"
+    } >"$logs/$who-setup.log" 2>&1 || { tail -n 20 "$logs/$who-setup.log" >&2; exit 1; }
+}
+
+# --- The README's two commands -------------------------------------------------
 
 failures=0
 # run WHO COMMAND: runs the command in WHO's clone, with its time and result.
 run() {
-    local who=$1 command=$2 log status
+    local who=$1 command=$2 log status started=$SECONDS took
     log=$logs/$who-$(basename "${command##* }" .sh).log
-    local started=$SECONDS
-    if [ "$who" = root ]; then
-        in_root bash -c "cd ~/tamomakemenu && $command" >"$log" 2>&1 && status=0 || status=$?
-    else
-        as_user bash -c "cd ~/tamomakemenu && $command" >"$log" 2>&1 && status=0 || status=$?
-    fi
-    local took
+    as "$who" "cd tamomakemenu && $command" >"$log" 2>&1 && status=0 || status=$?
     took=$(duration $((SECONDS - started)))
     if [ "$status" -eq 0 ]; then
-        say "as $who: $command: passed in $took"
+        say "$who: $command: passed in $took"
     else
-        say "as $who: $command: FAILED (exit status $status) in $took; the end of $log:"
+        say "$who: $command: FAILED (exit status $status) in $took; the end of $log:"
         tail -n 30 "$log" | sed 's/^/    /'
         failures=$((failures + 1))
     fi
@@ -191,14 +204,14 @@ run() {
 }
 
 for who in root "$user"; do
-    clone="git -c advice.detachedHead=false clone -q /srv/tamomakemenu.bundle tamomakemenu"
-    if [ "$who" = root ]; then in_root bash -c "cd ~ && $clone"; else as_user bash -c "cd ~ && $clone"; fi
+    root=$folder/as-$([ "$who" = root ] && echo root || echo user)
+    make_system "$who"
     run "$who" "bash tools/build-and-test.sh"
     run "$who" "bash tools/run-demo.sh"
+    unmount_all
 done
 
-unmount_all
-say "the root stays in $root; its logs are in $logs"
+say "the systems stay in $folder/as-root and $folder/as-user; the logs are in $logs"
 if [ "$failures" -gt 0 ]; then
     say "$failures of 4 commands failed"
     exit 1
