@@ -137,8 +137,11 @@ if ! command -v debootstrap >/dev/null; then
     { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap; } \
         >"$logs/debootstrap-install.log" 2>&1 || { tail -n 20 "$logs/debootstrap-install.log" >&2; exit 1; }
 fi
-commit=$(git -c safe.directory='*' -C "$repo" log -1 --format='%h %s')
-say "the project at $commit"
+# The committed state, taken once for both systems.
+bundle=$folder/tamomakemenu.bundle
+git -c safe.directory='*' -C "$repo" bundle create "$bundle" HEAD 2>"$logs/bundle.log" ||
+    { cat "$logs/bundle.log" >&2; exit 1; }
+say "the project at $(git -c safe.directory='*' -C "$repo" log -1 --format='%h %s')"
 
 # make_system WHO: a minimal Debian 12 at $root, mounted for use, with git,
 # sudo, the user with the right to use it, and WHO's clone of the project.
@@ -174,8 +177,7 @@ make_system() {
         in_root useradd --create-home --shell /bin/bash --groups sudo "$user"
         echo "$user ALL=(ALL:ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
         chmod 0440 "$root/etc/sudoers.d/$user"
-        git -c safe.directory='*' -C "$repo" bundle create "$root/srv/tamomakemenu.bundle" HEAD
-        chmod 0644 "$root/srv/tamomakemenu.bundle"
+        install -m 0644 "$bundle" "$root/srv/tamomakemenu.bundle"
         as "$who" "git -c advice.detachedHead=false clone -q /srv/tamomakemenu.bundle tamomakemenu"
     } >"$logs/$who-setup.log" 2>&1 || { tail -n 20 "$logs/$who-setup.log" >&2; exit 1; }
 }
