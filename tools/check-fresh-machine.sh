@@ -189,7 +189,10 @@ failures=0
 run() {
     local who=$1 command=$2 log status started=$SECONDS took
     log=$logs/$who-$(basename "${command##* }" .sh).log
-    as "$who" "cd tamomakemenu && $command" >"$log" 2>&1 && status=0 || status=$?
+    # In the background, so that a signal to this script is handled at once,
+    # ending what runs in the system, rather than when the command ends.
+    as "$who" "cd tamomakemenu && $command" </dev/null >"$log" 2>&1 &
+    wait $! && status=0 || status=$?
     took=$(duration $((SECONDS - started)))
     if [ "$status" -eq 0 ]; then
         say "$who: $command: passed in $took"
