@@ -154,6 +154,10 @@ make_system() {
         exit 1
     fi
     [ -e /etc/resolv.conf ] && cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+    # The host's name, as an installed system knows it (sudo looks it up).
+    [ -e "$root/etc/hosts" ] ||
+        printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n' "$(cat "$root/etc/hostname" 2>/dev/null || hostname)" \
+            >"$root/etc/hosts"
     say "$who: debootstrap done in $(duration $((SECONDS - started)))"
 
     mount_in_root /proc -t proc proc
