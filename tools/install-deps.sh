@@ -8,7 +8,9 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libavfilter-dev libavdevice-dev
     ffmpeg
     libgtest-dev
-    clang libclang-rt-14-dev
+    # clang for the fuzzing build, and llvm-symbolizer, without which the
+    # sanitizers' and the fuzzer's reports name no function.
+    clang libclang-rt-14-dev llvm
     g++-mingw-w64-i686 g++-mingw-w64-x86-64
     nlohmann-json3-dev
     dvdauthor groff-base man-db bash-completion
