@@ -74,6 +74,10 @@ expect_menu cmake.mpg
 
 # The packaged tool, with the packaged library (installed, it is on the
 # system's search path; here the scratch root's folder stands for it).
+# Debian's programs find their libraries on the system's search path, not
+# through a run path of their own.
+! readelf -d "$root/usr/bin/tamomakemenu" "$libdir"/libTamoMakeMenu.so.1 | grep -E 'R(UN)?PATH' ||
+    fail "a run path in the packaged binaries"
 LD_LIBRARY_PATH=$libdir "$root/usr/bin/tamomakemenu" --version | grep -q '^tamomakemenu ' || fail "tool --version"
 LD_LIBRARY_PATH=$libdir ldd "$root/usr/bin/tamomakemenu" | grep -q "libTamoMakeMenu.so.1 => $libdir/" ||
     fail "the tool's library"
