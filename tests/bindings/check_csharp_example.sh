@@ -64,4 +64,26 @@ done
 # 360x288 at left 180, top 144; a margin inside its edges.
 near "$(rgb_of 320:248:200:164)" "0 0 255" || { echo "FAIL: the video's place: $(rgb_of 320:248:200:164)"; exit 1; }
 near "$(rgb_of 16:200:160:188)" "128 128 128" || { echo "FAIL: left of the video: $(rgb_of 16:200:160:188)"; exit 1; }
+
+# Ctrl+C typed on the terminal while the menu renders: the main thread stops
+# it, and the file is a valid, shorter menu. (Mono raises CancelKeyPress only
+# for a program on a terminal: script(1) gives it one, and the Ctrl+C goes in
+# through it.) A large master video makes the rendering last about a second.
+ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=3840x2160:rate=25:duration=1.1 -c:v ffv1 large.mkv
+mkfifo keys
+script -qfec "mono make_menu.exe back.png large.mkv stopped.mpg" typescript.txt <keys >/dev/null 2>&1 &
+session=$!
+exec 9>keys
+for _ in $(seq 600); do grep -q '[1-9][0-9]*% done' typescript.txt 2>/dev/null && break; sleep 0.05; done
+printf '\003' >&9
+status=0
+wait $session || status=$?
+exec 9>&-
+tr -d '\r' <typescript.txt | grep 'make_menu:'
+[ $status = 3 ] || { echo "FAIL: stopped: exit status $status"; exit 1; }
+grep -q "stopped; stopped.mpg holds a shorter menu" typescript.txt || { echo "FAIL: no stop message"; exit 1; }
+frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 \
+    stopped.mpg)
+[ "$frames" -gt 0 ] && [ "$frames" -lt 26 ] || { echo "FAIL: stopped.mpg has $frames frames"; exit 1; }
+echo "stopped by Ctrl+C: stopped.mpg decodes to $frames of 26 frames"
 echo "PASS: the C# example under Mono made menu.mpg: 26 frames of 720x576, the video in the middle"
