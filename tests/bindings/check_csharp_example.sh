@@ -12,6 +12,7 @@
 set -euo pipefail
 library=$(readlink -f "$1")
 source=$2
+. "$source/tests/support/colour_checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -47,23 +48,12 @@ got=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb
 # One second at 25 frames per second is 25 + 1 frames of 720x576.
 [ "$got" = "720,576,26" ] || { echo "FAIL: menu.mpg: width,height,frames $got"; exit 1; }
 # The video sits in the middle, the gray background around it.
-rgb_of() {
-    ffmpeg -nostdin -v error -i menu.mpg -vf "select=eq(n\,12),crop=$1,scale=1:1:flags=area" -frames:v 1 \
-        -f rawvideo -pix_fmt rgb24 - | od -An -tu1 | xargs
-}
-near() {
-    local got=($1) want=($2) i
-    for i in 0 1 2; do
-        local d=$((got[i] - want[i]))
-        [ ${d#-} -le 40 ] || return 1
-    done
-}
 for crop in 160:120:0:0 160:120:560:456; do
-    near "$(rgb_of $crop)" "128 128 128" || { echo "FAIL: background at $crop: $(rgb_of $crop)"; exit 1; }
+    near "$(mean_colour menu.mpg 12 $crop)" "128 128 128" || { echo "FAIL: background at $crop: $(mean_colour menu.mpg 12 $crop)"; exit 1; }
 done
 # 360x288 at left 180, top 144; a margin inside its edges.
-near "$(rgb_of 320:248:200:164)" "0 0 255" || { echo "FAIL: the video's place: $(rgb_of 320:248:200:164)"; exit 1; }
-near "$(rgb_of 16:200:160:188)" "128 128 128" || { echo "FAIL: left of the video: $(rgb_of 16:200:160:188)"; exit 1; }
+near "$(mean_colour menu.mpg 12 320:248:200:164)" "0 0 255" || { echo "FAIL: the video's place: $(mean_colour menu.mpg 12 320:248:200:164)"; exit 1; }
+near "$(mean_colour menu.mpg 12 16:200:160:188)" "128 128 128" || { echo "FAIL: left of the video: $(mean_colour menu.mpg 12 16:200:160:188)"; exit 1; }
 
 # Ctrl+C typed on the terminal while the menu renders: the main thread stops
 # it, and the file is a valid, shorter menu. (Mono raises CancelKeyPress only

@@ -12,6 +12,7 @@
 # and results decoded back with the Linux ffmpeg and ffprobe.
 set -euo pipefail
 case_name=$1
+source "$(dirname "$0")/../support/colour_checks.sh"
 work=$(mktemp -d /tmp/tamo-wine-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -39,22 +40,6 @@ expect_host() {
 frames_of() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$1"; }
 size_of() {
     ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of default=nw=1:nk=1 "$1" | paste -sd x
-}
-
-# The mean colour of a rectangle of one frame, as "R G B".
-mean_colour() {
-    local file=$1 frame=$2 crop=$3
-    ffmpeg -nostdin -v error -i "$file" -vf "select=eq(n\,$frame),crop=$crop,scale=1:1:flags=area" -frames:v 1 \
-        -f rawvideo -pix_fmt rgb24 - | od -An -tu1 | xargs
-}
-
-# Within 40 of each channel of "R G B".
-near() {
-    local got=($1) want=($2) i
-    for i in 0 1 2; do
-        local d=$((got[i] - want[i]))
-        [ ${d#-} -le 40 ] || return 1
-    done
 }
 
 make_clip() { ffmpeg_quiet -f lavfi -i "color=c=$2:s=160x120:r=25:d=${3:-4}" "${@:4}" "$1"; }
@@ -242,6 +227,23 @@ pascal-package)
         near "$(mean_colour menu.mpg 12 $crop)" "128 128 128" || fail "background at $crop"
     done
     echo "the Pascal host made menu.mpg: $(frames_of menu.mpg) frames of $(size_of menu.mpg)"
+    # Ctrl+C while the menu renders (Wine makes SIGINT the console's Ctrl+C):
+    # the main thread stops it, and the file is a valid, shorter menu. A large
+    # master video makes the rendering last about a second.
+    ffmpeg_quiet -f lavfi -i testsrc2=size=3840x2160:rate=25:duration=1.1 -c:v ffv1 large.mkv
+    WINEPATH= "$TAMO_WINE_RUN" "$(windows_path "$work/bin/make_menu.exe")" back.png large.mkv stopped.mpg \
+        >stop.txt 2>&1 &
+    host_process=$!
+    for _ in $(seq 600); do grep -q '[1-9][0-9]*% done' stop.txt && break; sleep 0.05; done
+    kill -INT $host_process
+    status=0
+    wait $host_process || status=$?
+    tr -d '\r' <stop.txt | grep 'make_menu:'
+    [ $status = 3 ] || fail "stopped: exit status $status"
+    grep -q "stopped; stopped.mpg holds a shorter menu" stop.txt || fail "no stop message"
+    frames=$(frames_of stopped.mpg)
+    [ "$frames" -gt 0 ] && [ "$frames" -lt 26 ] || fail "stopped.mpg has $frames frames"
+    echo "stopped by Ctrl+C: stopped.mpg decodes to $frames of 26 frames"
     ;;
 *)
     fail "unknown case $case_name"
