@@ -17,9 +17,15 @@ trap 'rm -rf "$work"' EXIT
 source="$work/tamomakemenu-$version"
 mkdir "$source"
 # Tracked files and new ones not ignored: no build folders, no packages.
-git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-    tar -cf - --null -T - | tar -xf - -C "$source"
+# Outside a git checkout (an unpacked archive of the sources), everything but
+# the build folders and dist/.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+        tar -cf - --null -T - | tar -xf - -C "$source"
+else
+    tar -cf - --exclude='./build*' --exclude=./dist --exclude='./obj-*' . | tar -xf - -C "$source"
+fi
 
 started=$(date +%s)
 (
