@@ -1,7 +1,8 @@
 """Reads tamomakemenu's standard error of a --progress json run from a file
 and checks it line by line with Python's json module. Prints the last
 line's status, its output name (as UTF-8 in hexadecimal) and its message,
-one per line; exits 1 when a line does not parse or lacks its keys."""
+one per line; exits 1 when a line does not parse or lacks its keys.
+FFmpeg's own lines (--verbose) come as {"ffmpeg": ..., "level": ...}."""
 import json
 import sys
 
@@ -15,6 +16,10 @@ objects = [json.loads(line) for line in raw_lines]
 *progress, last = objects
 for line in progress:
     if "warning" in line:
+        continue
+    if "ffmpeg" in line:
+        if set(line) != {"ffmpeg", "level"}:
+            sys.exit("an FFmpeg line with the keys %s" % sorted(line))
         continue
     if set(line) != PROGRESS_KEYS:
         sys.exit("a progress line with the keys %s" % sorted(line))
