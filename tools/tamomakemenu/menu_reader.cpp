@@ -1,6 +1,8 @@
 #include "menu_reader.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "input/av_ptr.h"
 #include "platform/ffmpeg_file_name.h"
@@ -89,6 +91,12 @@ MenuSummary ReadMenuBack(const std::string& path, int keepFrame, const std::stri
 }
 
 bool HoldsAFrame(const std::string& path) {
+    const AVOutputFormat* container = av_guess_format(nullptr, path.c_str(), nullptr);
+    if (container != nullptr && std::string(container->name) == "rawvideo") {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        return !error && size > 0;
+    }
     const InputFormatPtr input = OpenMediaFile(path);
     if (!input) return false;
     PacketPtr packet(av_packet_alloc());
