@@ -140,7 +140,7 @@ void RunCase(const KeepCase& c) {
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_EQ(Snapshot(dir, c.kept), before);
     for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
-        EXPECT_FALSE(Contains(entry.path().filename().string(), ".partial") && !Contains(c.name, "input named"))
+        EXPECT_FALSE(Contains(entry.path().filename().string(), ".partial") && !Contains(c.name, "named like the temporary"))
             << entry.path() << " was left";
     }
     if (!c.child.errorReaderGone) {
@@ -220,6 +220,10 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
         {"empty folder named like the output", [](const TempDir& d) { fs::create_directory(d.File("out.mpg")); },
          {"-b", "{dir}/bg.png", "-o", "{dir}/out.mpg", "--grid", "1x1", "{dir}/clip.mp4"}, 2, {"out.mpg"},
          "is a folder"},
+        {"folder named like the temporary file",
+         [](const TempDir& d) { fs::create_directory(d.File("out.mpg.partial-video.mpg")); },
+         {"-b", "{dir}/bg.png", "-o", "{dir}/out.mpg", "--grid", "1x1", "{dir}/clip.mp4"}, 2,
+         {"out.mpg.partial-video.mpg"}, "is a folder"},
         {"symbolic link as the output", [](const TempDir& d) { fs::create_symlink("old.mpg", d.File("link.mpg")); },
          {"-b", "{dir}/bg.png", "-o", "{dir}/link.mpg", "-s", "64x48", "--grid", "1x1", "{dir}/clip.mp4"}, 0, {}, "",
          [](const TempDir& d, const ToolResult&) {
