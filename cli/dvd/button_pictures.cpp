@@ -1,0 +1,100 @@
+#include "cli/dvd/button_pictures.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+#include "cli/exit_status.h"
+#include "cli/media/media_writer.h"
+
+namespace tamomakemenu {
+
+namespace {
+
+// How thick an outline is, inside the button's rectangle.
+constexpr int kOutline = 4;
+
+std::vector<uint8_t> Outlines(const Size& picture, const std::vector<Rect>& rects, const Colour& colour) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(picture.width) * picture.height * 4, 0);
+    const auto paint = [&](int x, int y) {
+        uint8_t* pixel = &rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+        pixel[0] = static_cast<uint8_t>(colour.red);
+        pixel[1] = static_cast<uint8_t>(colour.green);
+        pixel[2] = static_cast<uint8_t>(colour.blue);
+        pixel[3] = 255;
+    };
+    for (const Rect& rect : rects) {
+        const int thickness = std::min({kOutline, rect.width / 2, rect.height / 2});
+        for (int y = rect.top; y < rect.top + rect.height; ++y) {
+            for (int x = rect.left; x < rect.left + rect.width; ++x) {
+                const bool edge = x < rect.left + thickness || x >= rect.left + rect.width - thickness ||
+                                  y < rect.top + thickness || y >= rect.top + rect.height - thickness;
+                if (edge) paint(x, y);
+            }
+        }
+    }
+    return rgba;
+}
+
+}  // namespace
+
+ButtonFiles::ButtonFiles(const Options& options)
+    : m_options(options),
+      m_names(PicturesBeside(options.buttons)),
+      m_xml(options.buttons, FollowLinks(options.buttons) + ".partial"),
+      m_highlight(m_names.highlight, FollowLinks(m_names.highlight) + ".partial"),
+      m_select(m_names.select, FollowLinks(m_names.select) + ".partial") {}
+
+std::vector<WrittenName> ButtonFiles::Written() const {
+    const std::string hint = "choose another name for --buttons";
+    std::vector<WrittenName> written;
+    for (const StagedFile* file : {&m_xml, &m_highlight, &m_select}) {
+        written.push_back({file == &m_xml ? "the buttons' XML" : "the buttons' picture", file->Name(), hint});
+        if (!file->Direct()) written.push_back({"the temporary file", file->Temporary(), hint});
+    }
+    return written;
+}
+
+int ButtonFiles::Failed(const std::string& what, std::ostream& report) const {
+    report << "tamomakemenu: buttons '" << m_options.buttons << "': " << what << std::endl;
+    return kExitFailure;
+}
+
+int ButtonFiles::Reserve(std::ostream& report) {
+    for (StagedFile* file : {&m_xml, &m_highlight, &m_select}) {
+        std::error_code error;
+        file->Reserve(error);
+        if (error) {
+            return Failed("'" + file->Temporary() + "' cannot be created; check that its folder exists and can be "
+                          "written (" + error.message() + ")",
+                          report);
+        }
+    }
+    return kExitSuccess;
+}
+
+int ButtonFiles::Write(const std::vector<Rect>& rects, std::ostream& report) {
+    const Size& size = m_options.size;
+    try {
+        WriteRgbaPng(size.width, size.height, Outlines(size, rects, m_options.highlight), m_highlight.WritePath());
+        WriteRgbaPng(size.width, size.height, Outlines(size, rects, m_options.select), m_select.WritePath());
+        std::ofstream xml(m_xml.WritePath(), std::ios::binary | std::ios::trunc);
+        xml << SpumuxXml(rects, m_names, size);
+        xml.close();
+        if (!xml) throw std::runtime_error("the file cannot be written");
+    } catch (const std::exception& error) {
+        return Failed(error.what(), report);
+    }
+    return kExitSuccess;
+}
+
+int ButtonFiles::Commit(std::ostream& report) {
+    for (StagedFile* file : {&m_highlight, &m_select, &m_xml}) {
+        std::error_code error;
+        file->Commit(error);
+        if (error) return Failed("'" + file->Name() + "' cannot be put in place (" + error.message() + ")", report);
+    }
+    return kExitSuccess;
+}
+
+}  // namespace tamomakemenu
