@@ -111,4 +111,18 @@ bool HoldsAFrame(const std::string& path) {
     return false;
 }
 
+int64_t CountVideoFrames(const std::string& path) {
+    const InputFormatPtr input = OpenMediaFile(path);
+    PacketPtr packet(av_packet_alloc());
+    if (!input || !packet) return -1;
+    const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream < 0) return -1;
+    int64_t frames = 0;
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == stream) ++frames;
+        av_packet_unref(packet.get());
+    }
+    return frames;
+}
+
 }  // namespace tamomakemenu

@@ -2,6 +2,7 @@
 // as a picture, so that the demo shows what it made.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tamomakemenu {
@@ -23,5 +24,9 @@ MenuSummary ReadMenuBack(const std::string& path, int keepFrame, const std::stri
 // one when it is not empty. The name picks the container, as it did for the
 // library.
 bool HoldsAFrame(const std::string& path);
+
+// The packets of the file's first video stream, one a frame; -1 when the
+// file cannot be read.
+int64_t CountVideoFrames(const std::string& path);
 
 }  // namespace tamomakemenu

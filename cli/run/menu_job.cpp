@@ -181,6 +181,15 @@ int EndWithoutFrame(const MenuPlan& plan, const std::string& renderPath, int sig
     return kExitFailure;
 }
 
+// The share of the menu's length the file holds, in whole percent; the
+// polled one when the file cannot be counted (a FIFO, raw video).
+int WrittenPercent(const MenuPlan& plan, const std::string& renderPath, int polled) {
+    const double length = plan.seconds * static_cast<double>(static_cast<float>(plan.fps));
+    const int64_t frames = IsRegularFile(renderPath) ? CountVideoFrames(renderPath) : -1;
+    if (frames < 0 || length <= 0) return polled;
+    return static_cast<int>(std::min(100.0, std::floor(frames * 100.0 / length)));
+}
+
 }  // namespace
 
 int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& report) {
@@ -226,12 +235,15 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
     if (IsRegularFile(renderPath) && !HoldsAFrame(renderPath)) {
         return EndWithoutFrame(plan, renderPath, result.signal, report);
     }
+    // What was written, on the library's scale (frames against the cut
+    // time's length): the last progress polled lags behind the stop.
+    const int stoppedAt = result.signal != 0 ? WrittenPercent(plan, renderPath, result.lastPercent) : 100;
     // The sound and the rename belong to the output's finishing.
     const int finished = plan.finish ? plan.finish(report) : kExitSuccess;
     OutputFinished();
     if (finished != kExitSuccess) return finished;
     if (result.signal != 0) {
-        report << "tamomakemenu: stopped at " << result.lastPercent << "%; '" << plan.files.output
+        report << "tamomakemenu: stopped at " << stoppedAt << "%; '" << plan.files.output
                << "' holds a valid menu, shorter than asked" << std::endl;
         return ExitStatusForSignal(result.signal);
     }

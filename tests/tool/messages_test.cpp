@@ -1,6 +1,9 @@
 // The message table covers every code of the library, and a failure line
 // names the file concerned and the code.
+#include <cstdio>
 #include <set>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,22 @@ TEST(ToolMessages, TheLineNamesTheFileAndTheCode) {
         EXPECT_EQ(line.find(c.expected), 0u) << line;
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
     }
+}
+
+// Where the file or the output's kind tells more than the code: a FIFO is
+// no empty file, and some encoders refuse every menu for its B-frames.
+TEST(ToolMessages, TheFileOrTheKindOfOutputNamesTheRealCause) {
+    const std::string fifo = ::testing::TempDir() + "tool-messages-fifo.mp4";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const MenuFiles files{"bg.png", {"a.mp4", fifo}, "out.FLV"};
+    EXPECT_NE(DescribeFailure(0x00C2B002, Step::Video, 2, files).find("is not a regular file (a FIFO or a device)"),
+              std::string::npos);
+    EXPECT_NE(DescribeFailure(0x00C2B002, Step::Video, 1, files).find("does not exist or is empty"), std::string::npos);
+    EXPECT_NE(DescribeFailure(0x02D4B001, Step::Make, 0, files).find("takes no B-frames"), std::string::npos);
+    const MenuFiles mpg{"bg.png", {"a.mp4"}, "out.mpg"};
+    EXPECT_NE(DescribeFailure(0x02D4B001, Step::Make, 0, mpg).find("frame size or frame rate"), std::string::npos);
+    std::remove(fifo.c_str());
 }
 
 }  // namespace
