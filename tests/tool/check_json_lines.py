@@ -25,9 +25,10 @@ for line in progress:
         sys.exit("a progress line with the keys %s" % sorted(line))
     if not 0 <= line["percent"] <= 100 or not 0 <= line["frame"] <= line["frames"]:
         sys.exit("a progress line out of range: %s" % line)
-if not progress or progress[-1].get("percent") != 100:
-    if last["status"] == 0:
-        sys.exit("a complete menu without its progress line at 100")
+# A preview shows no progress; a render that shows some ends at 100.
+percents = [line["percent"] for line in progress if "percent" in line]
+if percents and percents[-1] != 100 and last["status"] == 0:
+    sys.exit("a complete menu without its progress line at 100")
 print(last["status"])
 print(last["output"].encode("utf-8").hex())
 print(last.get("message", ""))

@@ -182,6 +182,8 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
     };
     ChildSetup fullDisk;
     fullDisk.fileSizeLimit = 64 * 1024;
+    ChildSetup previewDisk;
+    previewDisk.fileSizeLimit = 256 * 1024;
     ChildSetup noThreads;
     noThreads.preload = TAMO_NO_THREADS_LIBRARY;
     ChildSetup readerGone;
@@ -251,6 +253,20 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
         {"buttons in a folder that cannot be written", nullptr,
          with({"--buttons", "/proc/no-such-folder/bb.xml", "{dir}/clip.mp4"}), 1, {"old.mpg"}, "buttons '",
          ExpectNoProgress},
+        // A preview renders what it needs, no more: it fits where a whole
+        // menu would not.
+        {"preview on a nearly full disk",
+         [](const TempDir& d) {
+             Make("-f lavfi -i testsrc=s=720x576 -frames:v 1 " + d.File("busy.png"));
+             Make("-f lavfi -i testsrc2=s=320x240:r=25:d=4 -c:v mpeg4 -q:v 2 " + d.File("busy.mp4"));
+         },
+         {"-b", "{dir}/busy.png", "--preview", "{dir}/first.png", "--dvd", "pal", "--grid", "2x2", "{dir}/busy.mp4",
+          "{dir}/busy.mp4", "{dir}/busy.mp4", "{dir}/busy.mp4"},
+         0, {}, "",
+         [](const TempDir& d, const ToolResult&) {
+             EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("first.png")).frames.size(), 1u);
+         },
+         previewDisk},
         // The JSON lines' contract.
         {"no thread to render with", nullptr, with({"-j", "1", "{dir}/clip.mp4"}), 1, {"old.mpg"}, "thread", nullptr,
          noThreads},
