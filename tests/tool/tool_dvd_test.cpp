@@ -27,15 +27,7 @@ using tamo::test::Pixels;
 using tamo::test::TempDir;
 using tamo::test::ToolResult;
 
-// Standard output of a shell command.
-std::string Output(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string text;
-    if (!pipe) return text;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, got);
-    return text;
-}
+using tamo::test::Output;
 
 // One value of ffprobe's stream entries for the first stream of a kind.
 std::string Probe(const std::string& path, const std::string& streams, const std::string& entry) {

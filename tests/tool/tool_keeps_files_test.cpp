@@ -26,17 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using tamo::test::ChildSetup;
+using tamo::test::Output;
 using tamo::test::TempDir;
 using tamo::test::ToolResult;
 
-std::string Output(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string text;
-    if (!pipe) return text;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, got);
-    return text;
-}
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -1,6 +1,8 @@
 #include "tool_process.h"
 
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -103,6 +105,15 @@ ToolResult RunningTool::Finish() {
     result.err = m_errSoFar + m_pending;
     result.out = ReadFileBytes(m_outFile);
     return result;
+}
+
+std::string Output(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string text;
+    if (!pipe) return text;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, got);
+    return text;
 }
 
 ToolResult RunTool(const std::vector<std::string>& arguments, const std::string& outFile,

@@ -51,6 +51,9 @@ private:
     std::string m_pending;   // read but not yet returned
 };
 
+// Standard output of a shell command.
+std::string Output(const std::string& command);
+
 // Runs to the end.
 ToolResult RunTool(const std::vector<std::string>& arguments, const std::string& outFile,
                    const ChildSetup& setup = ChildSetup());
