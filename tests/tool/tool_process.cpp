@@ -1,6 +1,7 @@
 #include "tool_process.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -26,6 +27,11 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::s
         pipeEnds[0] = open("/dev/null", O_RDONLY);
     }
     const std::string preload = "LD_PRELOAD=" + setup.preload;
+    // A sanitizer build's runtime wants to come first in the library list;
+    // the preloaded library comes before it here, on purpose.
+    const char* sanitizerOptions = getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") +
+                                    ":verify_asan_link_order=0";
     std::vector<std::string> words = {TAMOMAKEMENU_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -43,7 +49,10 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::s
             setrlimit(RLIMIT_FSIZE, &limit);
             signal(SIGXFSZ, SIG_IGN);
         }
-        if (!setup.preload.empty()) putenv(const_cast<char*>(preload.c_str()));
+        if (!setup.preload.empty()) {
+            putenv(const_cast<char*>(preload.c_str()));
+            putenv(const_cast<char*>(asanOptions.c_str()));
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
