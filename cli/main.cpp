@@ -198,6 +198,26 @@ int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
     return status;
 }
 
+// Every name a render writes, temporaries included.
+std::vector<WrittenName> WrittenNames(const Delivery& delivery, const std::optional<ButtonFiles>& buttons) {
+    std::vector<WrittenName> written = delivery.Written();
+    if (buttons) {
+        const auto more = buttons->Written();
+        written.insert(written.end(), more.begin(), more.end());
+    }
+    return written;
+}
+
+// Whether --audio names a file that gives sound; false after saying why,
+// before anything is rendered.
+bool SoundSourceUsable(const Options& options, Reporter& reporter) {
+    if (options.audio.empty()) return true;
+    const std::string problem = SoundTrack::SourceProblem(options.audio);
+    if (problem.empty()) return true;
+    reporter.Text() << "tamomakemenu: sound '" << options.audio << "': " << problem << std::endl;
+    return false;
+}
+
 int Render(const Options& options, Reporter& reporter) {
     // Until the render starts, the first Ctrl-C ends the tool at once.
     InterruptGuard interrupts;
@@ -216,21 +236,10 @@ int Render(const Options& options, Reporter& reporter) {
     Delivery delivery(options);
     std::optional<ButtonFiles> buttons;
     if (!options.buttons.empty()) buttons.emplace(options);
-    std::vector<WrittenName> written = delivery.Written();
-    if (buttons) {
-        const auto more = buttons->Written();
-        written.insert(written.end(), more.begin(), more.end());
-    }
-    const std::string refused = RefusalToWrite(written, Inputs(options));
+    const std::string refused = RefusalToWrite(WrittenNames(delivery, buttons), Inputs(options));
     if (!refused.empty()) return reporter.Usage(refused);
     delivery.Claim();
-    if (!options.audio.empty()) {
-        const std::string problem = SoundTrack::SourceProblem(options.audio);
-        if (!problem.empty()) {
-            reporter.Text() << "tamomakemenu: sound '" << options.audio << "': " << problem << std::endl;
-            return kExitFailure;
-        }
-    }
+    if (!SoundSourceUsable(options, reporter)) return kExitFailure;
 
     plan.renderPath = delivery.RenderPath();
     plan.beforeMake = [&](std::ostream& report) { return buttons ? buttons->Reserve(report) : kExitSuccess; };
