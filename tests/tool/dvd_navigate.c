@@ -1,6 +1,9 @@
 /* Plays an authored DVD folder the way a player does, through libdvdnav,
  * and says what happened on standard output, one fact a line:
  *
+ *   menu-video ASPECT DENY the menu's display aspect code (0: 4:3, 3: 16:9)
+ *                          and what it denies (bit 0: letterbox, bit 1:
+ *                          pan-scan), once
  *   menu-start CELL        a menu cell began (again, when the menu loops)
  *   menu-still SECONDS     the menu stopped on a still (255: for ever)
  *   button N X0 X1 Y0 Y1   button N's area as the highlight holds it
@@ -61,6 +64,10 @@ int main(int argc, char** argv) {
                 title = titleNumber;
                 printf("title %d\n", title);
             } else if (dvdnav_is_domain_vtsm(nav) || dvdnav_is_domain_vmgm(nav)) {
+                if (menuStarts == 0) {
+                    printf("menu-video %u %u\n", dvdnav_get_video_aspect(nav),
+                           dvdnav_get_video_scale_permission(nav));
+                }
                 ++menuStarts;
                 printf("menu-start %d\n", cell->cellN);
             }
