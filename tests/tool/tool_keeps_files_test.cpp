@@ -220,7 +220,8 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
          {"-b", "{dir}/bg.png", "-o", "{dir}/out.mpg", "--grid", "1x1", "{dir}/clip.mp4"}, 2,
          {"out.mpg.partial-video.mpg"}, "is a folder"},
         {"symbolic link as the output", [](const TempDir& d) { fs::create_symlink("old.mpg", d.File("link.mpg")); },
-         {"-b", "{dir}/bg.png", "-o", "{dir}/link.mpg", "-s", "64x48", "--grid", "1x1", "{dir}/clip.mp4"}, 0, {}, "",
+         {"-b", "{dir}/bg.png", "-o", "{dir}/link.mpg", "-s", "64x48", "--grid", "1x1", "--silence", "{dir}/clip.mp4"},
+         0, {}, "",
          [](const TempDir& d, const ToolResult&) {
              EXPECT_TRUE(fs::is_symlink(d.File("link.mpg"))) << "the link was replaced";
              EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("old.mpg")).frames.size(), 25u) << "not written through";
