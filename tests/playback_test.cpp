@@ -36,6 +36,9 @@ struct Kind {
     const char* encoding;
 };
 const Kind kMp4WithBFrames{"mp4 with B-frames", "counter.mp4", "64x48", 10, " -c:v mpeg4 -bf 2 -g 50 -q:v 2"};
+// The sound first: stream 0 is the audio, whose time base is not the picture's.
+const Kind kMp4SoundFirst{"mp4 with its sound as stream 0", "counter-sound-first.mp4", "64x48", 10,
+                          " -f lavfi -i sine=r=8000 -map 1:a -map 0:v -shortest -c:a aac -c:v mpeg4 -bf 2 -g 50 -q:v 2"};
 const Kind kAvi{"avi", "counter.avi", "64x48", 10, " -c:v mpeg4 -bf 0 -g 50 -q:v 2"};
 const Kind kRealMedia{"rm through its script", "counter.rm", "64x48", 10, " -c:v rv10 -q:v 2"};
 // AMV: the players' fixed form, with its sound.
@@ -93,7 +96,7 @@ TEST_F(Playback, AStartShowsThePictureOfThatTimeFirst) {
     // At 15 a second, 12.5 s falls between pictures 187 and 188. The script
     // plays the .rm at 30000/1001 a second: its picture at 12.5125 s is the
     // source's picture 125.
-    const Case cases[] = {{kMp4WithBFrames, 125}, {kAvi, 125}, {kRealMedia, 125}, {kAmv, 188}};
+    const Case cases[] = {{kMp4WithBFrames, 125}, {kMp4SoundFirst, 125}, {kAvi, 125}, {kRealMedia, 125}, {kAmv, 188}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind.name);
         Reset();
