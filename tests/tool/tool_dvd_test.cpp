@@ -252,6 +252,19 @@ int ButtonsInFirstNavPack(const std::string& vob) {
     return static_cast<unsigned char>(bytes[at + kPciStart + kButtonCount]);
 }
 
+// The colour of a picture's first opaque pixel, as hexadecimal RGB.
+std::string FirstOpaquePixel(const std::string& png) {
+    const std::string rgba = Output("ffmpeg -v error -i '" + png + "' -f rawvideo -pix_fmt rgba -");
+    for (size_t at = 0; at + 4 <= rgba.size(); at += 4) {
+        if (static_cast<unsigned char>(rgba[at + 3]) != 255) continue;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x", static_cast<unsigned char>(rgba[at]),
+                      static_cast<unsigned char>(rgba[at + 1]), static_cast<unsigned char>(rgba[at + 2]));
+        return hex;
+    }
+    return "no opaque pixel in " + std::to_string(rgba.size()) + " bytes";
+}
+
 TEST_F(ToolDvd, ButtonsGoThroughSpumuxIntoAVideoTs) {
     const std::string clip = WhiteClip("clip.mp4", "64x48");
     const std::string menu = File("menu.vob");
@@ -261,6 +274,9 @@ TEST_F(ToolDvd, ButtonsGoThroughSpumuxIntoAVideoTs) {
                                    clip, clip});
     ASSERT_TRUE(result.exited && result.status == 0) << result.err;
     EXPECT_EQ(Probe("'" + File("menu & buttons-highlight.png") + "'", "v:0", "pix_fmt"), "rgba");
+    // Each picture's outline in its own colour: yellow to highlight, red to select.
+    EXPECT_EQ(FirstOpaquePixel(File("menu & buttons-highlight.png")), "ffff00");
+    EXPECT_EQ(FirstOpaquePixel(File("menu & buttons-select.png")), "ff0000");
 
     const std::string withButtons = File("buttons.vob");
     ASSERT_EQ(tamo::test::RunCommand("spumux -m dvd '" + xml + "' <" + menu + " >" + withButtons + " 2>" +
