@@ -195,17 +195,40 @@ struct DvdCase {
     int frameSamples;             // samples in one frame of it
     double fps;
     int height;
+    const char* bitRate;          // of the sound, as its frame headers say
+    int toneHz;                   // the source's tone, 0 for silence
 };
+
+// The pitch of a decoded stereo s16 track at 48000 a second over a stretch,
+// in Hz, from the left channel's sign changes; its loudest sample too.
+void MeasureTone(const std::string& pcm, double fromSeconds, double seconds, double& hz, int& peak) {
+    const size_t first = static_cast<size_t>(fromSeconds * 48000);
+    const size_t count = static_cast<size_t>(seconds * 48000);
+    int changes = 0;
+    peak = 0;
+    int16_t previous = 0;
+    for (size_t n = first; n < first + count && 4 * n + 1 < pcm.size(); ++n) {
+        const int16_t left = static_cast<int16_t>(static_cast<unsigned char>(pcm[4 * n]) |
+                                                  (static_cast<unsigned char>(pcm[4 * n + 1]) << 8));
+        peak = std::max(peak, std::abs(static_cast<int>(left)));
+        if (n > first && (left < 0) != (previous < 0)) ++changes;
+        previous = left;
+    }
+    hz = changes / 2.0 / seconds;
+}
 
 TEST_F(ToolDvd, PresetsWithSoundPassDvdauthor) {
     const std::string tone = Make("tone.wav", "-f lavfi -i sine=f=440:d=5 -ac 1 -ar 44100");
+    // Shorter than the menu: silence follows it to the menu's end.
+    const std::string shortTone = Make("short.wav", "-f lavfi -i sine=f=440:d=0.4 -ac 1 -ar 44100");
     const std::string background = Background();
     const std::string clip = WhiteClip("clip.mp4", "64x48");
     const std::vector<DvdCase> cases = {
-        {"pal", {"--audio", tone}, "mp2", 1152, 25.0, 576},
-        {"ntsc", {"--silence"}, "ac3", 1536, 30000.0 / 1001, 480},
-        {"ntsc", {"--audio", tone, "--audio-codec", "mp2"}, "mp2", 1152, 30000.0 / 1001, 480},
-        {"pal", {}, "", 0, 25.0, 576},
+        {"pal", {"--audio", tone}, "mp2", 1152, 25.0, 576, "224000", 440},
+        {"ntsc", {"--silence"}, "ac3", 1536, 30000.0 / 1001, 480, "192000", 0},
+        {"ntsc", {"--audio", tone, "--audio-codec", "mp2"}, "mp2", 1152, 30000.0 / 1001, 480, "224000", 440},
+        {"pal", {"--audio", shortTone}, "mp2", 1152, 25.0, 576, "224000", 440},
+        {"pal", {}, "", 0, 25.0, 576, "", 0},
     };
     for (const DvdCase& c : cases) {
         SCOPED_TRACE(std::string(c.standard) + " " + c.codec);
@@ -233,11 +256,22 @@ TEST_F(ToolDvd, PresetsWithSoundPassDvdauthor) {
         EXPECT_EQ(Probe(menu, "a:0", "codec_name"), c.codec);
         EXPECT_EQ(Probe(menu, "a:0", "sample_rate"), "48000");
         EXPECT_EQ(Probe(menu, "a:0", "channels"), "2");
+        EXPECT_EQ(Probe(menu, "a:0", "bit_rate"), c.bitRate);
         // Decoded back, the sound lasts the menu's length within one frame.
-        const double samples =
-            Output("ffmpeg -v error -i " + menu + " -map 0:a:0 -f s16le -ac 2 -ar 48000 -").size() / 4.0;
+        const std::string pcm = Output("ffmpeg -v error -i " + menu + " -map 0:a:0 -f s16le -ac 2 -ar 48000 -");
+        const double samples = pcm.size() / 4.0;
         const double menuSamples = frames / c.fps * 48000;
         EXPECT_NEAR(samples, menuSamples, c.frameSamples) << samples << " samples for " << menuSamples;
+        // It carries the source's tone (the sine source's is 1/8 of full scale).
+        double hz = 0;
+        int peak = 0;
+        MeasureTone(pcm, 0.05, 0.3, hz, peak);
+        if (c.toneHz == 0) {
+            EXPECT_LT(peak, 64);
+        } else {
+            EXPECT_NEAR(hz, c.toneHz, 10);
+            EXPECT_GT(peak, 2000);
+        }
     }
 }
 
