@@ -121,7 +121,8 @@ if ! { cmake -S "$copy" -B "$build" >>"$log" 2>&1 && cmake --build "$build" -j6 
     exit 2
 fi
 
-args=(--test-dir "$build" -j6)
+# The failures in full go to the log, for a look at what caught the plant.
+args=(--test-dir "$build" -j6 --output-on-failure)
 [ -n "$filter" ] && args+=(-R "$filter")
 if bash "$copy/tools/run-ctest.sh" "${args[@]}" >>"$log" 2>&1; then
     echo "not caught${filter:+ (tests matching $filter)}"
@@ -135,6 +136,6 @@ if [ -z "$failed" ]; then
     echo "plant.sh: the suite did not run as it should (log: $log)" >&2
     exit 2
 fi
-echo "caught by:"
+echo "caught by (details in $log):"
 printf '%s\n' "$failed" | sed 's/^/  /'
 exit 0
