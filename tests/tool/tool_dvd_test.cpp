@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -443,6 +448,55 @@ TEST_F(ToolDvd, CtrlCWithSoundFinishesAShorterMenuWithItsSound) {
     EXPECT_NEAR(samples, frames / 25.0 * 48000, 1152);
     for (const auto& entry : std::filesystem::directory_iterator(Dir().Path())) {
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+    }
+}
+
+// Once the menu is rendered the sound is added, from a source that here is
+// a FIFO, so the test knows when that phase has begun: the tool holds it
+// open for reading. A first Ctrl-C then abandons the sound and the output;
+// a second one ends the tool at once, even while it waits for the sound.
+TEST_F(ToolDvd, CtrlCWhileTheSoundIsAddedAbandonsItAndASecondEndsAtOnce) {
+    const std::string background = Background({128, 96});
+    const std::string clip = WhiteClip("clip.mp4", "64x48");
+    const std::string tone = Make("tone.wav", "-f lavfi -i sine=f=440:d=5 -ac 1 -ar 44100");
+    std::signal(SIGPIPE, SIG_IGN);  // the tool may close the FIFO before all is written
+    for (const int interrupts : {1, 2}) {
+        SCOPED_TRACE(std::to_string(interrupts) + " interrupts");
+        const std::string fifo = File("sound" + std::to_string(interrupts) + ".wav");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const std::string menu = File("menu" + std::to_string(interrupts) + ".mpg");
+        tamo::test::RunningTool tool({"-q", "-b", background, "-o", menu, "-s", "128x96", "-t", "1", "--audio", fifo,
+                                      clip + "@0,0,64x48"},
+                                     File("stdout.txt"));
+        int writer = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_GE(writer, 0) << "the tool never opened the sound";
+        tool.Signal(SIGINT);
+        if (interrupts == 2) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            tool.Signal(SIGINT);
+            EXPECT_TRUE(tool.EndsWithin(std::chrono::seconds(1))) << "the tool was still running after the second";
+        } else {
+            // The sound arrives after the interrupt.
+            fcntl(writer, F_SETFL, fcntl(writer, F_GETFL) & ~O_NONBLOCK);
+            const std::string bytes = tamo::test::ReadFileBytes(tone);
+            for (size_t at = 0; at < bytes.size();) {
+                const ssize_t wrote = write(writer, bytes.data() + at, bytes.size() - at);
+                if (wrote <= 0) break;
+                at += static_cast<size_t>(wrote);
+            }
+        }
+        close(writer);
+        const ToolResult result = tool.Finish();
+        ASSERT_TRUE(result.exited) << result.err;
+        EXPECT_EQ(result.status, 130) << result.err;
+        if (interrupts == 1) {
+            EXPECT_EQ(result.err, "tamomakemenu: stopped while adding the sound; nothing was written\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists(menu));
     }
 }
 
