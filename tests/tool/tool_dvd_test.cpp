@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +166,25 @@ TEST_F(ToolDvd, InASixteenByNineDvdMenuFilmsKeepTheirShapeAsShown) {
     EXPECT_EQ(log.find("aspect ratio was not autodetected"), std::string::npos) << log;
 }
 
+// The menu the library makes itself of one clip stretched to 112x40 at 8,10
+// of a 128x96 picture, one second long, with the threads given.
+std::string LibrarysOwnMenu(const std::string& background, const std::string& clip, const std::string& path,
+                            int threads) {
+    av_log_set_level(AV_LOG_QUIET);
+    TAMO_HANDLE handle = TamoMakeMenu_Open();
+    if (handle == nullptr) return "";
+    int32_t number = 0;
+    TamoMakeMenu_SetFrameSize(handle, 128, 96);
+    const bool made = TamoMakeMenu_SetBkPicture(handle, background.c_str()) == 1 &&
+                      TamoMakeMenu_AddVideo(handle, clip.c_str(), &number) == 1 &&
+                      TamoMakeMenu_SetVideoPos(handle, number, 10, 8, 112, 40) == 1 &&
+                      TamoMakeMenu_SetFrameRate(handle, 25.0f) == 1 && TamoMakeMenu_SetCutTime(handle, 0, 1) == 1 &&
+                      TamoMakeMenu_SetThreads(handle, threads) == 1 &&
+                      TamoMakeMenu_SetOutputPath(handle, path.c_str()) == 1 && TamoMakeMenu_Make(handle) == 1;
+    TamoMakeMenu_Close(handle);
+    return made ? tamo::test::ReadFileBytes(path) : "";
+}
+
 TEST_F(ToolDvd, FitStretchGivesTheLibrarysOwnOutputByteForByte) {
     const std::string background = Background({128, 96});
     const std::string clip = WhiteClip("square.mp4", "64x48");
@@ -173,24 +193,51 @@ TEST_F(ToolDvd, FitStretchGivesTheLibrarysOwnOutputByteForByte) {
     const ToolResult result = Run({"-q", "-j", "1", "-b", background, "-o", byTool, "-s", "128x96", "-t", "1",
                                    "--fit", "stretch", clip + "@8,10,112x40"});
     ASSERT_TRUE(result.exited && result.status == 0) << result.err;
-
-    const std::string byLibrary = File("library.mpg");
-    av_log_set_level(AV_LOG_QUIET);
-    TAMO_HANDLE handle = TamoMakeMenu_Open();
-    ASSERT_NE(handle, nullptr);
-    int32_t number = 0;
-    TamoMakeMenu_SetFrameSize(handle, 128, 96);
-    ASSERT_EQ(TamoMakeMenu_SetBkPicture(handle, background.c_str()), 1);
-    ASSERT_EQ(TamoMakeMenu_AddVideo(handle, clip.c_str(), &number), 1);
-    TamoMakeMenu_SetVideoPos(handle, number, 10, 8, 112, 40);
-    TamoMakeMenu_SetFrameRate(handle, 25.0f);
-    TamoMakeMenu_SetCutTime(handle, 0, 1);
-    TamoMakeMenu_SetOutputPath(handle, byLibrary.c_str());
-    ASSERT_EQ(TamoMakeMenu_Make(handle), 1);
-    TamoMakeMenu_Close(handle);
-    const std::string expected = tamo::test::ReadFileBytes(byLibrary);
+    const std::string expected = LibrarysOwnMenu(background, clip, File("library.mpg"), 1);
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(tamo::test::ReadFileBytes(byTool) == expected);
+}
+
+// -j N is the library's SetThreads(N), and without it the tool takes the
+// processors it may run on (its CPU affinity, as taskset sets it).
+TEST_F(ToolDvd, ThreadsAreTheLibrarysAndFollowTheAffinity) {
+    const std::string background = Background({128, 96});
+    const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=64x48:r=25:d=2 -c:v mpeg4 -q:v 2");
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    // Two of the processors this test may use (one where it has only one).
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &two);
+    }
+    struct Case {
+        std::vector<std::string> threadOptions;
+        bool onTwoProcessors;
+        int threads;  // the library's SetThreads that gives the same bytes
+    };
+    const Case cases[] = {{{"-j", "1"}, false, 1}, {{"-j", "3"}, false, 3}, {{"--threads", "64"}, false, 64},
+                          {{}, true, CPU_COUNT(&two)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.threads);
+        const std::string byTool = File("tool" + std::to_string(c.threads) + ".mpg");
+        std::vector<std::string> arguments = c.threadOptions;
+        arguments.insert(arguments.end(), {"-q", "-b", background, "-o", byTool, "-s", "128x96", "-t", "1", "--fit",
+                                           "stretch", clip + "@8,10,112x40"});
+        if (c.onTwoProcessors) {
+            ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+        }
+        const ToolResult result = Run(arguments);
+        if (c.onTwoProcessors) {
+            ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+        }
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+        const std::string expected =
+            LibrarysOwnMenu(background, clip, File("library" + std::to_string(c.threads) + ".mpg"), c.threads);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(tamo::test::ReadFileBytes(byTool) == expected);
+    }
 }
 
 struct DvdCase {
