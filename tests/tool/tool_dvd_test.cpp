@@ -448,14 +448,16 @@ TEST_F(ToolDvd, JsonLinesParseWhateverTheFileNamesHold) {
         std::vector<std::string> arguments;
         std::string output;
         int status;
+        std::string frames;   // "frame/frames" of the last progress line, "-" without one
         std::string message;  // a part of the last line's message
     };
     const std::vector<Case> cases = {
+        // 2 s at 25 a second: 51 frames.
         {{"-b", background, "-o", File(odd + ".mpg"), "-s", "128x96", "-t", "2", clip + "@0,0,64x48"},
-         File(oddAsUtf8 + ".mpg"), 0, ""},
+         File(oddAsUtf8 + ".mpg"), 0, "51/51", ""},
         {{"-b", background, "-o", File("menu.mpg"), "-s", "128x96", File(odd + ".mp4") + "@0,0,64x48"},
-         File("menu.mpg"), 1, "video 1 '" + File(oddAsUtf8 + ".mp4") + "': the file does not exist"},
-        {{"-b", background, "-o", File("menu.mpg"), "--grid", "0x0", clip}, File("menu.mpg"), 2, "--grid wants"},
+         File("menu.mpg"), 1, "-", "video 1 '" + File(oddAsUtf8 + ".mp4") + "': the file does not exist"},
+        {{"-b", background, "-o", File("menu.mpg"), "--grid", "0x0", clip}, File("menu.mpg"), 2, "-", "--grid wants"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"--progress", "json"};
@@ -465,7 +467,7 @@ TEST_F(ToolDvd, JsonLinesParseWhateverTheFileNamesHold) {
         EXPECT_EQ(result.status, c.status) << result.err;
         tamo::test::WriteFileBytes(File("stderr.txt"), result.err);
         const std::string checked = Output("python3 " TAMO_TOOL_TEST_DIR "/check_json_lines.py " + File("stderr.txt"));
-        const std::string expected = std::to_string(c.status) + "\n" + Hex(c.output) + "\n";
+        const std::string expected = std::to_string(c.status) + "\n" + Hex(c.output) + "\n" + c.frames + "\n";
         EXPECT_EQ(checked.substr(0, expected.size()), expected) << result.err;
         EXPECT_NE(checked.find(c.message, expected.size()), std::string::npos) << checked;
     }
