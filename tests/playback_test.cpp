@@ -2,6 +2,7 @@
 // their own picture number N: the left half of each picture is grey level
 // 16 + 13 x (N mod 16), the right half 16 + 13 x (N / 16).
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -119,9 +120,12 @@ TEST_F(Playback, ALoopedVideoGoesBackToItsStartPicture) {
         int startMilliseconds;
         int firstPicture;
         int pictures;  // from the start picture to the end, one pass
+        bool removedOnceAdded;
     };
-    // The avi seeks back; the AMV file is read again from its beginning.
-    const Case cases[] = {{kAvi, 0, 0, 50}, {kAvi, 400, 10, 40}, {kAmv, 400, 6, 24}};
+    // The avi seeks back in the file it holds open: its name may be gone by
+    // then, which would leave nothing to open again. The AMV file is read
+    // again from its beginning, so its name stays.
+    const Case cases[] = {{kAvi, 0, 0, 50, true}, {kAvi, 400, 10, 40, true}, {kAmv, 400, 6, 24, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind.name) + " from " + std::to_string(c.startMilliseconds) + " ms");
         Reset();
@@ -131,7 +135,11 @@ TEST_F(Playback, ALoopedVideoGoesBackToItsStartPicture) {
         pacer.rate = 25;
         Add(MakeCounter(pacer, 11));
         const Kind clip{c.kind.name, c.kind.file, c.kind.size, c.kind.file == kAvi.file ? 25 : 15, c.kind.encoding};
-        const int looped = Add(MakeCounter(clip, 2));
+        const std::string clipPath = MakeCounter(clip, 2);
+        const int looped = Add(clipPath);
+        if (c.removedOnceAdded) {
+            ASSERT_EQ(std::remove(clipPath.c_str()), 0);
+        }
         ASSERT_EQ(m_object->SetVideoStart(looped, c.startMilliseconds), 1);
         ASSERT_EQ(m_object->SetVideoLoop(looped, 1), 1);
         const DecodedVideo menu = Render(10);
