@@ -19,10 +19,10 @@
 #include <gtest/gtest.h>
 
 #include "api/TamoMakeMenu.h"
-#include "api/debug_trace.h"
+#include "base/debug_trace.h"
 #include "crash_site.h"
 #include "failing_allocator.h"
-#include "menu/result_codes.h"
+#include "base/result_codes.h"
 #include "support/test_support.h"
 
 extern "C" {
@@ -233,12 +233,15 @@ TEST_P(OutOfMemory, EveryFailureLeavesACodeAndNothingCrashes) {
                 continue;
             }
             ownCodes += WIFEXITED(status) && WEXITSTATUS(status) == kHeldWithOwnCode;
-            EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == kHeld || WEXITSTATUS(status) == kHeldWithOwnCode))
-                << what;
+            const bool held =
+                WIFEXITED(status) && (WEXITSTATUS(status) == kHeld || WEXITSTATUS(status) == kHeldWithOwnCode);
+            EXPECT_TRUE(held) << what;
         }
     }
     // Where operator new fails too, some failure is the export's own.
-    if (FailsTheSystemAllocator()) EXPECT_GT(ownCodes, 0) << "never the code 0x" << std::hex << OwnOutOfMemoryCode(GetParam());
+    if (FailsTheSystemAllocator()) {
+        EXPECT_GT(ownCodes, 0) << "never the code 0x" << std::hex << OwnOutOfMemoryCode(GetParam());
+    }
 }
 
 // The trace runs in every export, and looks the switch up again for every
