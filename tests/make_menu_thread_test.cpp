@@ -15,7 +15,19 @@ namespace {
 
 using tamo::test::DecodedVideo;
 using tamo::test::DecodeVideoFile;
-using MakeMenuThreads = tamo::test::MenuFixture;
+class MakeMenuThreads : public tamo::test::MenuFixture {
+protected:
+    // A menu of one red clip of the given pictures on a CIF background,
+    // made with the threads given (1: the calling thread's own loop).
+    void NewMenu(int threads, int pictures, int seconds) {
+        Reset();
+        SetBackground("blue", "352x288");
+        AddClip("red", pictures, 8, 8, 160, 120);
+        m_object->SetCutTime(0, seconds);
+        m_object->SetThreads(threads);
+        SetOutput("menu" + std::to_string(threads) + ".mpg");
+    }
+};
 
 // Runs Make on a worker thread while this thread polls the progress, keeping
 // every change it sees, until Make ends or stopWhen returns true; then asks
@@ -45,12 +57,7 @@ constexpr int kThreadCounts[] = {1, 3};
 TEST_F(MakeMenuThreads, StopFromAnotherThreadEndsEarlyAndCompletesTheFile) {
     for (const int threads : kThreadCounts) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        Reset();
-        SetBackground("blue", "352x288");
-        AddClip("red", 1000, 8, 8, 160, 120);
-        m_object->SetCutTime(0, 40);
-        m_object->SetThreads(threads);
-        SetOutput("menu" + std::to_string(threads) + ".mpg");
+        NewMenu(threads, 1000, 40);
         std::vector<int32_t> seen;
         // 5 % is 50 of the 1000 frames the menu would have without a stop.
         const int result = MakeWhileWatching(m_object.get(), seen, [](int32_t progress) { return progress >= 5; });
@@ -70,12 +77,7 @@ TEST_F(MakeMenuThreads, StopFromAnotherThreadEndsEarlyAndCompletesTheFile) {
 TEST_F(MakeMenuThreads, ProgressSeenByAnotherThreadRisesToOneHundred) {
     for (const int threads : kThreadCounts) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        Reset();
-        SetBackground("blue", "352x288");
-        AddClip("red", 200, 8, 8, 160, 120);
-        m_object->SetCutTime(0, 4);
-        m_object->SetThreads(threads);
-        SetOutput("menu" + std::to_string(threads) + ".mpg");
+        NewMenu(threads, 200, 4);
         std::vector<int32_t> seen;
         EXPECT_EQ(MakeWhileWatching(m_object.get(), seen, [](int32_t) { return false; }), 1);
         seen.push_back(TamoMakeMenu_GetProgress(m_object.get()));
