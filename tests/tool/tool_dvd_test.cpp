@@ -500,15 +500,28 @@ TEST_F(ToolDvd, CtrlCWithSoundFinishesAShorterMenuWithItsSound) {
     }
 }
 
+// Writes bytes of a sound into a FIFO as a slow source gives them: one every
+// 10 ms for the time given, from `at` on; where the next one starts.
+size_t Trickle(int fifo, const std::string& bytes, size_t at, std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end && at < bytes.size()) {
+        if (write(fifo, bytes.data() + at, 1) == 1) ++at;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return at;
+}
+
 // Once the menu is rendered the sound is added, from a source that here is
-// a FIFO, so the test knows when that phase has begun: the tool holds it
-// open for reading. A first Ctrl-C then abandons the sound and the output;
-// a second one ends the tool at once, even while it waits for the sound.
+// a FIFO, so the test knows when that phase has begun (the tool holds it open
+// for reading) and gives the sound slowly. A first Ctrl-C then abandons the
+// sound and the output; a second one ends the tool at once, even while it
+// still waits for the sound.
 TEST_F(ToolDvd, CtrlCWhileTheSoundIsAddedAbandonsItAndASecondEndsAtOnce) {
     const std::string background = Background({128, 96});
     const std::string clip = WhiteClip("clip.mp4", "64x48");
-    const std::string tone = Make("tone.wav", "-f lavfi -i sine=f=440:d=5 -ac 1 -ar 44100");
+    const std::string tone = tamo::test::ReadFileBytes(Make("tone.wav", "-f lavfi -i sine=f=440:d=5 -ac 1 -ar 44100"));
     std::signal(SIGPIPE, SIG_IGN);  // the tool may close the FIFO before all is written
+    constexpr std::chrono::milliseconds kWhile(100);
     for (const int interrupts : {1, 2}) {
         SCOPED_TRACE(std::to_string(interrupts) + " interrupts");
         const std::string fifo = File("sound" + std::to_string(interrupts) + ".wav");
@@ -523,17 +536,20 @@ TEST_F(ToolDvd, CtrlCWhileTheSoundIsAddedAbandonsItAndASecondEndsAtOnce) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ASSERT_GE(writer, 0) << "the tool never opened the sound";
+        // The tool reads the first bytes; its reading of the header can take
+        // no stop until 2048 of them have come.
+        size_t at = Trickle(writer, tone, 0, kWhile);
         tool.Signal(SIGINT);
+        at = Trickle(writer, tone, at, kWhile);
         if (interrupts == 2) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             tool.Signal(SIGINT);
+            Trickle(writer, tone, at, kWhile);
             EXPECT_TRUE(tool.EndsWithin(std::chrono::seconds(1))) << "the tool was still running after the second";
         } else {
-            // The sound arrives after the interrupt.
+            // The rest of the sound at once.
             fcntl(writer, F_SETFL, fcntl(writer, F_GETFL) & ~O_NONBLOCK);
-            const std::string bytes = tamo::test::ReadFileBytes(tone);
-            for (size_t at = 0; at < bytes.size();) {
-                const ssize_t wrote = write(writer, bytes.data() + at, bytes.size() - at);
+            while (at < tone.size()) {
+                const ssize_t wrote = write(writer, tone.data() + at, tone.size() - at);
                 if (wrote <= 0) break;
                 at += static_cast<size_t>(wrote);
             }
