@@ -58,10 +58,12 @@ near "$(mean_colour menu.mpg 12 16:200:160:188)" "128 128 128" || { echo "FAIL: 
 # Ctrl+C typed on the terminal while the menu renders: the main thread stops
 # it, and the file is a valid, shorter menu. (Mono raises CancelKeyPress only
 # for a program on a terminal: script(1) gives it one, and the Ctrl+C goes in
-# through it.) A large master video makes the rendering last about a second.
+# through it; its console takes a terminal it knows, whatever TERM the caller
+# has, "dumb" included, where it would not.) A large master video makes the
+# rendering last about a second.
 ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=3840x2160:rate=25:duration=1.1 -c:v ffv1 large.mkv
 mkfifo keys
-script -qfec "mono make_menu.exe back.png large.mkv stopped.mpg" typescript.txt <keys >/dev/null 2>&1 &
+TERM=xterm script -qfec "mono make_menu.exe back.png large.mkv stopped.mpg" typescript.txt <keys >/dev/null 2>&1 &
 session=$!
 exec 9>keys
 for _ in $(seq 600); do grep -q '[1-9][0-9]*% done' typescript.txt 2>/dev/null && break; sleep 0.05; done
