@@ -19,8 +19,9 @@ packages=(
     # The Windows build: FFmpeg's assembly, Debian's source packages, the
     # package's zip files, and Wine (32-bit too) for its tests.
     nasm dpkg-dev zip wine wine64 wine32:i386
-    # The Debian packages of the project and their checks.
-    debhelper fakeroot lintian
+    # The Debian packages of the project and their checks (dpkg-buildpackage
+    # wants build-essential, which a minimal system lacks).
+    build-essential debhelper fakeroot lintian
     # The Pascal unit's test: Free Pascal, its sources for the Windows units
     # and fpcmake; the C# class's: Mono's compiler and runtime.
     fp-compiler fp-utils fpc-source mono-mcs mono-runtime
