@@ -8,10 +8,8 @@
 #   bash tools/build-ffmpeg-windows.sh ARCH     (ARCH: i686 or x86_64)
 #
 # Prints the installation prefix on its last line. TAMOMAKEMENU_CACHE sets
-# the cache folder. Without it the cache is /var/cache/tamomakemenu where the
-# build is there already or the user may write; elsewhere (an ordinary user
-# on a machine where root has not made that folder for them) it is the
-# user's own, $XDG_CACHE_HOME/tamomakemenu, or ~/.cache/tamomakemenu.
+# the cache folder; without it the cache is /var/cache/tamomakemenu, or the
+# user's own where that cannot be written (tools/cache-folder.sh).
 set -euo pipefail
 
 arch=${1:?usage: build-ffmpeg-windows.sh i686|x86_64}
@@ -50,21 +48,8 @@ configure_flags=(
 key=$(printf '%s\n' "$version" "$arch" "${configure_flags[@]}" | sha256sum | cut -c1-16)
 build_name=${version//[:+~]/_}-$arch-$key
 
-# Whether this user may keep builds in the cache folder given, made where missing.
-cache_writable() {
-    mkdir -p "$1/ffmpeg-windows" 2>/dev/null && [ -w "$1" ] && [ -w "$1/ffmpeg-windows" ]
-}
-system_cache=/var/cache/tamomakemenu
-if [ -n "${TAMOMAKEMENU_CACHE:-}" ]; then
-    cache_root=$TAMOMAKEMENU_CACHE
-elif [ -f "$system_cache/ffmpeg-windows/$build_name/.complete" ] || cache_writable "$system_cache"; then
-    cache_root=$system_cache
-else
-    user_cache_home=${XDG_CACHE_HOME:-}
-    [[ $user_cache_home == /* ]] || user_cache_home=$HOME/.cache
-    cache_root=$user_cache_home/tamomakemenu
-    echo "build-ffmpeg-windows: $system_cache cannot be written here; the cache is $cache_root" >&2
-fi
+source "$(dirname "$0")/cache-folder.sh"
+cache_root=$(tamo_cache_folder "ffmpeg-windows/$build_name")
 prefix="$cache_root/ffmpeg-windows/$build_name"
 
 if [ -f "$prefix/.complete" ]; then

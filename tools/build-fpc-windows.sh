@@ -10,15 +10,18 @@
 #
 # Prints the prefix on its last line; PREFIX/bin/fpc-i386-win32 and
 # PREFIX/bin/fpc-x86_64-win64 compile a program for each architecture (the
-# usual compiler options follow). TAMOMAKEMENU_CACHE sets the cache folder
-# (default /var/cache/tamomakemenu).
+# usual compiler options follow). TAMOMAKEMENU_CACHE sets the cache folder;
+# without it the cache is /var/cache/tamomakemenu, or the user's own where
+# that cannot be written (tools/cache-folder.sh).
 set -euo pipefail
 
-cache_root=${TAMOMAKEMENU_CACHE:-/var/cache/tamomakemenu}
 source_version=$(dpkg-query -W -f='${Version}' fpc-source)
 compiler_version=$(dpkg-query -W -f='${Version}' fp-compiler)
 key=$(cat "$0" | sha256sum | cut -c1-16)
-prefix="$cache_root/fpc-windows/${source_version//[:+~]/_}-$key"
+build_name=${source_version//[:+~]/_}-$key
+source "$(dirname "$0")/cache-folder.sh"
+cache_root=$(tamo_cache_folder "fpc-windows/$build_name")
+prefix="$cache_root/fpc-windows/$build_name"
 
 if [ -f "$prefix/.complete" ]; then
     echo "build-fpc-windows: cached"

@@ -1,0 +1,23 @@
+# Sourced by the scripts that keep slow builds in a cache outside the work
+# tree. tamo_cache_folder BUILD prints the cache folder for BUILD (its path
+# below the cache, such as ffmpeg-windows/NAME): TAMOMAKEMENU_CACHE where it
+# is set; else /var/cache/tamomakemenu where BUILD is complete there or this
+# user may write there (making the folder where it is missing); else, for an
+# ordinary user where root has not made that folder for them, the user's
+# own, $XDG_CACHE_HOME/tamomakemenu or ~/.cache/tamomakemenu.
+tamo_cache_folder() {
+    local build=$1 system=/var/cache/tamomakemenu user_cache_home
+    if [ -n "${TAMOMAKEMENU_CACHE:-}" ]; then
+        echo "$TAMOMAKEMENU_CACHE"
+        return
+    fi
+    if [ -f "$system/$build/.complete" ] ||
+        { mkdir -p "$system/${build%%/*}" 2>/dev/null && [ -w "$system" ] && [ -w "$system/${build%%/*}" ]; }; then
+        echo "$system"
+        return
+    fi
+    user_cache_home=${XDG_CACHE_HOME:-}
+    [[ $user_cache_home == /* ]] || user_cache_home=$HOME/.cache
+    echo "$(basename "$0" .sh): $system cannot be written here; the cache is $user_cache_home/tamomakemenu" >&2
+    echo "$user_cache_home/tamomakemenu"
+}
