@@ -39,6 +39,16 @@ mono make_menu.exe back.png missing.avi missing.mpg >out.txt 2>err.txt || status
 grep -q "TamoMakeMenu_AddVideo failed with code 0x00C2B002" err.txt || { echo "FAIL: $(cat err.txt)"; exit 1; }
 [ ! -e missing.mpg ] || { echo "FAIL: a failed host left missing.mpg"; exit 1; }
 
+# An output that names an input, in another spelling too: refused with
+# status 2, the input left as it was.
+cp clip.avi same.avi
+for output in same.avi ./same.avi "$work/same.avi" back.png; do
+    status=0
+    mono make_menu.exe back.png same.avi "$output" >/dev/null 2>&1 || status=$?
+    [ $status = 2 ] || { echo "FAIL: the output $output, an input: exit status $status"; exit 1; }
+done
+cmp -s clip.avi same.avi || { echo "FAIL: the C# host overwrote its video"; exit 1; }
+
 mono make_menu.exe back.png clip.avi menu.mpg >out.txt
 cat out.txt
 grep -q "interface 1.1" out.txt || { echo "FAIL: no interface version"; exit 1; }
