@@ -6,12 +6,14 @@
 // Make runs on a worker thread while the main thread shows the progress;
 // Ctrl+C asks the main thread to stop the menu, which then ends early, as a
 // valid but shorter file. Exit status: 0 when Make succeeded, 1 when a call
-// failed (its result code is printed), 2 for wrong arguments, 3 when the menu
-// was stopped.
+// failed (its result code is printed), 2 for wrong arguments (an output that
+// names one of the inputs among them: the library would write over the file
+// it reads), 3 when the menu was stopped.
 //
 // Mono: mcs -out:make_menu.exe make_menu.cs ../include/TamoMakeMenu.cs
 // .NET: add both files to a console project; the DLL goes beside the program.
 using System;
+using System.IO;
 using System.Threading;
 using TamoMakeMenu;
 
@@ -22,6 +24,22 @@ public static class MakeMenuExample
     const float FramesPerSecond = 25.0f;
     const int MenuSeconds = 1;
 
+    // True when both names are one path, written in whatever way (and in
+    // whatever case on Windows, whose file names ignore it).
+    static bool SamePath(string first, string second)
+    {
+        var comparison = Path.DirectorySeparatorChar == '\\' ? StringComparison.OrdinalIgnoreCase
+                                                               : StringComparison.Ordinal;
+        try
+        {
+            return string.Equals(Path.GetFullPath(first), Path.GetFullPath(second), comparison);
+        }
+        catch (Exception e) when (e is ArgumentException || e is NotSupportedException || e is PathTooLongException)
+        {
+            return false;
+        }
+    }
+
     public static int Main(string[] args)
     {
         if (args.Length != 3)
@@ -30,6 +48,11 @@ public static class MakeMenuExample
             return 2;
         }
         string background = args[0], video = args[1], output = args[2];
+        if (SamePath(output, background) || SamePath(output, video))
+        {
+            Console.Error.WriteLine("make_menu: the output '{0}' is one of the inputs; choose another name", output);
+            return 2;
+        }
         uint version = NativeMethods.TamoMakeMenu_GetVersion();
         Console.WriteLine("make_menu: TamoMakeMenu interface {0}.{1}", version >> 16, version & 0xFFFF);
 
