@@ -86,4 +86,14 @@ frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream
     stopped.mpg)
 [ "$frames" -gt 0 ] && [ "$frames" -lt 26 ] || { echo "FAIL: stopped.mpg has $frames frames"; exit 1; }
 echo "stopped by Ctrl+C: stopped.mpg decodes to $frames of 26 frames"
+# MenuMaker disposed while Make runs on another thread: no crash, Make
+# returns, and its file is a valid, shorter menu.
+mcs -warnaserror -out:dispose_during_make.exe "$source/tests/bindings/dispose_during_make.cs" "$source/api/TamoMakeMenu.cs"
+cp make_menu.exe.config dispose_during_make.exe.config
+mono dispose_during_make.exe back.png large.mkv disposed.mpg >dispose.txt 2>&1 ||
+    { echo "FAIL: disposed while making: $(tail -n 5 dispose.txt)"; exit 1; }
+frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 \
+    disposed.mpg)
+[ "$frames" -gt 0 ] && [ "$frames" -lt 26 ] || { echo "FAIL: disposed.mpg has $frames frames"; exit 1; }
+echo "disposed while making: disposed.mpg decodes to $frames of 26 frames"
 echo "PASS: the C# example under Mono made menu.mpg: 26 frames of 720x576, the video in the middle"
