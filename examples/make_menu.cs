@@ -85,8 +85,19 @@ public static class MakeMenuExample
             };
             Console.CancelKeyPress += onCancel;
 
-            int made = 0;
-            var worker = new Thread(() => { made = NativeMethods.TamoMakeMenu_Make(menu.Handle); });
+            bool made = false;
+            var worker = new Thread(() =>
+            {
+                try
+                {
+                    menu.Make();
+                    made = true;
+                }
+                catch (MenuMakerException)
+                {
+                    // Its code is read below.
+                }
+            });
             worker.Start();
             int shown = -1;
             bool stopping = false;
@@ -108,7 +119,7 @@ public static class MakeMenuExample
             Console.CancelKeyPress -= onCancel;
             if (menu.Progress != shown) Console.WriteLine("make_menu: {0}% done", menu.Progress);
 
-            if (made == 0)
+            if (!made)
             {
                 Console.Error.WriteLine("make_menu: rendering '{0}' failed with code 0x{1:X8}", output, menu.LastError);
                 return 1;
