@@ -11,7 +11,7 @@ packages=(
     clang libclang-rt-14-dev
     g++-mingw-w64-i686 g++-mingw-w64-x86-64
     nlohmann-json3-dev
-    dvdauthor groff-base man-db bash-completion
+    dvdauthor libdvdnav-dev groff-base man-db bash-completion
     # The Windows build: FFmpeg's assembly, Debian's source packages, the
     # package's zip files, and Wine (32-bit too) for its tests.
     nasm dpkg-dev zip wine wine64 wine32:i386

@@ -3,7 +3,7 @@
 #
 #   wine_end_to_end.sh CASE
 #
-# CASE: render | registry | paths | open-elsewhere | tool | tool-stop | package |
+# CASE: render | registry | paths | open-elsewhere | tool | tool-files | tool-stop | package |
 # pascal-package.
 # The environment names the programs (set by tests/windows/CMakeLists.txt):
 # TAMO_WINE_RUN, TAMO_DLL, TAMO_HOST, TAMO_HOLD, TAMO_TOOL; for package also
@@ -157,6 +157,39 @@ tool)
     [ "$(frames_of out/menu.mpg)" = 51 ] || fail "menu frames $(frames_of out/menu.mpg)"
     [ "$(size_of out/menu.mpg)" = 720x576 ] || fail "menu size $(size_of out/menu.mpg)"
     [ -e tmp.avs ] || fail "no script beside tamomakemenu.exe"
+    ;;
+tool-files)
+    # Nothing the tool was not asked to write changes, a failed run keeps the
+    # file that was there, and a sound that changes midway keeps its pitch.
+    cp "$TAMO_TOOL" tamomakemenu.exe
+    tool() { wine_run "$(windows_path "$work/tamomakemenu.exe")" "$@"; }
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 back.png
+    make_clip a.avi red 4 -c:v mpeg4
+    cp back.png back-kept.png
+    status=0
+    tool -q -b back.png --preview back.png --grid 1x1 a.avi 2>err.txt || status=$?
+    [ $status = 2 ] || fail "--preview over the background: status $status: $(cat err.txt)"
+    cmp -s back.png back-kept.png || fail "the background was overwritten"
+    echo "the menu that was here before" >old.gxf
+    cp old.gxf old-kept.gxf
+    status=0
+    tool -q -b back.png -o old.gxf -s 352x288 --grid 1x1 a.avi 2>err.txt || status=$?
+    [ $status = 1 ] || fail "refused header: status $status: $(cat err.txt)"
+    cmp -s old.gxf old-kept.gxf || fail "a refused header destroyed the old file"
+    ls | grep -q partial && fail "temporary files left: $(ls)"
+    ffmpeg_quiet -f lavfi -i sine=f=440:d=2 -ac 2 -ar 48000 -c:a aac part1.aac
+    ffmpeg_quiet -f lavfi -i sine=f=880:d=2 -ac 1 -ar 8000 -c:a aac part2.aac
+    cat part1.aac part2.aac >tone.aac
+    tool -q -b back.png -o menu.mpg -s 320x240 -t 4 --audio tone.aac --grid 1x1 a.avi 2>err.txt ||
+        fail "a sound that turns mono: $(cat err.txt)"
+    ffmpeg -nostdin -v error -i menu.mpg -map 0:a:0 -ac 1 -ar 48000 -f s16le sound.raw
+    hertz=$(python3 -c '
+import struct, sys
+data = open("sound.raw", "rb").read()
+samples = struct.unpack("<%dh" % (len(data) // 2), data)
+window = samples[int(2.5 * 48000):int(3.5 * 48000)]
+print(sum(1 for a, b in zip(window, window[1:]) if a < 0 <= b))')
+    [ "$hertz" -ge 860 ] && [ "$hertz" -le 900 ] || fail "after the change the tone is $hertz Hz, not 880"
     ;;
 tool-stop)
     cp "$TAMO_TOOL" tamomakemenu.exe
