@@ -41,6 +41,9 @@ PLANTS = [
     ("another entry point", "cs", "ExactSpelling = true)]\n        public static extern int TamoMakeMenu_GetProgress",
      "ExactSpelling = true, EntryPoint = \"TamoMakeMenu_Stop\")]\n"
      "        public static extern int TamoMakeMenu_GetProgress", "TamoMakeMenu_GetProgress"),
+    ("a text with best-fit mapping", "cs", "BestFitMapping = false, ThrowOnUnmappableChar = true)]\n"
+     "        public static extern int TamoMakeMenu_SetOutputPath", ")]\n        public static extern int TamoMakeMenu_SetOutputPath",
+     "TamoMakeMenu_SetOutputPath"),
     ("cdecl", "pas", "function TamoMakeMenu_Make(Handle: TTamoHandle): LongInt; stdcall;",
      "function TamoMakeMenu_Make(Handle: TTamoHandle): LongInt; cdecl;", "TamoMakeMenu_Make"),
     ("a function of 1.0 among those of 1.1", "pas", ONLY_1_1_PAS, ONLY_1_1_PAS + STOP_PAS, "TamoMakeMenu_Stop"),
