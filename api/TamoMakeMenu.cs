@@ -6,7 +6,10 @@
 // libTamoMakeMenu.so with Mono on Linux. CallingConvention.Winapi is the
 // platform's own: stdcall on 32-bit Windows, as the DLL exports, and the one
 // convention of 64-bit Windows and of Linux. Texts are zero-terminated
-// strings in the system's ANSI code page (CharSet.Ansi; UTF-8 on Linux).
+// strings in the system's ANSI code page (CharSet.Ansi; UTF-8 on Linux). A
+// name with a character the code page lacks throws ArgumentException before
+// the call: without best-fit mapping, it cannot turn into another file's name
+// ("ł" into "l").
 //
 // Calling order: Open; SetFrameSize (optional); SetBkPicture; AddVideo for
 // each input and SetVideoPos (with SetVideoStart and SetVideoLoop, 1.1) for
@@ -39,11 +42,13 @@ namespace TamoMakeMenu
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
         public static extern int TamoMakeMenu_Close(IntPtr handle);
 
-        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true,
+                   BestFitMapping = false, ThrowOnUnmappableChar = true)]
         public static extern int TamoMakeMenu_SetBkPicture(IntPtr handle, [MarshalAs(UnmanagedType.LPStr)] string path);
 
         // Writes the new video's number (1 to 20) through videoNumber.
-        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true,
+                   BestFitMapping = false, ThrowOnUnmappableChar = true)]
         public static extern int TamoMakeMenu_AddVideo(IntPtr handle, [MarshalAs(UnmanagedType.LPStr)] string path,
                                                        out int videoNumber);
 
@@ -62,7 +67,8 @@ namespace TamoMakeMenu
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
         public static extern int TamoMakeMenu_SetCutTime(IntPtr handle, int unused, int seconds);
 
-        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true,
+                   BestFitMapping = false, ThrowOnUnmappableChar = true)]
         public static extern int TamoMakeMenu_SetOutputPath(IntPtr handle, [MarshalAs(UnmanagedType.LPStr)] string path);
 
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]

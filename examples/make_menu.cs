@@ -75,6 +75,12 @@ public static class MakeMenuExample
                 Console.Error.WriteLine("make_menu: {0}", failure.Message);
                 return 1;
             }
+            catch (ArgumentException unwritable)
+            {
+                // A name with a character the system's ANSI code page lacks.
+                Console.Error.WriteLine("make_menu: {0}", unwritable.Message);
+                return 2;
+            }
 
             // Ctrl+C only raises a flag; the main thread asks the library to stop.
             int stopAsked = 0;

@@ -118,6 +118,10 @@ def csharp_functions(text):
         for argument in arguments.split(","):
             if argument.strip():
                 types.append(kind(CSHARP_TYPES, "C#", name, re.sub(r"\w+\s*$", "", argument).strip()))
+        if "text" in types and not all(setting in attribute for setting in
+                                        ("BestFitMapping = false", "ThrowOnUnmappableChar = true")):
+            fail(f"C#: {name} passes a text with best-fit mapping, which can turn a name into another "
+                 "(BestFitMapping = false, ThrowOnUnmappableChar = true)")
         found[name] = (kind(CSHARP_TYPES, "C#", name, result), tuple(types))
     if not re.search(r'const\s+string\s+Library\s*=\s*"TamoMakeMenu"\s*;', text):
         fail('C#: the library is not "TamoMakeMenu"')
