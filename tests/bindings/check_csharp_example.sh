@@ -17,7 +17,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-mcs -warnaserror -out:make_menu.exe "$source/examples/make_menu.cs" "$source/api/TamoMakeMenu.cs"
+# C# 5, the language of the compiler that comes with the .NET Framework
+# (csc.exe in its folder), which many Windows hosts build with.
+mcs -langversion:5 -warnaserror -out:make_menu.exe "$source/examples/make_menu.cs" "$source/api/TamoMakeMenu.cs"
 cat >make_menu.exe.config <<CONFIG
 <configuration>
   <dllmap dll="TamoMakeMenu" target="$library"/>
@@ -88,7 +90,7 @@ frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream
 echo "stopped by Ctrl+C: stopped.mpg decodes to $frames of 26 frames"
 # MenuMaker disposed while Make runs on another thread: no crash, Make
 # returns, and its file is a valid, shorter menu.
-mcs -warnaserror -out:dispose_during_make.exe "$source/tests/bindings/dispose_during_make.cs" "$source/api/TamoMakeMenu.cs"
+mcs -langversion:5 -warnaserror -out:dispose_during_make.exe "$source/tests/bindings/dispose_during_make.cs" "$source/api/TamoMakeMenu.cs"
 cp make_menu.exe.config dispose_during_make.exe.config
 mono dispose_during_make.exe back.png large.mkv disposed.mpg >dispose.txt 2>&1 ||
     { echo "FAIL: disposed while making: $(tail -n 5 dispose.txt)"; exit 1; }
