@@ -34,7 +34,15 @@ public static class MakeMenuExample
         {
             return string.Equals(Path.GetFullPath(first), Path.GetFullPath(second), comparison);
         }
-        catch (Exception e) when (e is ArgumentException || e is NotSupportedException || e is PathTooLongException)
+        catch (ArgumentException)
+        {
+            return false;
+        }
+        catch (NotSupportedException)
+        {
+            return false;
+        }
+        catch (PathTooLongException)
         {
             return false;
         }
