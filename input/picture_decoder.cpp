@@ -50,7 +50,8 @@ int CPictureDecoder::ffmpeg_setinputpath(const char* path) {
     for (;;) {
         std::unique_ptr<MediaInput> input;
         if (OpenAttempt(path, input) == 0) return 0;
-        if (input->Format()->duration == kFailedScriptDuration) {
+        const std::optional<std::string> extension = ExtensionText(path);
+        if (input->Format()->duration == kFailedScriptDuration && extension && IsReadThroughScript(*extension)) {
             if (m_scriptRetried != 0) {
                 DebugTrace("SetInputPath......avs....fail....two");
                 m_lastError = code::kBkTenSecondSource;

@@ -180,6 +180,13 @@ AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std:
     return {AttemptEnd::Opened};
 }
 
+// Whether the path being opened is a script, written for a .pmp or .rm file
+// or given by the host.
+bool ReadsThroughScript(const std::string& currentPath) {
+    const std::optional<std::string> extension = ExtensionText(currentPath);
+    return extension && IsReadThroughScript(*extension);
+}
+
 void TraceLength(int64_t duration) {
     const int32_t seconds = static_cast<int32_t>(duration / 1000000);
     const int32_t micros = static_cast<int32_t>(duration % 1000000);
@@ -218,7 +225,7 @@ int CMakeMenu::AddVideo(const char* path, int32_t* videoNumber) {
         const int64_t duration = input->Format()->duration;
         if (duration == AV_NOPTS_VALUE) break;
         TraceLength(duration);
-        if (duration != kFailedScriptDuration) break;
+        if (duration != kFailedScriptDuration || !ReadsThroughScript(currentPath)) break;
         if (m_scriptRetried != 0) {
             Fail(code::kVideoTenSecondSource);
             DebugTrace("SetInputPath......avs....fail....two");
