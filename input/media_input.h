@@ -29,7 +29,8 @@ public:
     AVCodecContext* Decoder(unsigned streamIndex) const;
     void SetDecoder(unsigned streamIndex, CodecContextPtr decoder);
 
-    // Reads the next packet; negative at the end of the input or on a read error.
+    // Reads the next packet; negative at the end of the input or on a read
+    // error, after which DrainDecoders gives what the decoders still hold.
     int ReadPacket(AVPacket* packet);
 
     // Whether the packet belongs to a video stream that has an open decoder.
@@ -43,6 +44,12 @@ public:
     // Takes a picture that a decoder completed earlier and still holds (a
     // packet may yield more than one); true when one was taken.
     bool TakeWaitingPicture(AVFrame* picture);
+
+    // At the end of the input: tells every video decoder that no packet
+    // follows, so that TakeWaitingPicture then gives the pictures they held
+    // back (B-frames, reordering). False when this was done already since
+    // the decoders last started afresh.
+    bool DrainDecoders();
 
     enum class Step { Picture, NoPicture, DecodeError, EndOfInput };
 
@@ -94,6 +101,7 @@ private:
     std::vector<bool> m_mayHoldPicture;
     PacketPtr m_packet;
     unsigned m_pictureStream = 0;  // the stream of the latest picture taken
+    bool m_drained = false;        // the decoders were told the input ended
 
     // Playback (input/playback.cpp).
     int64_t m_start = 0;

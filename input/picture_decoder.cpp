@@ -174,6 +174,8 @@ int CPictureDecoder::DecodeFirstPicture(AVPacket* packet, AVFrame* picture) {
         DebugTrace("while.........test");
         av_frame_unref(picture);
         if (m_input->ReadPacket(packet) < 0) {
+            // A decoder may give its first picture only once told the input ended.
+            if (m_input->DrainDecoders() && m_input->TakeWaitingPicture(picture)) break;
             m_lastError = code::kBkNextRead;
             return 0;
         }

@@ -116,6 +116,7 @@ bool MediaInput::ReopenAtFirstPicture() {
     m_format = std::move(fresh->m_format);
     m_decoders = std::move(fresh->m_decoders);
     m_mayHoldPicture = std::move(fresh->m_mayHoldPicture);
+    m_drained = false;
     if (m_packet) av_packet_unref(m_packet.get());
     return true;
 }
@@ -125,6 +126,7 @@ void MediaInput::FlushDecoders() {
         if (m_decoders[index]) avcodec_flush_buffers(m_decoders[index].get());
         m_mayHoldPicture[index] = false;
     }
+    m_drained = false;
 }
 
 int64_t MediaInput::InputStartTime() const {
