@@ -155,11 +155,13 @@ int CMakeMenu::OpenEncoder() {
         return 0;
     }
     AVStream* stream = m_outContext->stream;
-    // With worker threads the encoder codes slices of a picture at once;
-    // alone, it stays on the calling thread.
-    if (m_threadCount > 1 && (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS) != 0) {
-        const int limit = m_encoderThreadLimit > 0 ? m_encoderThreadLimit : m_threadCount;
-        encoder->thread_count = std::min(m_threadCount, limit);
+    // Every encoder gets the menu's thread count, so that one thread is one:
+    // left alone, some (x264) take one of their own per core and give other
+    // bytes on every run. With worker threads an encoder that can codes
+    // slices of a picture at once.
+    const int limit = m_encoderThreadLimit > 0 ? m_encoderThreadLimit : m_threadCount;
+    encoder->thread_count = std::min(m_threadCount, limit);
+    if (encoder->thread_count > 1 && (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS) != 0) {
         encoder->thread_type = FF_THREAD_SLICE;
     }
     if (avcodec_open2(encoder, codec, nullptr) < 0 ||
