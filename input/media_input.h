@@ -88,6 +88,8 @@ private:
     bool SeekBefore(int64_t time);
     bool SeekBackFurther();
     bool ReopenAtFirstPicture();
+    bool ReadFromFirstPicture();
+    void GiveTimeIfMissing(AVFrame& picture);
     void FlushDecoders();
     int CompareWithStart(const AVFrame& picture) const;
     bool IsBeforeStart(const AVFrame& picture) const { return CompareWithStart(picture) < 0; }
@@ -110,6 +112,9 @@ private:
     Reopener m_reopen;
     bool m_atStart = true;           // reading is positioned at or before the start
     bool m_checkLanding = false;     // the next picture shows where a seek landed
+    bool m_readingFromFirstPicture = true;  // no seek since the input was opened
+    int64_t m_lastPictureTime = AV_NOPTS_VALUE;  // of the latest picture, in its stream's time base
+    unsigned m_lastPictureStream = 0;
     int64_t m_seekTarget = 0;        // of the latest seek, in microseconds
     int64_t m_seekBack = 0;          // how far before the start that seek went
     bool m_dropping = false;         // pictures before the start are being dropped
