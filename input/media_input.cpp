@@ -24,6 +24,12 @@ MediaInput::~MediaInput() {
     m_io.reset();
 }
 
+IoContextPtr MediaInput::CloseKeepingFile() {
+    m_decoders.clear();
+    m_format.reset();
+    return std::move(m_io);
+}
+
 AVMediaType MediaInput::StreamType(unsigned streamIndex) const {
     if (streamIndex >= m_format->nb_streams) return AVMEDIA_TYPE_UNKNOWN;
     return m_format->streams[streamIndex]->codecpar->codec_type;

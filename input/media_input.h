@@ -22,6 +22,10 @@ public:
     MediaInput& operator=(const MediaInput&) = delete;
 
     AVFormatContext* Format() const { return m_format.get(); }
+
+    // Closes the decoders and the format context and hands back the I/O
+    // context the input was given, still open; the input is of no use after.
+    IoContextPtr CloseKeepingFile();
     unsigned StreamCount() const { return m_format->nb_streams; }
     AVMediaType StreamType(unsigned streamIndex) const;
 
@@ -51,7 +55,8 @@ public:
     // the decoders last started afresh.
     bool DrainDecoders();
 
-    enum class Step { Picture, NoPicture, DecodeError, EndOfInput };
+    // LoopBroken: a looped input ended and cannot begin again.
+    enum class Step { Picture, NoPicture, DecodeError, EndOfInput, LoopBroken };
 
     // One step of reading video: a waiting picture is taken first; otherwise
     // one packet is read and, when it is a video packet, decoded. Packets of
@@ -62,8 +67,11 @@ public:
     Step NextVideoStep(AVFrame* picture);
 
     // Opens the same source again, with its decoders, ready to read from its
-    // first picture; null when it cannot.
-    using Reopener = std::function<std::unique_ptr<MediaInput>()>;
+    // first picture; null when it cannot. openFile is the file the input has
+    // open, back at its beginning, or null where the input has none of its
+    // own: the new input reads it rather than the file's name, which may by
+    // now name another file or none; it takes the file only on success.
+    using Reopener = std::function<std::unique_ptr<MediaInput>(IoContextPtr& openFile)>;
 
     // Where the video begins, in microseconds from the start of the input:
     // its first picture is the first one at or after that time, or its last
@@ -88,6 +96,7 @@ private:
     bool SeekBefore(int64_t time);
     bool SeekBackFurther();
     bool ReopenAtFirstPicture();
+    IoContextPtr TakeOpenFile();
     bool ReadFromFirstPicture();
     void GiveTimeIfMissing(AVFrame& picture);
     void FlushDecoders();

@@ -71,7 +71,7 @@ MediaInput::Step MediaInput::EndOfPass(AVFrame* picture) {
     m_passGavePicture = false;
     if (!GoToStart(true)) {
         m_loop = false;
-        return Step::EndOfInput;
+        return Step::LoopBroken;
     }
     return Step::NoPicture;
 }
@@ -147,10 +147,30 @@ bool MediaInput::SeekBackFurther() {
     return SeekBefore(target);
 }
 
+IoContextPtr MediaInput::TakeOpenFile() {
+    if (m_io) return std::move(m_io);
+    AVFormatContext* format = m_format.get();
+    if (format->pb == nullptr || (format->flags & AVFMT_FLAG_CUSTOM_IO) != 0) return nullptr;
+    // The format context no longer closes the file it opened: it is handed on.
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return IoContextPtr(format->pb);
+}
+
 bool MediaInput::ReopenAtFirstPicture() {
     if (!m_reopen) return false;
-    std::unique_ptr<MediaInput> fresh = m_reopen();
-    if (!fresh || fresh->StreamCount() != StreamCount()) return false;
+    IoContextPtr file = TakeOpenFile();
+    std::unique_ptr<MediaInput> fresh;
+    if (!file || avio_seek(file.get(), 0, SEEK_SET) >= 0) fresh = m_reopen(file);
+    if (fresh && fresh->StreamCount() != StreamCount()) {
+        // The file goes back, out of the input that is not used.
+        file = fresh->CloseKeepingFile();
+        fresh.reset();
+    }
+    if (!fresh) {
+        // Kept until the format context that still refers to it is closed.
+        m_io = std::move(file);
+        return false;
+    }
     // Decoders go before the format context, and that before its I/O.
     m_decoders.clear();
     m_format.reset();

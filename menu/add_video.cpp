@@ -10,6 +10,7 @@
 #include "input/open_parameters.h"
 #include "input/picture_limit.h"
 #include "input/script_file.h"
+#include "input/script_host.h"
 #include "input/stream_decoder.h"
 #include "input/ten_second_rule.h"
 #include "menu/make_menu.h"
@@ -122,17 +123,60 @@ ResultCode OpenCurrentPath(const std::string& currentPath, bool isAmv, std::uniq
     return 0;
 }
 
+// What opening a video once more needs, kept from its first open: its path
+// and kind, its length, and the text of its script where the script host
+// played it (the script's file may be written over by then).
+struct ReopenPlan {
+    std::string path;
+    bool isAmv = false;
+    int64_t duration = AV_NOPTS_VALUE;
+    std::optional<std::string> scriptBytes;
+};
+
+// Opens the file of an input once more from the file it has open, or for a
+// script from its text, or else by its path.
+int OpenOnceMore(const ReopenPlan& plan, IoContextPtr& openFile, std::unique_ptr<MediaInput>& input) {
+    AVFormatContext* allocated = avformat_alloc_context();
+    if (allocated == nullptr) return AVERROR(ENOMEM);
+    Options options;
+    if (!SetOpenParameters(options, false)) {
+        avformat_free_context(allocated);
+        return AVERROR(ENOMEM);
+    }
+    InputFormatPtr format;
+    int result = 0;
+    if (plan.scriptBytes) {
+        result = OpenScriptBytes(allocated, *plan.scriptBytes, options.Get(), format, ClipFallback::SourceOnly);
+    } else {
+        // An open that fails leaves a file it was given open: it stays the caller's.
+        allocated->pb = openFile.get();
+        const AVInputFormat* forced = plan.isAmv ? av_find_input_format("avi") : nullptr;
+        result = OpenInputFile(allocated, plan.path.c_str(), forced, options.Get(), format);
+    }
+    if (result < 0) return result;
+    input = openFile ? std::make_unique<MediaInput>(std::move(format), std::move(openFile))
+                     : std::make_unique<MediaInput>(std::move(format));
+    return 0;
+}
+
 // Opens an input that was opened before once more, with its decoders, as a
 // loop does where the input cannot seek back. Quiet: no trace, no code.
-std::unique_ptr<MediaInput> ReopenVideo(const std::string& path, bool isAmv) {
+std::unique_ptr<MediaInput> ReopenVideo(const ReopenPlan& plan, IoContextPtr& openFile) {
     std::unique_ptr<MediaInput> input;
-    if (OpenCurrentPath(path, isAmv, input, PathTrace::Off) != 0) return nullptr;
+    if (OpenOnceMore(plan, openFile, input) != 0) return nullptr;
     AVFormatContext* format = input->Format();
+    if (plan.isAmv) format->duration = plan.duration;
     GiveStreamsTheInputDuration(format);
-    if (avformat_find_stream_info(format, nullptr) < 0) return nullptr;
-    if (isAmv) ApplyAmvDuration(format, path.c_str());
-    if (OpenVideoDecoders(*input) != 0) return nullptr;
-    return input;
+    bool ready = avformat_find_stream_info(format, nullptr) >= 0;
+    if (ready && plan.isAmv) {
+        // The header's length, read when the file was added.
+        format->duration = plan.duration;
+        if (format->pb != nullptr) format->pb->eof_reached = 0;
+    }
+    ready = ready && OpenVideoDecoders(*input) == 0;
+    if (ready) return input;
+    openFile = input->CloseKeepingFile();  // the caller's again
+    return nullptr;
 }
 
 // Opens the current path by its extension, gathers the stream information
@@ -176,7 +220,9 @@ AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std:
     if (const ResultCode failure = OpenVideoDecoders(*input); failure != 0) return Failure(failure);
     // An AMV file's index is not to be trusted: its start is reached by decoding.
     if (isAmv) input->DecodeWithoutSeeking();
-    input->SetReopener([path = currentPath, isAmv] { return ReopenVideo(path, isAmv); });
+    ReopenPlan plan{currentPath, isAmv, format->duration, std::nullopt};
+    if (IsServedByScriptHost(currentPath.c_str())) plan.scriptBytes = ReadScriptFile(currentPath.c_str());
+    input->SetReopener([plan = std::move(plan)](IoContextPtr& openFile) { return ReopenVideo(plan, openFile); });
     return {AttemptEnd::Opened};
 }
 

@@ -110,6 +110,7 @@ private:
     PlanarPicture Background() const;                       // menu/render_loop.cpp
     void ReportProgress(int64_t framesWritten, double menuLength);   // menu/render_loop.cpp
     int FinishMenu();                                       // menu/render_loop.cpp
+    int FailWith(const MenuVideo& video);                   // menu/render_loop.cpp
     int EncodeFrame(int64_t frameNumber);                   // menu/encode_frame.cpp
     int CopyForEncoder(int64_t frameNumber);                // menu/encode_frame.cpp
     int SendToEncoder(const AVFrame* frame);                // menu/encode_frame.cpp

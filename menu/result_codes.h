@@ -101,6 +101,9 @@ constexpr ResultCode kLoopEncode = 0x03F6B001;
 constexpr ResultCode kLoopPacketAlloc = 0x03F7B001;
 constexpr ResultCode kLoopPictureFrameAlloc = 0x03F8B001;
 constexpr ResultCode kLoopOutputCopy = 0x03F9B001;
+// A looped video cannot begin again (its input cannot be read from its
+// start once more).
+constexpr ResultCode kLoopCannotGoOn = 0x03FAB001;
 constexpr ResultCode kLoopWriteFrame = 0x0408B001;
 
 }  // namespace code
@@ -130,6 +133,7 @@ constexpr ResultCode kAllResultCodes[] = {
     code::kLoopMasterScalerCreate, code::kLoopMasterFrameAlloc, code::kLoopMasterPictureAlloc,
     code::kLoopMasterScale, code::kLoopOtherScalerCreate, code::kLoopOtherFrameAlloc,
     code::kLoopOtherPictureAlloc, code::kLoopOtherScale, code::kLoopEncode, code::kLoopPacketAlloc, code::kLoopPictureFrameAlloc, code::kLoopOutputCopy,
+    code::kLoopCannotGoOn,
     code::kLoopWriteFrame,
 };
 

@@ -113,6 +113,7 @@ constexpr Message kMessages[] = {
     {0x03F7B001, Subject::Output, kNoMemory},
     {0x03F8B001, Subject::Output, kNoMemory},
     {0x03F9B001, Subject::Output, kNoMemory},
+    {0x03FAB001, Subject::Output, "a looped video cannot begin again: its file or the file its script reads is gone"},
     {0x0408B001, Subject::Output, "frames could not be written to the file; the disk may be full"},
 };
 

@@ -1,0 +1,158 @@
+// Looped videos keep what they need for the whole menu: the file they have
+// open, the text of their script. Every pass shows the same input, whatever
+// happens to its file or its script's name meanwhile, and a loop that cannot
+// go on fails the menu rather than end it quietly.
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "counter_pictures.h"
+#include "input/input_fixtures.h"
+#include "menu_fixture.h"
+#include "support/decoded_video.h"
+#include "support/test_support.h"
+
+namespace {
+
+using tamo::test::CounterAt;
+using tamo::test::CounterSource;
+using tamo::test::DecodedFrame;
+using tamo::test::DecodedVideo;
+using tamo::test::DecodeVideoFile;
+using tamo::test::Ffmpeg;
+using tamo::test::Pixels;
+namespace code = tamo::code;
+
+constexpr int kTop = 8;
+constexpr int kLefts[] = {8, 88};
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+class Loops : public tamo::test::MenuFixture {
+protected:
+    void SetUp() override { SetBackground("gray", "160x64"); }
+
+    std::string MakeFile(const std::string& name, const std::string& arguments) {
+        const std::string path = m_dir.File(name);
+        EXPECT_TRUE(Ffmpeg(arguments + " " + path)) << arguments;
+        return path;
+    }
+    int Add(const std::string& path, bool loop) {
+        int32_t number = 0;
+        EXPECT_EQ(m_object->AddVideo(path.c_str(), &number), 1) << std::hex << m_object->LastError();
+        EXPECT_EQ(m_object->SetVideoPos(number, kTop, kLefts[(number - 1) % 2], kWidth, kHeight), 1);
+        if (loop) {
+            EXPECT_EQ(m_object->SetVideoLoop(number, 1), 1);
+        }
+        return number;
+    }
+    DecodedVideo Render(int seconds) {
+        m_object->SetCutTime(0, seconds);
+        SetOutput("menu.mpg");
+        EXPECT_EQ(m_object->MakeMenu(), 1) << std::hex << m_object->LastError();
+        return DecodeVideoFile(m_output, Pixels::Keep);
+    }
+    static double Luma(const DecodedFrame& frame, int videoNumber) {
+        return frame.Mean(0, kLefts[videoNumber - 1] + 8, kTop + 8, kWidth - 16, kHeight - 16);
+    }
+    static double Red(const DecodedFrame& frame, int videoNumber) {
+        return frame.Mean(2, kLefts[videoNumber - 1] + 8, kTop + 8, kWidth - 16, kHeight - 16);
+    }
+};
+
+// A looped .rm plays through its script's text as it was written: neither a
+// later input nor anything else that writes over the script's file changes it.
+TEST_F(Loops, ALoopedScriptPlaysItsOwnSourceEveryPass) {
+    tamo::test::ScopedScriptFolder scripts(m_dir.Path());
+    const std::string blue = MakeFile("blue.rm", "-f lavfi -i color=c=blue:s=64x48:r=25:d=1 -c:v rv10 -q:v 2");
+    const std::string red = MakeFile("red.rm", "-f lavfi -i color=c=red:s=64x48:r=25:d=1 -c:v rv10 -q:v 2");
+    Add(blue, true);
+    Add(red, false);
+    // Whatever script names were used, each now names the red file.
+    for (const char* name : {"tmp.avs", "tmp1.avs", "tmp2.avs"}) {
+        tamo::test::WriteFileBytes(m_dir.File(name), tamo::test::ExpectedScriptText(red) + '\0');
+    }
+    const DecodedVideo menu = Render(3);
+    ASSERT_EQ(menu.frames.size(), 76u);
+    for (size_t k = 0; k < menu.frames.size(); ++k) {
+        ASSERT_LT(Red(menu.frames[k], 1), 140) << "video 1 is not blue in frame " << k;
+        ASSERT_GT(Red(menu.frames[k], 2), 200) << "video 2 is not red in frame " << k;
+    }
+}
+
+// A looped file that is deleted or replaced after it was added goes on with
+// the file it has open.
+TEST_F(Loops, ALoopedFileGoesOnWhenItsNameIsDeletedOrReplaced) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* coding;
+        int rate;
+    };
+    const Case cases[] = {
+        {"AMV", "loop.amv",
+         " -f lavfi -i sine=r=22050 -shortest -c:v amv -c:a adpcm_ima_amv -ac 1 -block_size 1470 -strict -1 -f amv", 15},
+        {"AVI", "loop.avi", " -c:v mpeg4 -bf 0 -q:v 2", 25},
+    };
+    for (const Case& c : cases) {
+        for (const bool replace : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (replace ? " replaced" : " deleted"));
+            Reset();
+            SetUp();
+            const std::string size = c.rate == 15 ? "160x120" : "64x48";
+            Add(MakeFile("pacer.avi", CounterSource("64x48", 25, 4) + " -c:v mpeg4 -bf 0 -q:v 2"), false);
+            const std::string looped = MakeFile(c.file, CounterSource(size, c.rate, 1) + c.coding);
+            Add(looped, true);
+            if (replace) {
+                const std::string other = MakeFile(std::string("other") + c.file,
+                                                   "-f lavfi -i color=c=white:s=" + size + ":r=" + std::to_string(c.rate) +
+                                                       ":d=1" + c.coding);
+                ASSERT_EQ(std::rename(other.c_str(), looped.c_str()), 0);
+            } else {
+                ASSERT_EQ(std::remove(looped.c_str()), 0);
+            }
+            const DecodedVideo menu = Render(3);
+            ASSERT_EQ(menu.frames.size(), 76u);
+            for (size_t k = 0; k < menu.frames.size(); ++k) {
+                ASSERT_EQ(CounterAt(menu.frames[k], kLefts[1], kTop, kWidth, kHeight), static_cast<int>(k) % c.rate)
+                    << "frame " << k;
+            }
+        }
+    }
+}
+
+// A single picture looped as video 1 makes the menu run its full length.
+TEST_F(Loops, ALoopedPictureAsVideo1RunsTheFullLength) {
+    for (const char* name : {"picture.jpg", "picture.png"}) {
+        SCOPED_TRACE(name);
+        Reset();
+        SetUp();
+        Add(MakeFile(name, "-f lavfi -i color=c=white:s=64x48 -frames:v 1"), true);
+        const DecodedVideo menu = Render(2);
+        ASSERT_EQ(menu.frames.size(), 51u);
+        EXPECT_GT(Luma(menu.frames.back(), 1), 200);
+    }
+}
+
+// A looped video that cannot begin again (its script's source is gone)
+// fails the menu with a code of its own.
+TEST_F(Loops, ALoopThatCannotGoOnFailsTheMenu) {
+    tamo::test::ScopedScriptFolder scripts(m_dir.Path());
+    for (const int videoNumber : {1, 2}) {
+        SCOPED_TRACE(videoNumber);
+        Reset();
+        SetUp();
+        const std::string source =
+            MakeFile("gone.rm", "-f lavfi -i color=c=blue:s=64x48:r=25:d=1 -c:v rv10 -q:v 2");
+        if (videoNumber == 2) Add(MakeFile("pacer.avi", CounterSource("64x48", 25, 4) + " -c:v mpeg4 -bf 0"), false);
+        Add(source, true);
+        ASSERT_EQ(std::remove(source.c_str()), 0);
+        m_object->SetCutTime(0, 3);
+        SetOutput("menu.mpg");
+        EXPECT_EQ(m_object->MakeMenu(), 0);
+        EXPECT_EQ(m_object->LastError(), code::kLoopCannotGoOn);
+    }
+}
+
+}  // namespace
