@@ -178,7 +178,10 @@ int CMakeMenu::OpenEncoder() {
 
 int CMakeMenu::OpenOutputFile() {
     AVFormatContext* context = m_outContext->format;
-    if (context->oformat->flags & AVFMT_NOFILE) return 1;
+    if (context->oformat->flags & AVFMT_NOFILE) {
+        m_outputOpened.store(true, std::memory_order_relaxed);
+        return 1;
+    }
     // The name is always a file's: the prefix keeps a name with a colon from
     // being read as a protocol, the white list refuses every other one.
     Options options;
@@ -187,6 +190,7 @@ int CMakeMenu::OpenOutputFile() {
         Fail(code::kOutFileOpen);
         return 0;
     }
+    m_outputOpened.store(true, std::memory_order_relaxed);
     return 1;
 }
 
