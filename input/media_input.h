@@ -128,6 +128,7 @@ private:
     int64_t m_seekBack = 0;          // how far before the start that seek went
     bool m_dropping = false;         // pictures before the start are being dropped
     bool m_passGavePicture = false;  // a picture at or after the start came since the last rewind
+    bool m_rewound = false;          // a loop went back to its start at least once
     FramePtr m_lastDropped;          // the latest picture dropped before the start
     FramePtr m_stillPicture;         // shown for ever by a loop with nothing after its start
 };

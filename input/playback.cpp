@@ -57,22 +57,29 @@ MediaInput::Step MediaInput::EndOfPass(AVFrame* picture) {
                 return av_frame_ref(picture, m_stillPicture.get()) < 0 ? Step::DecodeError : Step::Picture;
             }
             av_frame_move_ref(picture, m_lastDropped.get());
+            m_passGavePicture = true;
             return Step::Picture;
         }
-        // A seek that found no picture before the end (raw streams,
-        // transport streams with few key pictures): the start is looked for
-        // again from the first picture, and a start past the end gives the
-        // last one.
-        if (!m_passGavePicture && ReadFromFirstPicture()) return Step::NoPicture;
-        m_dropping = false;
     }
-    // A loop needs a picture in each pass, or it would go round for ever.
+    // A seek that found no picture before the end (raw streams, transport
+    // streams with few key pictures, a JPEG read in pieces): the start is
+    // looked for again from the first picture, and a start past the end
+    // gives the last one.
+    if (!m_passGavePicture && ReadFromFirstPicture()) return Step::NoPicture;
+    m_dropping = false;
+    // A loop needs a picture in each pass, or it would go round for ever;
+    // one that has gone round and finds none cannot go on.
+    if (m_loop && m_rewound && !m_passGavePicture) {
+        m_loop = false;
+        return Step::LoopBroken;
+    }
     if (!m_loop || !m_passGavePicture) return Step::EndOfInput;
     m_passGavePicture = false;
     if (!GoToStart(true)) {
         m_loop = false;
         return Step::LoopBroken;
     }
+    m_rewound = true;
     return Step::NoPicture;
 }
 

@@ -128,7 +128,8 @@ TEST_F(Loops, ALoopedPictureAsVideo1RunsTheFullLength) {
         SCOPED_TRACE(name);
         Reset();
         SetUp();
-        Add(MakeFile(name, "-f lavfi -i color=c=white:s=64x48 -frames:v 1"), true);
+        // Larger than one read of the JPEG demuxer.
+        Add(MakeFile(name, "-f lavfi -i color=c=white:s=320x240 -vf noise=alls=12 -frames:v 1 -q:v 1"), true);
         const DecodedVideo menu = Render(2);
         ASSERT_EQ(menu.frames.size(), 51u);
         EXPECT_GT(Luma(menu.frames.back(), 1), 200);

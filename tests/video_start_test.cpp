@@ -98,7 +98,8 @@ TEST_F(VideoStart, ASinglePictureIsShownWhateverTheStart) {
         Reset();
         SetUp();
         const std::string path = m_dir.File("picture.jpg");
-        ASSERT_TRUE(Ffmpeg(CounterSource("64x48", 25, 1) + " -frames:v 1 -q:v 2 " + path));
+        // Larger than one read of the JPEG demuxer.
+        ASSERT_TRUE(Ffmpeg(CounterSource("320x240", 25, 1) + " -vf noise=alls=12 -frames:v 1 -q:v 1 " + path));
         DecodedVideo menu = RenderStarted(path, start);
         ASSERT_EQ(menu.frames.size(), 26u);
         EXPECT_EQ(ShownBy(menu.frames[0], 2), 0);
