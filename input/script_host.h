@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "input/av_ptr.h"
+#include "base/av_ptr.h"
 
 namespace tamo {
 

@@ -1,6 +1,6 @@
 // TamoMakeMenu_Make against the host's other calls on the same handle: one
 // Make per menu, and no change to the menu or its end while one runs.
-#include "menu/make_menu.h"
+#include "menu/menu_maker.h"
 
 namespace tamo {
 

@@ -9,7 +9,7 @@
 
 #include "api/TamoMakeMenu.h"
 #include "input/media_input.h"
-#include "menu/result_codes.h"
+#include "base/result_codes.h"
 #include "menu_fixture.h"
 #include "support/decoded_video.h"
 
