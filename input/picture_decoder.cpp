@@ -83,9 +83,14 @@ int CPictureDecoder::OpenAttempt(const std::string& path, std::unique_ptr<MediaI
     DebugTrace(extension->c_str());
 
     std::string currentPath = path;
+    // A script is the picture's own from its writing until its input is
+    // closed, and no other handle's script is written or opened in between.
+    platform::File script;
+    std::unique_lock<std::mutex> scriptWriting;
+    if (IsReadThroughScript(*extension)) scriptWriting = LockScriptWriting();
     if (ExtensionHas(*extension, ".pmp") || ExtensionHas(*extension, ".rmvb") ||
         ExtensionHas(*extension, ".rm")) {
-        switch (GetScriptPath(path, currentPath)) {
+        switch (GetScriptPath(path, currentPath, &script)) {
         case ScriptWrite::Written: break;
         case ScriptWrite::UnsafePath: m_lastError = code::kBkPathUnsafeForScript; return 0;
         case ScriptWrite::NotWritten: m_lastError = code::kBkScriptNotWritten; return 0;
@@ -110,6 +115,7 @@ int CPictureDecoder::OpenAttempt(const std::string& path, std::unique_ptr<MediaI
         return 0;
     }
     input = std::make_unique<MediaInput>(std::move(format));
+    input->KeepScript(std::move(script));
     if (FindStreamInfoWithinLimit(input->Format()) < 0) {
         m_lastError = code::kBkStreamInfo;
         return 0;

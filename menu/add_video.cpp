@@ -39,13 +39,14 @@ ResultCode ScriptFailure(ScriptWrite result) {
 
 // The script for an .rm file; a name that cannot be created is traced with
 // the object's latest result code.
-ScriptWrite WriteRealMediaScript(const std::string& path, ResultCode lastError, std::string& scriptPath) {
+ScriptWrite WriteRealMediaScript(const std::string& path, ResultCode lastError, std::string& scriptPath,
+                                 platform::File& held) {
     return WriteScriptFile(
         path,
         [lastError](int /*systemError*/, const std::string& name) {
             DebugTraceFormat("err=%d strInputPathNew=%s", static_cast<int>(lastError), name.c_str());
         },
-        scriptPath);
+        scriptPath, &held);
 }
 
 bool HasVideoStream(const MediaInput& input) {
@@ -182,8 +183,10 @@ std::unique_ptr<MediaInput> ReopenVideo(const ReopenPlan& plan, IoContextPtr& op
 
 // Opens the current path by its extension, gathers the stream information
 // and opens the decoders. An .rm file is only probed for a video stream and
-// then handed over to its script: currentPath becomes the script's path.
-AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std::unique_ptr<MediaInput>& input) {
+// then handed over to its script: currentPath becomes the script's path. A
+// script written here stays held in script.
+AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std::unique_ptr<MediaInput>& input,
+                            platform::File& script) {
     const std::optional<std::string> extension = ExtensionText(currentPath);
     if (!extension) return Failure(code::kVideoNoExtension);
     DebugTrace(extension->c_str());
@@ -191,7 +194,7 @@ AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std:
 
     if (ExtensionHas(*extension, ".pmp")) {
         std::string scriptPath;
-        const ScriptWrite written = GetScriptPath(currentPath, scriptPath);
+        const ScriptWrite written = GetScriptPath(currentPath, scriptPath, &script);
         if (written != ScriptWrite::Written) return Failure(ScriptFailure(written));
         currentPath = scriptPath;
     }
@@ -209,7 +212,7 @@ AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std:
 
     if (ExtensionHas(*extension, ".rm")) {
         std::string scriptPath;
-        const ScriptWrite written = WriteRealMediaScript(currentPath, lastError, scriptPath);
+        const ScriptWrite written = WriteRealMediaScript(currentPath, lastError, scriptPath, script);
         if (written != ScriptWrite::Written) return Failure(ScriptFailure(written));
         if (!HasVideoStream(*input)) return Failure(code::kVideoRealMediaNoVideo);
         input.reset();
@@ -260,9 +263,14 @@ int CMakeMenu::AddVideo(const char* path, int32_t* videoNumber) {
 
     std::string currentPath = path;
     std::unique_ptr<MediaInput> input;
+    // A script is the input's own from its writing until the input is closed,
+    // and no other handle's script is written or opened in between.
+    platform::File script;
+    std::unique_lock<std::mutex> scriptWriting;
+    if (ReadsThroughScript(currentPath)) scriptWriting = LockScriptWriting();
     for (;;) {
         input.reset();
-        const AttemptEnd end = OpenVideoAttempt(currentPath, LastError(), input);
+        const AttemptEnd end = OpenVideoAttempt(currentPath, LastError(), input, script);
         if (end.kind == AttemptEnd::Failed) {
             if (end.failure != kKeepLastError) Fail(end.failure);
             return 0;
@@ -282,8 +290,11 @@ int CMakeMenu::AddVideo(const char* path, int32_t* videoNumber) {
         DebugTrace("SetInputPath......avs....fail....one");
         m_scriptRetried = 1;
         input.reset();
+        if (scriptWriting.owns_lock()) scriptWriting.unlock();  // others need not wait out the pause
         platform::SleepMilliseconds(kScriptRetryPauseMilliseconds);
+        if (scriptWriting.mutex() != nullptr) scriptWriting.lock();
     }
+    input->KeepScript(std::move(script));
 
     m_videos[m_videoCount] = std::move(input);
     ++m_videoCount;

@@ -116,6 +116,16 @@ File CreateNewFile(const char* path) {
     return File(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
+File CreateHeldFile(const char* path) {
+    // The open handle shares reading and writing but not deletion: nobody
+    // removes the file while it is open.
+    return CreateNewFile(path);
+}
+
+bool RemoveUnheldFile(const char* path) {
+    return DeleteFileA(path) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 File OpenFileForReading(const char* path) {
     HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);

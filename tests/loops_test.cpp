@@ -104,14 +104,21 @@ TEST_F(Loops, ALoopedFileGoesOnWhenItsNameIsDeletedOrReplaced) {
             Add(MakeFile("pacer.avi", CounterSource("64x48", 25, 4) + " -c:v mpeg4 -bf 0 -q:v 2"), false);
             const std::string looped = MakeFile(c.file, CounterSource(size, c.rate, 1) + c.coding);
             Add(looped, true);
+            // Windows refuses both while the file is open: the loop plays it all the same.
+            bool done = false;
             if (replace) {
                 const std::string other = MakeFile(std::string("other") + c.file,
                                                    "-f lavfi -i color=c=white:s=" + size + ":r=" + std::to_string(c.rate) +
                                                        ":d=1" + c.coding);
-                ASSERT_EQ(std::rename(other.c_str(), looped.c_str()), 0);
+                done = std::rename(other.c_str(), looped.c_str()) == 0;
             } else {
-                ASSERT_EQ(std::remove(looped.c_str()), 0);
+                done = std::remove(looped.c_str()) == 0;
             }
+#ifndef _WIN32
+            ASSERT_TRUE(done);
+#else
+            (void)done;
+#endif
             const DecodedVideo menu = Render(3);
             ASSERT_EQ(menu.frames.size(), 76u);
             for (size_t k = 0; k < menu.frames.size(); ++k) {
@@ -136,8 +143,10 @@ TEST_F(Loops, ALoopedPictureAsVideo1RunsTheFullLength) {
     }
 }
 
+#ifndef _WIN32
 // A looped video that cannot begin again (its script's source is gone)
-// fails the menu with a code of its own.
+// fails the menu with a code of its own. Windows keeps a file in use from
+// being deleted, so there the case does not arise this way.
 TEST_F(Loops, ALoopThatCannotGoOnFailsTheMenu) {
     tamo::test::ScopedScriptFolder scripts(m_dir.Path());
     for (const int videoNumber : {1, 2}) {
@@ -155,5 +164,6 @@ TEST_F(Loops, ALoopThatCannotGoOnFailsTheMenu) {
         EXPECT_EQ(m_object->LastError(), code::kLoopCannotGoOn);
     }
 }
+#endif
 
 }  // namespace
