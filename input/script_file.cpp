@@ -75,7 +75,7 @@ ScriptWrite WriteScriptFile(const std::string& inputPath, const ScriptNameFailur
         platform::RemoveFile(name.c_str());
         return ScriptWrite::NotWritten;
     }
-    if (held != nullptr) *held = std::move(file);
+    if (held != nullptr) *held = platform::HoldForReading(std::move(file), name.c_str());
     scriptPath = name;
     return ScriptWrite::Written;
 }

@@ -81,6 +81,9 @@ File CreateNewFile(const char* path);
 // when no file of that name is left.
 File CreateHeldFile(const char* path);
 bool RemoveUnheldFile(const char* path);
+// Once a held file is written: the File that holds it from then on, open for
+// reading only, so that readers that share no writing may open it too.
+File HoldForReading(File written, const char* path);
 
 // Opens an existing file for reading, sharing reading with others.
 File OpenFileForReading(const char* path);

@@ -187,6 +187,11 @@ bool RemoveUnheldFile(const char* path) {
     return unlink(path) == 0;
 }
 
+File HoldForReading(File written, const char* /*path*/) {
+    // The lock goes with the descriptor, which readers do not mind.
+    return written;
+}
+
 File OpenFileForReading(const char* path) {
     return File(open(path, O_RDONLY | O_CLOEXEC));
 }

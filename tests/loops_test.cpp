@@ -7,59 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "counter_pictures.h"
 #include "input/input_fixtures.h"
-#include "menu_fixture.h"
-#include "support/decoded_video.h"
-#include "support/test_support.h"
+#include "two_rectangles_fixture.h"
 
 namespace {
 
-using tamo::test::CounterAt;
 using tamo::test::CounterSource;
-using tamo::test::DecodedFrame;
 using tamo::test::DecodedVideo;
-using tamo::test::DecodeVideoFile;
-using tamo::test::Ffmpeg;
-using tamo::test::Pixels;
 namespace code = tamo::code;
 
-constexpr int kTop = 8;
-constexpr int kLefts[] = {8, 88};
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
-
-class Loops : public tamo::test::MenuFixture {
-protected:
-    void SetUp() override { SetBackground("gray", "160x64"); }
-
-    std::string MakeFile(const std::string& name, const std::string& arguments) {
-        const std::string path = m_dir.File(name);
-        EXPECT_TRUE(Ffmpeg(arguments + " " + path)) << arguments;
-        return path;
-    }
-    int Add(const std::string& path, bool loop) {
-        int32_t number = 0;
-        EXPECT_EQ(m_object->AddVideo(path.c_str(), &number), 1) << std::hex << m_object->LastError();
-        EXPECT_EQ(m_object->SetVideoPos(number, kTop, kLefts[(number - 1) % 2], kWidth, kHeight), 1);
-        if (loop) {
-            EXPECT_EQ(m_object->SetVideoLoop(number, 1), 1);
-        }
-        return number;
-    }
-    DecodedVideo Render(int seconds) {
-        m_object->SetCutTime(0, seconds);
-        SetOutput("menu.mpg");
-        EXPECT_EQ(m_object->MakeMenu(), 1) << std::hex << m_object->LastError();
-        return DecodeVideoFile(m_output, Pixels::Keep);
-    }
-    static double Luma(const DecodedFrame& frame, int videoNumber) {
-        return frame.Mean(0, kLefts[videoNumber - 1] + 8, kTop + 8, kWidth - 16, kHeight - 16);
-    }
-    static double Red(const DecodedFrame& frame, int videoNumber) {
-        return frame.Mean(2, kLefts[videoNumber - 1] + 8, kTop + 8, kWidth - 16, kHeight - 16);
-    }
-};
+using Loops = tamo::test::TwoRectanglesFixture;
 
 // A looped .rm plays through its script's text as it was written: neither a
 // later input nor anything else that writes over the script's file changes it.
@@ -76,8 +33,8 @@ TEST_F(Loops, ALoopedScriptPlaysItsOwnSourceEveryPass) {
     const DecodedVideo menu = Render(3);
     ASSERT_EQ(menu.frames.size(), 76u);
     for (size_t k = 0; k < menu.frames.size(); ++k) {
-        ASSERT_LT(Red(menu.frames[k], 1), 140) << "video 1 is not blue in frame " << k;
-        ASSERT_GT(Red(menu.frames[k], 2), 200) << "video 2 is not red in frame " << k;
+        ASSERT_LT(MeanIn(menu.frames[k], 2, 1), 140) << "video 1 is not blue in frame " << k;
+        ASSERT_GT(MeanIn(menu.frames[k], 2, 2), 200) << "video 2 is not red in frame " << k;
     }
 }
 
@@ -122,7 +79,7 @@ TEST_F(Loops, ALoopedFileGoesOnWhenItsNameIsDeletedOrReplaced) {
             const DecodedVideo menu = Render(3);
             ASSERT_EQ(menu.frames.size(), 76u);
             for (size_t k = 0; k < menu.frames.size(); ++k) {
-                ASSERT_EQ(CounterAt(menu.frames[k], kLefts[1], kTop, kWidth, kHeight), static_cast<int>(k) % c.rate)
+                ASSERT_EQ(ShownBy(menu.frames[k], 2), static_cast<int>(k) % c.rate)
                     << "frame " << k;
             }
         }
@@ -139,7 +96,7 @@ TEST_F(Loops, ALoopedPictureAsVideo1RunsTheFullLength) {
         Add(MakeFile(name, "-f lavfi -i color=c=white:s=320x240 -vf noise=alls=12 -frames:v 1 -q:v 1"), true);
         const DecodedVideo menu = Render(2);
         ASSERT_EQ(menu.frames.size(), 51u);
-        EXPECT_GT(Luma(menu.frames.back(), 1), 200);
+        EXPECT_GT(MeanIn(menu.frames.back(), 0, 1), 200);
     }
 }
 

@@ -6,24 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "counter_pictures.h"
-#include "menu_fixture.h"
-#include "support/decoded_video.h"
-#include "support/test_support.h"
+#include "two_rectangles_fixture.h"
 
 namespace {
 
-using tamo::test::CounterAt;
 using tamo::test::CounterSource;
 using tamo::test::DecodedVideo;
-using tamo::test::DecodeVideoFile;
-using tamo::test::Ffmpeg;
-using tamo::test::Pixels;
-
-constexpr int kTop = 8;
-constexpr int kLefts[] = {8, 88};
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
 
 struct Case {
     const char* name;
@@ -50,29 +38,13 @@ const Case kCases[] = {
     {"MP4 near the end", "near.mp4", "-c:v libx264 -crf 12", 7900, 198, 199},
 };
 
-class VideoStart : public tamo::test::MenuFixture {
+class VideoStart : public tamo::test::TwoRectanglesFixture {
 protected:
-    void SetUp() override { SetBackground("gray", "160x64"); }
-
-    int Add(const std::string& path) {
-        int32_t number = 0;
-        EXPECT_EQ(m_object->AddVideo(path.c_str(), &number), 1) << std::hex << m_object->LastError();
-        EXPECT_EQ(m_object->SetVideoPos(number, kTop, kLefts[(number - 1) % 2], kWidth, kHeight), 1);
-        return number;
-    }
     // Video 1, not started, paces a menu of one second; video 2 starts late.
     DecodedVideo RenderStarted(const std::string& path, int startMilliseconds) {
-        const std::string pacer = m_dir.File("pacer.avi");
-        EXPECT_TRUE(Ffmpeg(CounterSource("64x48", 25, 2) + " -c:v mpeg4 -bf 0 -q:v 2 " + pacer));
-        Add(pacer);
+        Add(MakeFile("pacer.avi", CounterSource("64x48", 25, 2) + " -c:v mpeg4 -bf 0 -q:v 2"));
         EXPECT_EQ(m_object->SetVideoStart(Add(path), startMilliseconds), 1);
-        m_object->SetCutTime(0, 1);
-        SetOutput("menu.mpg");
-        EXPECT_EQ(m_object->MakeMenu(), 1) << std::hex << m_object->LastError();
-        return DecodeVideoFile(m_output, Pixels::Keep);
-    }
-    static int ShownBy(const tamo::test::DecodedFrame& frame, int videoNumber) {
-        return CounterAt(frame, kLefts[videoNumber - 1], kTop, kWidth, kHeight);
+        return Render(1);
     }
 };
 
@@ -81,8 +53,7 @@ TEST_F(VideoStart, InputsThatSeekPoorlyStillStartAtTheirStartPicture) {
         SCOPED_TRACE(c.name);
         Reset();
         SetUp();
-        const std::string path = m_dir.File(c.file);
-        ASSERT_TRUE(Ffmpeg(CounterSource("64x48", 25, 8) + " " + c.coding + " " + path));
+        const std::string path = MakeFile(c.file, CounterSource("64x48", 25, 8) + " " + c.coding);
         const DecodedVideo menu = RenderStarted(path, c.startMilliseconds);
         ASSERT_EQ(menu.frames.size(), 26u);
         EXPECT_EQ(ShownBy(menu.frames[0], 2), c.firstPicture);
@@ -97,9 +68,9 @@ TEST_F(VideoStart, ASinglePictureIsShownWhateverTheStart) {
         SCOPED_TRACE(start);
         Reset();
         SetUp();
-        const std::string path = m_dir.File("picture.jpg");
         // Larger than one read of the JPEG demuxer.
-        ASSERT_TRUE(Ffmpeg(CounterSource("320x240", 25, 1) + " -vf noise=alls=12 -frames:v 1 -q:v 1 " + path));
+        const std::string path =
+            MakeFile("picture.jpg", CounterSource("320x240", 25, 1) + " -vf noise=alls=12 -frames:v 1 -q:v 1");
         DecodedVideo menu = RenderStarted(path, start);
         ASSERT_EQ(menu.frames.size(), 26u);
         EXPECT_EQ(ShownBy(menu.frames[0], 2), 0);
@@ -108,9 +79,7 @@ TEST_F(VideoStart, ASinglePictureIsShownWhateverTheStart) {
         Reset();
         SetUp();
         ASSERT_EQ(m_object->SetVideoStart(Add(path), start), 1);
-        SetOutput("alone.mpg");
-        ASSERT_EQ(m_object->MakeMenu(), 1) << std::hex << m_object->LastError();
-        menu = DecodeVideoFile(m_output, Pixels::Keep);
+        menu = Render(1);
         ASSERT_EQ(menu.frames.size(), 1u);
         EXPECT_EQ(ShownBy(menu.frames[0], 1), 0);
     }
