@@ -35,7 +35,7 @@ TEST(ToolButtons, SpumuxXmlNamesButtonsInOrderAndEscapesFileNames) {
     const std::string xml = SpumuxXml({{10, 20, 100, 80}, {200, 20, 100, 80}}, pictures, {720, 480});
     EXPECT_NE(xml.find("<subpictures format=\"NTSC\">"), std::string::npos) << xml;
     EXPECT_NE(xml.find("highlight=\"dir.v1/a&amp;b&quot;c-highlight.png\""), std::string::npos) << xml;
-    const auto first = xml.find("<button name=\"1\" x0=\"10\" y0=\"20\" x1=\"110\" y1=\"100\" up=\"1\" down=\"1\" "
+    const auto first = xml.find("<button name=\"1\" x0=\"10\" y0=\"20\" x1=\"109\" y1=\"99\" up=\"1\" down=\"1\" "
                                 "left=\"1\" right=\"2\"/>");
     const auto second = xml.find("<button name=\"2\" x0=\"200\"");
     EXPECT_NE(first, std::string::npos) << xml;

@@ -144,6 +144,9 @@ TEST(ToolOptions, MistakesAreUsageErrorsThatSayWhat) {
         {"-b bg.png -o m.mpg a.mp4@-5,0,10x10", "LEFT,TOP,WIDTHxHEIGHT"},
         {"-b bg.png -o m.mpg a.mp4@0,0,0x10", "1 or more"},
         {"-b bg.png -o m.mpg a.mp4@0,0,2147483647x8", "can pass 8192"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@2147483s", "is too late; at most 2147482 seconds"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@99999999999999999999s", "is too late"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@1.2345s", "at most three decimals"},
         {"-b bg.png -o m.mpg -s 720 a.mp4@0,0,8x8", "WIDTHxHEIGHT"},
         {"-b bg.png -o m.mpg -s 721x576 a.mp4@0,0,8x8", "even"},
         {"-b bg.png -o m.mpg -s 8x8 a.mp4@0,0,8x8", "between 16 and 8192"},
@@ -180,7 +183,7 @@ TEST(ToolOptions, MistakesAreUsageErrorsThatSayWhat) {
         {"-b bg.png -o m.mpg --aspect 5:4 a.mp4@0,0,8x8", "--aspect wants 16:9 or 4:3"},
         {"-b bg.png -o m.mpg a.mp4@0,0,8x8@1.2345s", "at most three decimals"},
         {"-b bg.png -o m.mpg a.mp4@0,0,8x8@1.2.3s", "at most three decimals"},
-        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@99999999s", "at most three decimals"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@99999999s", "is too late"},
         {"-b bg.png -o m.mpg a.mp4@loop@loop", "has no place"},
     };
     for (const UsageCase& usage : cases) {

@@ -27,15 +27,7 @@ using tamo::test::Pixels;
 using tamo::test::TempDir;
 using tamo::test::ToolResult;
 
-// Standard output of a shell command.
-std::string Output(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string text;
-    if (!pipe) return text;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, got);
-    return text;
-}
+using tamo::test::Output;
 
 // One value of ffprobe's stream entries for the first stream of a kind.
 std::string Probe(const std::string& path, const std::string& streams, const std::string& entry) {
@@ -407,6 +399,88 @@ TEST_F(ToolDvd, ASoundThatFailsLeavesNothingUnderTheOutputsName) {
     EXPECT_FALSE(std::filesystem::exists(menu));
     for (const auto& entry : std::filesystem::directory_iterator(Dir().Path())) {
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The README's recipe, authored with spumux and dvdauthor and played with
+// libdvdnav as a player plays it: the moving menu starts again after its
+// end (no still), each button covers exactly its video's rectangle, and
+// activating button N plays title N. A 16:9 menu, given what the README
+// says it needs, is shown letterboxed on a 4:3 set, never panned.
+struct RecipeCase {
+    const char* name;
+    std::vector<std::string> menuOptions;
+    std::string titleOptions;  // for ffmpeg
+    std::string video;         // the <video> of the menus and of the titles
+    const char* menuVideo;     // what the player reads of the menu's video (4:3: its aspect alone)
+    const char* firstButton;   // button 1's area, or null: not checked
+};
+
+TEST_F(ToolDvd, TheReadmesRecipeLoopsItsMenuAndEachButtonPlaysItsTitle) {
+    const std::string clip = WhiteClip("clip.mp4", "64x48");
+    const std::string background = Background();
+    const std::vector<RecipeCase> cases = {
+        // Video 1 in cell 1 of --grid 2x2 on 720x576 (276x216 at (72,60)),
+        // in its own 4:3 shape: 272x216 at (74,60), its last column 345 and
+        // its last row 275.
+        {"4:3", {}, "", "", "menu-video 0 ", "button 1 74 345 60 275\n"},
+        // 16:9 (code 3), pan-scan denied (bit 1), letterbox allowed.
+        {"16:9", {"--aspect", "16:9"}, "-aspect 16:9", "<video aspect=\"16:9\" widescreen=\"nopanscan\"/>\n",
+         "menu-video 3 2\n", nullptr},
+    };
+    for (const RecipeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = c.name[1] == ':' ? "narrow" : "wide";
+        const std::string menu = File(tag + "-menu.vob");
+        const std::string xml = File(tag + "-buttons.xml");
+        std::vector<std::string> arguments = {"-q", "-b", background, "-o", menu, "--dvd", "pal", "-t", "1",
+                                              "--silence", "--grid", "2x2", "--buttons", xml, clip, clip, clip, clip};
+        arguments.insert(arguments.end(), c.menuOptions.begin(), c.menuOptions.end());
+        const ToolResult result = Run(arguments);
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+        const std::string withButtons = File(tag + "-menu-buttons.vob");
+        ASSERT_EQ(tamo::test::RunCommand("spumux -m dvd '" + xml + "' <" + menu + " >" + withButtons + " 2>" +
+                                         File("spumux.log")),
+                  0)
+            << tamo::test::ReadFileBytes(File("spumux.log"));
+        std::string titles;
+        std::string buttons;
+        for (int n = 1; n <= 4; ++n) {
+            const std::string title = File(tag + "-title" + std::to_string(n) + ".vob");
+            ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=gray:s=720x576:r=25:d=1 -an -target pal-dvd " +
+                                           c.titleOptions + " " + title));
+            titles += "<pgc><vob file=\"" + title + "\"/><post>call menu;</post></pgc>\n";
+            buttons += "<button name=\"" + std::to_string(n) + "\">jump title " + std::to_string(n) + ";</button>\n";
+        }
+        // As the README gives it.
+        const std::string dvd = File(tag + "-DVD");
+        tamo::test::WriteFileBytes(File("dvd.xml"), "<dvdauthor dest=\"" + dvd + "\">\n<vmgm/>\n<titleset>\n<menus>\n" +
+                                                        c.video + "<pgc>\n" + buttons + "<vob file=\"" + withButtons +
+                                                        "\"/>\n<post>jump cell 1;</post>\n</pgc>\n</menus>\n<titles>\n" +
+                                                        c.video + titles + "</titles>\n</titleset>\n</dvdauthor>\n");
+        ASSERT_EQ(tamo::test::RunCommand("VIDEO_FORMAT=PAL dvdauthor -x " + File("dvd.xml") + " >" +
+                                         File("dvdauthor.log") + " 2>&1"),
+                  0)
+            << tamo::test::ReadFileBytes(File("dvdauthor.log"));
+        for (int button : {2, 4}) {
+            SCOPED_TRACE("button " + std::to_string(button));
+            const std::string played =
+                Output(std::string(TAMO_DVD_NAVIGATE) + " " + dvd + " " + std::to_string(button) + " 2>&1");
+            EXPECT_NE(played.find(c.menuVideo), std::string::npos) << played;
+            EXPECT_NE(played.find("menu-start 1\nmenu-start 1\n"), std::string::npos) << "the menu did not loop:\n"
+                                                                                     << played;
+            EXPECT_EQ(played.find("menu-still"), std::string::npos) << played;
+            if (c.firstButton != nullptr) {
+                EXPECT_NE(played.find(c.firstButton), std::string::npos) << played;
+            }
+            EXPECT_NE(played.find("activated " + std::to_string(button) + "\ntitle " + std::to_string(button) + "\n"),
+                      std::string::npos)
+                << played;
+        }
     }
 }
 

@@ -226,6 +226,10 @@ TEST_F(Tool, CtrlCFinishesAValidShorterMenu) {
     EXPECT_GE(video.frames.size(), 100u);
     EXPECT_LT(video.frames.size(), 40u * 25 + 1);
     EXPECT_EQ(video.width, 720);
+    // The share said is the share written, on the library's scale: frames
+    // against 40 s at 25 frames per second.
+    const std::string said = "stopped at " + std::to_string(video.frames.size() * 100 / (40 * 25)) + "%;";
+    EXPECT_TRUE(Contains(result.err, said)) << said << "\n" << result.err;
 }
 
 // A video 1 that never gives a picture (sound under a video name) makes the
