@@ -46,7 +46,9 @@ std::string FollowLinks(const std::string& name) {
         if (!fs::is_symlink(fs::symlink_status(path, error))) return path.string();
         const fs::path target = fs::read_symlink(path, error);
         if (error) return path.string();
-        path = target.is_absolute() ? target : (path.parent_path() / target).lexically_normal();
+        // Not normalised: a ".." after a folder that is itself a link leads
+        // out of where the link points, not back up the name as written.
+        path = target.is_absolute() ? target : path.parent_path() / target;
     }
     return name;
 }

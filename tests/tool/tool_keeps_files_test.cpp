@@ -226,6 +226,20 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
              EXPECT_TRUE(fs::is_symlink(d.File("link.mpg"))) << "the link was replaced";
              EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("old.mpg")).frames.size(), 25u) << "not written through";
          }},
+        {"symbolic link in a folder that is a link, pointing up",
+         [](const TempDir& d) {
+             fs::create_directories(d.File("far/deep"));
+             tamo::test::WriteFileBytes(d.File("precious.mpg"), "not the link's file");
+             tamo::test::WriteFileBytes(d.File("far/precious.mpg"), "the link's file");
+             fs::create_directory_symlink("far/deep", d.File("near"));
+             fs::create_symlink("../precious.mpg", d.File("far/deep/menu.mpg"));
+         },
+         {"-b", "{dir}/bg.png", "-o", "{dir}/near/menu.mpg", "-s", "64x48", "--grid", "1x1", "{dir}/clip.mp4"}, 0,
+         {"precious.mpg"}, "",
+         [](const TempDir& d, const ToolResult&) {
+             EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("far/precious.mpg")).frames.size(), 25u)
+                 << "not written where the link points";
+         }},
         // A sound that changes midway.
         {"AAC in ADTS, stereo at 48 kHz, then mono at 8 kHz",
          [](const TempDir& d) { TwoPartTone(d, "tone.aac", "-ac 2 -ar 48000 -c:a aac", "-ac 1 -ar 8000 -c:a aac"); },
