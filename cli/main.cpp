@@ -153,6 +153,15 @@ MenuPlan PlanFor(const Options& options, const Placement& placement) {
     return plan;
 }
 
+// Whether every file the run replaces may be written; false after saying
+// which may not.
+bool WritableNames(const std::vector<WrittenName>& written, Reporter& reporter) {
+    const std::string readOnly = ReadOnlyName(written);
+    if (readOnly.empty()) return true;
+    reporter.Text() << "tamomakemenu: " << readOnly << std::endl;
+    return false;
+}
+
 // The first frame only, rendered to a temporary menu beside the picture and
 // saved as a picture; the output name is not touched.
 int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
@@ -170,6 +179,7 @@ int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
     }
     const std::string refused = RefusalToWrite(written, Inputs(options));
     if (!refused.empty()) return reporter.Usage(refused);
+    if (!WritableNames(written, reporter)) return kExitFailure;
     picture.Claim();
     video.Claim();
 
@@ -236,8 +246,10 @@ int Render(const Options& options, Reporter& reporter) {
     Delivery delivery(options);
     std::optional<ButtonFiles> buttons;
     if (!options.buttons.empty()) buttons.emplace(options);
-    const std::string refused = RefusalToWrite(WrittenNames(delivery, buttons), Inputs(options));
+    const std::vector<WrittenName> written = WrittenNames(delivery, buttons);
+    const std::string refused = RefusalToWrite(written, Inputs(options));
     if (!refused.empty()) return reporter.Usage(refused);
+    if (!WritableNames(written, reporter)) return kExitFailure;
     delivery.Claim();
     if (!SoundSourceUsable(options, reporter)) return kExitFailure;
 

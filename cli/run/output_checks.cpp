@@ -3,6 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "cli/run/same_file.h"
 #include "cli/run/staged_file.h"
 
@@ -29,6 +35,17 @@ bool SameName(const std::string& first, const std::string& second) {
 
 std::string Named(const WrittenName& name) { return name.what + " '" + name.path + "'"; }
 
+// Whether an existing regular file may not be written by this user.
+bool ReadOnlyFile(const std::string& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return false;
+#ifdef _WIN32
+    return _waccess(fs::path(path).c_str(), 2) != 0;
+#else
+    return access(path.c_str(), W_OK) != 0;
+#endif
+}
+
 }  // namespace
 
 std::string RefusalToWrite(const std::vector<WrittenName>& written, const std::vector<std::string>& inputs) {
@@ -44,6 +61,15 @@ std::string RefusalToWrite(const std::vector<WrittenName>& written, const std::v
             if (SameName(name.path, written[other].path)) {
                 return Named(name) + " is also " + Named(written[other]) + "; " + name.hint;
             }
+        }
+    }
+    return "";
+}
+
+std::string ReadOnlyName(const std::vector<WrittenName>& written) {
+    for (const WrittenName& name : written) {
+        if (name.what != "the temporary file" && ReadOnlyFile(name.path)) {
+            return Named(name) + " is read-only; nothing was written";
         }
     }
     return "";

@@ -181,6 +181,8 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
     noThreads.preload = TAMO_NO_THREADS_LIBRARY;
     ChildSetup readerGone;
     readerGone.errorReaderGone = true;
+    ChildSetup permissionsHold;
+    permissionsHold.filePermissionsHold = true;
 
     const std::vector<KeepCase> cases = {
         // --preview over an input or a folder.
@@ -240,6 +242,22 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
              EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("far/precious.mpg")).frames.size(), 25u)
                  << "not written where the link points";
          }},
+        {"read-only output", [](const TempDir& d) { fs::permissions(d.File("old.mpg"), fs::perms::owner_read); },
+         with({"{dir}/clip.mp4"}), 1, {"old.mpg"}, "is read-only", ExpectNoProgress, permissionsHold},
+        {"read-only preview",
+         [](const TempDir& d) {
+             Copy(d, "bg.png", "first.png");
+             fs::permissions(d.File("first.png"), fs::perms::owner_read);
+         },
+         {"-b", "{dir}/bg.png", "--preview", "{dir}/first.png", "-s", "64x48", "--grid", "1x1", "{dir}/clip.mp4"}, 1,
+         {"first.png"}, "is read-only", ExpectNoProgress, permissionsHold},
+        {"read-only buttons' picture",
+         [](const TempDir& d) {
+             Copy(d, "bg.png", "bb-select.png");
+             fs::permissions(d.File("bb-select.png"), fs::perms::owner_read);
+         },
+         with({"--buttons", "{dir}/bb.xml", "{dir}/clip.mp4"}), 1, {"bb-select.png", "old.mpg"}, "is read-only",
+         ExpectNoProgress, permissionsHold},
         // A sound that changes midway.
         {"AAC in ADTS, stereo at 48 kHz, then mono at 8 kHz",
          [](const TempDir& d) { TwoPartTone(d, "tone.aac", "-ac 2 -ar 48000 -c:a aac", "-ac 1 -ar 8000 -c:a aac"); },

@@ -22,6 +22,7 @@ struct ChildSetup {
     long long fileSizeLimit = 0;  // bytes a file may reach (RLIMIT_FSIZE, SIGXFSZ ignored); 0: none
     std::string preload;          // a library for LD_PRELOAD; empty: none
     bool errorReaderGone = false; // standard error is a pipe that nobody reads any more
+    bool filePermissionsHold = false; // even for root: a file's mode bits bind as for any user
 };
 
 class RunningTool {
