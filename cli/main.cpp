@@ -270,8 +270,10 @@ int Run(const std::vector<std::string>& arguments) {
     const CommandLine commandLine = ParseCommandLine(arguments);
     Reporter reporter(JsonRequested(arguments));
     switch (commandLine.command) {
-        case Command::Help: PrintHelp(std::cout); return kExitSuccess;
-        case Command::Version: PrintVersion(std::cout); return kExitSuccess;
+        // Standard output holds the text; a program reading the JSON lines
+        // still gets its last one.
+        case Command::Help: PrintHelp(std::cout); return reporter.Finish(kExitSuccess, "");
+        case Command::Version: PrintVersion(std::cout); return reporter.Finish(kExitSuccess, "");
         case Command::UsageError: return reporter.Finish(reporter.Usage(commandLine.error), commandLine.options.output);
         case Command::Demo:
         case Command::Render: break;

@@ -299,6 +299,8 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
         {"long non-ASCII name, stopped while opening", [](const TempDir& d) { mkfifo(d.File("bg-fifo.png").c_str(), 0600); },
          {"-b", "{dir}/bg-fifo.png", "-o", LongNonAsciiOutput(), "--grid", "1x1", "{dir}/clip.mp4"}, 130, {"old.mpg"},
          "stopped while opening", nullptr, {}, true},
+        {"help asked for", nullptr, {"--help"}, 0, {}, ""},
+        {"version asked for", nullptr, {"--version"}, 0, {}, ""},
         {"FFmpeg's own lines", nullptr, with({"-v", "{dir}/clip.mp4"}), 0, {}, "",
          [](const TempDir&, const ToolResult& result) {
              EXPECT_TRUE(Contains(result.err, "{\"ffmpeg\":\"")) << result.err;
