@@ -168,9 +168,9 @@ int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
     const std::string extension = options.dvd             ? ".dvd"
                                   : options.output.empty() ? ".mpg"
                                                            : std::filesystem::path(options.output).extension().string();
-    StagedFile picture(options.preview, FollowLinks(options.preview) + ".partial.png");
+    StagedFile picture(options.preview, TemporaryBeside(options.preview, ".partial.png"));
     const std::string videoSuffix = ".partial-video" + extension;
-    TemporaryFile video(picture.Direct() ? SystemTemporaryName(videoSuffix) : picture.Target() + videoSuffix);
+    TemporaryFile video(picture.Direct() ? SystemTemporaryName(videoSuffix) : TemporaryBeside(picture.Target(), videoSuffix));
     const std::string hint = "choose another name for --preview";
     std::vector<WrittenName> written = {{"the preview", options.preview, hint}};
     if (!picture.Direct()) {

@@ -18,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Bytes on Linux, UTF-16 units on Windows.
+constexpr size_t kLongestFileName = 255;
+
 bool IsFolder(const std::string& path) {
     std::error_code error;
     return fs::is_directory(path, error);
@@ -57,6 +60,9 @@ std::string RefusalToWrite(const std::vector<WrittenName>& written, const std::v
             }
         }
         if (IsFolder(name.path)) return Named(name) + " is a folder; " + name.hint;
+        if (fs::path(name.path).filename().native().size() > kLongestFileName) {
+            return Named(name) + " is longer than a file name may be; " + name.hint;
+        }
         for (size_t other = 0; other < index; ++other) {
             if (SameName(name.path, written[other].path)) {
                 return Named(name) + " is also " + Named(written[other]) + "; " + name.hint;

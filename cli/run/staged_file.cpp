@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,6 +20,11 @@ namespace {
 
 // Longer chains are taken for a loop; the name is then used as it is.
 constexpr int kMostLinks = 40;
+// The longest name of one file the file systems take (in bytes on Linux, in
+// UTF-16 units on Windows, which a name's bytes never undercount).
+constexpr size_t kLongestFileName = 255;
+// The mark of a shortened name: a tilde and 16 hexadecimal digits.
+constexpr size_t kMarkLength = 17;
 
 bool NamesADevice(const std::string& name) {
 #ifdef _WIN32
@@ -51,6 +58,21 @@ std::string FollowLinks(const std::string& name) {
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
     return name;
+}
+
+std::string TemporaryBeside(const std::string& name, const std::string& suffix) {
+    const fs::path target(FollowLinks(name));
+    const std::string file = target.filename().string();
+    if (file.size() + suffix.size() <= kLongestFileName || suffix.size() + kMarkLength >= kLongestFileName) {
+        return target.string() + suffix;
+    }
+    // Two long names that begin alike keep temporaries of their own.
+    char mark[kMarkLength + 1];
+    std::snprintf(mark, sizeof mark, "~%016llx", static_cast<unsigned long long>(std::hash<std::string>{}(file)));
+    size_t keep = kLongestFileName - suffix.size() - kMarkLength;
+    // Never half a character.
+    while (keep > 0 && (static_cast<unsigned char>(file[keep]) & 0xC0) == 0x80) --keep;
+    return (target.parent_path() / (file.substr(0, keep) + mark + suffix)).string();
 }
 
 bool WrittenDirectly(const std::string& name) {

@@ -258,6 +258,19 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
          },
          with({"--buttons", "{dir}/bb.xml", "{dir}/clip.mp4"}), 1, {"bb-select.png", "old.mpg"}, "is read-only",
          ExpectNoProgress, permissionsHold},
+        // Names as long as a file's name may be: the temporaries beside them
+        // are shortened, a derived name that cannot exist is refused.
+        {"output name of 250 bytes", nullptr,
+         {"-b", "{dir}/bg.png", "-o", "{dir}/" + std::string(246, 'm') + ".mpg", "-s", "64x48", "--grid", "1x1",
+          "--silence", "--buttons", "{dir}/" + std::string(240, 'b') + ".xml", "{dir}/clip.mp4"},
+         0, {}, "",
+         [](const TempDir& d, const ToolResult&) {
+             EXPECT_EQ(tamo::test::DecodeVideoFile(d.File(std::string(246, 'm') + ".mpg")).frames.size(), 25u);
+             EXPECT_TRUE(fs::exists(d.File(std::string(240, 'b') + "-highlight.png")));
+         }},
+        {"buttons' picture name too long", nullptr, with({"--buttons", "{dir}/" + std::string(248, 'b') + ".xml",
+                                                          "{dir}/clip.mp4"}),
+         2, {"old.mpg"}, "longer than a file name may be", ExpectNoProgress},
         // A sound that changes midway.
         {"AAC in ADTS, stereo at 48 kHz, then mono at 8 kHz",
          [](const TempDir& d) { TwoPartTone(d, "tone.aac", "-ac 2 -ar 48000 -c:a aac", "-ac 1 -ar 8000 -c:a aac"); },
