@@ -1,7 +1,8 @@
 """Reads tamomakemenu's standard error of a --progress json run from a file
 and checks it line by line with Python's json module. Prints the last
-line's status, its output name (as UTF-8 in hexadecimal) and its message,
-one per line; exits 1 when a line does not parse or lacks its keys.
+line's status, its output name (as UTF-8 in hexadecimal), the last progress
+line's "frame/frames" ("-" without one) and the message, one per line;
+exits 1 when a line does not parse or lacks its keys.
 FFmpeg's own lines (--verbose) come as {"ffmpeg": ..., "level": ...}."""
 import json
 import sys
@@ -31,4 +32,6 @@ if percents and percents[-1] != 100 and last["status"] == 0:
     sys.exit("a complete menu without its progress line at 100")
 print(last["status"])
 print(last["output"].encode("utf-8").hex())
+counted = [line for line in progress if "percent" in line]
+print("%d/%d" % (counted[-1]["frame"], counted[-1]["frames"]) if counted else "-")
 print(last.get("message", ""))

@@ -51,6 +51,7 @@ TEST(ToolOptions, StartLoopAndAspect) {
         {"a.mp4@loop@0,0,8x8", "a.mp4", true, 0, true},
         {"a.mp4@754s", "a.mp4", false, 754000, false},
         {"a.mp4@.25s@0,0,8x8", "a.mp4", true, 250, false},
+        {"a.mp4@1.250s", "a.mp4", false, 1250, false},  // three decimals, the last one 0
         {"a.mp4@0s", "a.mp4", false, 0, false},
         {"me@home.mp4@loop", "me@home.mp4", false, 0, true},
         // Each part once: a second "loop" belongs to the file name.
@@ -85,6 +86,7 @@ TEST(ToolOptions, LongFormsWithEqualsAndAGrid) {
     EXPECT_EQ(options.seconds, 7);
     EXPECT_EQ(Parse("-j4 -b bg.png -o m.mpg a").options.threads, 4);
     EXPECT_EQ(Parse("--threads=1 -b bg.png -o m.mpg a").options.threads, 1);
+    EXPECT_EQ(Parse("-j 64 -b bg.png -o m.mpg a").options.threads, 64);
     ASSERT_TRUE(options.grid);
     EXPECT_EQ(options.grid->columns, 3);
     EXPECT_EQ(options.grid->rows, 2);
