@@ -105,6 +105,11 @@ void StagedFile::Reserve(std::error_code& error) {
 void StagedFile::Commit(std::error_code& error) {
     error.clear();
     if (Direct()) return;
+    // The new file takes the old one's mode, as writing it in place did: a
+    // private menu stays private, a shared one shared.
+    std::error_code ignored;
+    const fs::file_status old = fs::status(m_target, ignored);
+    if (fs::is_regular_file(old)) fs::permissions(m_temporary, old.permissions(), ignored);
     ReplaceFile(m_temporary, m_target, error);
     if (!error) m_committed = true;
 }

@@ -242,6 +242,13 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
              EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("far/precious.mpg")).frames.size(), 25u)
                  << "not written where the link points";
          }},
+        {"private output",
+         [](const TempDir& d) { fs::permissions(d.File("old.mpg"), fs::perms::owner_read | fs::perms::owner_write); },
+         with({"--silence", "{dir}/clip.mp4"}), 0, {}, "",
+         [](const TempDir& d, const ToolResult&) {
+             EXPECT_EQ(fs::status(d.File("old.mpg")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+             EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("old.mpg")).frames.size(), 25u);
+         }},
         {"read-only output", [](const TempDir& d) { fs::permissions(d.File("old.mpg"), fs::perms::owner_read); },
          with({"{dir}/clip.mp4"}), 1, {"old.mpg"}, "is read-only", ExpectNoProgress, permissionsHold},
         {"read-only preview",
