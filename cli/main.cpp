@@ -304,6 +304,11 @@ int main(int argc, char** argv) {
     // A standard error whose reader has gone is a failed write, not the end.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+#ifdef SIGXFSZ
+    // A file past the size limit (ulimit -f) is a failed write, as a full
+    // disk is: the old file stays and the temporaries go.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& error) {

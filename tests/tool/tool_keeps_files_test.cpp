@@ -175,6 +175,8 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
     };
     ChildSetup fullDisk;
     fullDisk.fileSizeLimit = 64 * 1024;
+    ChildSetup shellLimit = fullDisk;
+    shellLimit.fileSizeSignal = true;
     ChildSetup previewDisk;
     previewDisk.fileSizeLimit = 256 * 1024;
     ChildSetup noThreads;
@@ -198,6 +200,8 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
         // A plain render that fails keeps the file that was there.
         {"disk full under an .mpg", nullptr, bigTo("{dir}/old.mpg"), 1, {"old.mpg"}, "(error 0x", nullptr, fullDisk},
         {"disk full under an .mp4", nullptr, bigTo("{dir}/old.mp4"), 1, {"old.mp4"}, "(error 0x", nullptr, fullDisk},
+        {"write limit of the shell (ulimit -f)", nullptr, bigTo("{dir}/old.mpg"), 1, {"old.mpg"}, "(error 0x", nullptr,
+         shellLimit},
         {"disk full while the sound is added", nullptr, bigTo("{dir}/old.mpg", {"--silence"}), 1, {"old.mpg"}, "", nullptr,
          fullDisk},
         {"container refuses the header", nullptr,

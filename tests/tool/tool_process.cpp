@@ -49,7 +49,7 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::s
         if (setup.fileSizeLimit > 0) {
             const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, setup.fileSizeSignal ? SIG_DFL : SIG_IGN);
         }
         if (setup.filePermissionsHold) {
             // Root keeps these powers through exec only if they stay in its
