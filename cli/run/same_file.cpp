@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/run/staged_file.h"
+
 namespace tamomakemenu {
 
 bool IsSameFile(const std::string& first, const std::string& second) {
@@ -16,9 +18,21 @@ void ReplaceFile(const std::string& from, const std::string& to, std::error_code
     // Only a regular file gives way: never a folder, empty or not.
     std::error_code status;
     if (!error || !std::filesystem::is_regular_file(std::filesystem::symlink_status(to, status))) return;
-    std::error_code removed;
-    if (!std::filesystem::remove(to, removed)) return;
+    // Removing it instead would only mark it for deletion while another
+    // program holds it: the name stays taken, the rename fails again, and the
+    // old file is gone once that program lets go.
+    const std::string aside = TemporaryBeside(to, ".partial-old");
+    std::error_code moved;
+    if (std::filesystem::exists(std::filesystem::symlink_status(aside, moved))) return;
+    std::filesystem::rename(to, aside, moved);
+    if (moved) return;
     std::filesystem::rename(from, to, error);
+    std::error_code ignored;
+    if (error) {
+        std::filesystem::rename(aside, to, ignored);
+    } else {
+        std::filesystem::remove(aside, ignored);
+    }
 }
 
 }  // namespace tamomakemenu
