@@ -64,9 +64,15 @@ int CMakeMenu::RenderFramesInOrder(MenuVideos& videos) {
         // Only a completed picture of video 1 makes a frame; a video that
         // has ended keeps its last picture in its rectangle, and a stop
         // request leaves the rest of this frame's videos as they are.
-        if (videos[0]->DecodeNext(m_stop) != MenuVideo::Next::Picture) break;
+        const MenuVideo::Next first = videos[0]->DecodeNext(m_stop);
+        if (first == MenuVideo::Next::Failed) return FailWith(*videos[0]);
+        if (first != MenuVideo::Next::Picture) break;
         for (const std::unique_ptr<MenuVideo>& video : videos) {
-            if (video != videos[0] && video->DecodeNext(m_stop) != MenuVideo::Next::Picture) continue;
+            if (video != videos[0]) {
+                const MenuVideo::Next next = video->DecodeNext(m_stop);
+                if (next == MenuVideo::Next::Failed) return FailWith(*video);
+                if (next != MenuVideo::Next::Picture) continue;
+            }
             const int painted = video->PaintDecoded(background);
             video->ReleaseDecoded();
             if (painted == 0) {
@@ -104,6 +110,7 @@ int CMakeMenu::RenderFramesThreaded(MenuVideos& videos) {
     }
     while (more && prepared[0].next == MenuVideo::Next::Picture) {
         for (unsigned index = 0; index < m_videoCount; ++index) {
+            if (prepared[index].next == MenuVideo::Next::Failed) return FailWith(*videos[index]);
             if (prepared[index].next != MenuVideo::Next::Picture) continue;
             if (!prepared[index].scaled) {
                 Fail(videos[index]->Error());
@@ -121,7 +128,13 @@ int CMakeMenu::RenderFramesThreaded(MenuVideos& videos) {
         ReportProgress(framesWritten, menuLength);
         if (more) pool.Finish();
     }
+    if (more && prepared[0].next == MenuVideo::Next::Failed) return FailWith(*videos[0]);
     return FinishMenu();
+}
+
+int CMakeMenu::FailWith(const MenuVideo& video) {
+    Fail(video.Error());
+    return 0;
 }
 
 void CMakeMenu::ReportProgress(int64_t framesWritten, double menuLength) {
