@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/run/file_path.h"
 #include "cli/run/same_file.h"
 #include "cli/run/staged_file.h"
 
@@ -23,16 +24,16 @@ constexpr size_t kLongestFileName = 255;
 
 bool IsFolder(const std::string& path) {
     std::error_code error;
-    return fs::is_directory(path, error);
+    return fs::is_directory(FilePath(path), error);
 }
 
 // Whether two names lead to one file, existing or not yet.
 bool SameName(const std::string& first, const std::string& second) {
     if (IsSameFile(first, second)) return true;
     std::error_code error;
-    const fs::path one = fs::weakly_canonical(FollowLinks(first), error);
+    const fs::path one = fs::weakly_canonical(FilePath(FollowLinks(first)), error);
     if (error) return false;
-    const fs::path other = fs::weakly_canonical(FollowLinks(second), error);
+    const fs::path other = fs::weakly_canonical(FilePath(FollowLinks(second)), error);
     return !error && one == other;
 }
 
@@ -41,9 +42,9 @@ std::string Named(const WrittenName& name) { return name.what + " '" + name.path
 // Whether an existing regular file may not be written by this user.
 bool ReadOnlyFile(const std::string& path) {
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) return false;
+    if (!fs::is_regular_file(FilePath(path), error)) return false;
 #ifdef _WIN32
-    return _waccess(fs::path(path).c_str(), 2) != 0;
+    return _waccess(FilePath(path).c_str(), 2) != 0;
 #else
     return access(path.c_str(), W_OK) != 0;
 #endif
@@ -60,7 +61,7 @@ std::string RefusalToWrite(const std::vector<WrittenName>& written, const std::v
             }
         }
         if (IsFolder(name.path)) return Named(name) + " is a folder; " + name.hint;
-        if (fs::path(name.path).filename().native().size() > kLongestFileName) {
+        if (FilePath(name.path).filename().native().size() > kLongestFileName) {
             return Named(name) + " is longer than a file name may be; " + name.hint;
         }
         for (size_t other = 0; other < index; ++other) {
