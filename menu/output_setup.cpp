@@ -155,9 +155,10 @@ int CMakeMenu::OpenEncoder() {
         return 0;
     }
     AVStream* stream = m_outContext->stream;
-    // With worker threads the encoder codes slices of a picture at once;
-    // alone, it stays on the calling thread.
-    if (m_threadCount > 1 && (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS) != 0) {
+    // With worker threads the encoder codes slices of a picture at once,
+    // unless stretches of the menu get encoders of their own; alone, it stays
+    // on the calling thread.
+    if (m_threadCount > 1 && !EncodesInStretches() && (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS) != 0) {
         const int limit = m_encoderThreadLimit > 0 ? m_encoderThreadLimit : m_threadCount;
         encoder->thread_count = std::min(m_threadCount, limit);
         encoder->thread_type = FF_THREAD_SLICE;

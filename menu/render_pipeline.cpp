@@ -1,0 +1,320 @@
+#include "menu/render_pipeline.h"
+
+#include <exception>
+#include <utility>
+
+#include "api/debug_trace.h"
+#include "menu/segment_encoder.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace tamo {
+
+RenderPipeline::RenderPipeline(const Settings& settings, std::vector<std::unique_ptr<MenuVideo>>& videos,
+                               const PlanarPicture& background, OutputContext& output,
+                               const std::atomic<int32_t>& stop, Progress progress)
+    : m_settings(settings),
+      m_videos(videos),
+      m_background(background),
+      m_output(output),
+      m_stop(stop),
+      m_progress(std::move(progress)),
+      m_lanes(videos.size()) {
+    for (Lane& lane : m_lanes) lane.slots.resize(settings.picturesAhead > 0 ? settings.picturesAhead : 1);
+}
+
+RenderPipeline::~RenderPipeline() {
+    for (std::thread& thread : m_threads) {
+        if (thread.joinable()) thread.join();
+    }
+}
+
+ResultCode RenderPipeline::Run() {
+    const unsigned workers = m_settings.threads > 1 ? m_settings.threads - 1 : 0;
+    m_threads.reserve(workers);
+    for (unsigned index = 0; index < workers; ++index) {
+        // A thread the system refuses is done without; the others, and this
+        // one, do its share.
+        try {
+            m_threads.emplace_back([this] { Loop(); });
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    Loop();
+    for (std::thread& thread : m_threads) thread.join();
+    m_threads.clear();
+    return m_error;
+}
+
+bool RenderPipeline::FinishedOrFailed() const {
+    return m_error != 0 || (m_composed && !m_composing && !m_writing && m_stretches.empty());
+}
+
+void RenderPipeline::Fail(ResultCode code) {
+    if (m_error == 0) m_error = code;
+    m_wake.notify_all();
+}
+
+void RenderPipeline::Loop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        const Job job = TakeJob();
+        if (job.work == Work::Exit) break;
+        if (job.work == Work::Wait) {
+            ++m_waiting;
+            m_wake.wait(lock);
+            --m_waiting;
+            continue;
+        }
+        switch (job.work) {
+        case Work::Write:
+            Write(lock);
+            break;
+        case Work::Compose:
+            Compose(lock);
+            break;
+        case Work::Encode:
+            Encode(lock, job.index);
+            break;
+        case Work::Prepare:
+            Prepare(lock, job.index);
+            break;
+        default:
+            break;
+        }
+        // What this job made ready is taken by this thread first; TakeJob
+        // wakes another for what is left.
+    }
+    m_wake.notify_all();
+}
+
+bool RenderPipeline::CanCompose() const {
+    if (m_composing || m_composed || m_queued >= m_settings.queuedFrames) return false;
+    for (const Lane& lane : m_lanes) {
+        if (lane.produced == lane.consumed) return false;
+    }
+    const bool newStretch = m_stretches.empty() ||
+                            (m_settings.stretchFrames > 0 &&
+                             m_nextFrame >= m_stretches.back()->firstFrame + m_settings.stretchFrames);
+    return !newStretch || m_openEncoders < m_settings.openEncoders;
+}
+
+bool RenderPipeline::CanEncode(const Stretch& stretch) const {
+    return !stretch.busy && !stretch.drained && (!stretch.frames.empty() || stretch.inputEnded);
+}
+
+bool RenderPipeline::CanPrepare(const Lane& lane) const {
+    return !lane.busy && !lane.done && !m_composed && lane.produced < m_settings.frameLimit &&
+           lane.produced - lane.consumed < static_cast<int64_t>(lane.slots.size());
+}
+
+RenderPipeline::Job RenderPipeline::TakeJob() {
+    if (FinishedOrFailed()) return {Work::Exit, 0};
+    Job job;
+    // Writing first: it frees memory and moves the progress on; composing
+    // next, since every later step waits for it.
+    if (!m_writing && !m_stretches.empty() && !m_stretches.front()->packets.empty()) {
+        m_writing = true;
+        job = {Work::Write, 0};
+    } else if (CanCompose()) {
+        m_composing = true;
+        job = {Work::Compose, 0};
+    } else {
+        // A picture the next frame waits for; then the earliest stretch's
+        // frames; then the video with the fewest pictures ready.
+        size_t best = m_lanes.size();
+        bool blocking = false;
+        for (size_t index = 0; index < m_lanes.size(); ++index) {
+            const Lane& lane = m_lanes[index];
+            if (!CanPrepare(lane)) continue;
+            const int64_t ready = lane.produced - lane.consumed;
+            if (best == m_lanes.size() || ready < m_lanes[best].produced - m_lanes[best].consumed) best = index;
+            if (ready == 0) blocking = true;
+        }
+        size_t stretch = m_stretches.size();
+        for (size_t index = 0; index < m_stretches.size(); ++index) {
+            if (CanEncode(*m_stretches[index])) {
+                stretch = index;
+                break;
+            }
+        }
+        if (best < m_lanes.size() && (blocking || stretch == m_stretches.size())) {
+            m_lanes[best].busy = true;
+            job = {Work::Prepare, best};
+        } else if (stretch < m_stretches.size()) {
+            m_stretches[stretch]->busy = true;
+            job = {Work::Encode, stretch};
+        } else {
+            return {Work::Wait, 0};
+        }
+    }
+    if (m_waiting > 0) m_wake.notify_one();
+    return job;
+}
+
+void RenderPipeline::Write(std::unique_lock<std::mutex>& lock) {
+    std::vector<PacketPtr> packets = std::move(m_stretches.front()->packets);
+    m_stretches.front()->packets.clear();
+    lock.unlock();
+    const AVRational encoderBase = m_output.encoder->time_base;
+    bool written = true;
+    for (PacketPtr& packet : packets) {
+        av_packet_rescale_ts(packet.get(), encoderBase, m_output.stream->time_base);
+        packet->stream_index = m_output.stream->index;
+        if (av_interleaved_write_frame(m_output.format, packet.get()) < 0) {
+            written = false;
+            break;
+        }
+    }
+    lock.lock();
+    m_writing = false;
+    if (!written) {
+        DebugTrace("av_write_frame....err");
+        Fail(code::kLoopWriteFrame);
+        return;
+    }
+    m_written += static_cast<int64_t>(packets.size());
+    m_progress(m_written);
+    while (!m_stretches.empty() && m_stretches.front()->drained && m_stretches.front()->packets.empty()) {
+        m_stretches.pop_front();
+    }
+}
+
+void RenderPipeline::EndComposing() {
+    m_composed = true;
+    if (!m_stretches.empty()) m_stretches.back()->inputEnded = true;
+}
+
+RenderPipeline::Stretch& RenderPipeline::StretchOf(int64_t frame) {
+    const int64_t length = m_settings.stretchFrames;
+    if (m_stretches.empty() || (length > 0 && frame >= m_stretches.back()->firstFrame + length)) {
+        auto stretch = std::make_unique<Stretch>();
+        stretch->firstFrame = frame;
+        // The output's encoder, opened with the file, codes the first stretch.
+        if (frame == 0) stretch->encoder = m_output.encoder.get();
+        m_stretches.push_back(std::move(stretch));
+        ++m_openEncoders;
+    }
+    return *m_stretches.back();
+}
+
+void RenderPipeline::Compose(std::unique_lock<std::mutex>& lock) {
+    const int64_t frameNumber = m_nextFrame;
+    const size_t slot = static_cast<size_t>(frameNumber % static_cast<int64_t>(m_lanes[0].slots.size()));
+    lock.unlock();
+    // The pictures of this frame are this thread's until it hands them back.
+    bool ends = m_stop.load(std::memory_order_relaxed) != 0 || m_lanes[0].slots[slot].next != MenuVideo::Next::Picture;
+    ResultCode failure = 0;
+    FramePtr frame;
+    for (size_t index = 0; !ends && index < m_lanes.size(); ++index) {
+        const Prepared& picture = m_lanes[index].slots[slot];
+        if (picture.next != MenuVideo::Next::Picture) continue;
+        if (!picture.scaled) {
+            failure = picture.error;
+            break;
+        }
+        m_videos[index]->PasteScaledPicture(*picture.picture, m_background);
+    }
+    if (!ends && failure == 0) {
+        // A picture of its own for the encoder, which may keep it while the
+        // background is painted again.
+        frame.reset(av_frame_alloc());
+        if (frame) {
+            frame->format = AV_PIX_FMT_YUV420P;
+            frame->width = m_background.width;
+            frame->height = m_background.height;
+        }
+        if (!frame || av_frame_get_buffer(frame.get(), 0) < 0) {
+            failure = code::kLoopOutputCopy;
+        } else {
+            const uint8_t* planes[4] = {m_background.planes[0], m_background.planes[1], m_background.planes[2],
+                                        nullptr};
+            av_image_copy(frame->data, frame->linesize, planes, m_background.lineSizes, AV_PIX_FMT_YUV420P,
+                          m_background.width, m_background.height);
+            // Constant frame rate: frame k is shown at k in the encoder's time base.
+            frame->pts = frameNumber;
+        }
+    }
+    lock.lock();
+    m_composing = false;
+    if (failure != 0) {
+        Fail(failure);
+        return;
+    }
+    if (ends) {
+        EndComposing();
+        return;
+    }
+    for (Lane& lane : m_lanes) ++lane.consumed;
+    Stretch& stretch = StretchOf(frameNumber);
+    stretch.frames.push_back(std::move(frame));
+    ++m_queued;
+    ++m_nextFrame;
+    if (m_settings.stretchFrames > 0 && m_nextFrame == stretch.firstFrame + m_settings.stretchFrames) {
+        stretch.inputEnded = true;
+    }
+    if (m_nextFrame >= m_settings.frameLimit) EndComposing();
+}
+
+void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
+    Stretch& stretch = *m_stretches[index];
+    std::deque<FramePtr> frames = std::move(stretch.frames);
+    stretch.frames.clear();
+    const bool drain = stretch.inputEnded;
+    const auto taken = static_cast<unsigned>(frames.size());
+    lock.unlock();
+    // A stretch is this thread's while it is busy.
+    bool encoded = true;
+    if (stretch.encoder == nullptr) {
+        stretch.own = OpenStretchEncoder(*m_output.encoder, stretch.firstFrame);
+        stretch.encoder = stretch.own.get();
+        encoded = stretch.encoder != nullptr;
+    }
+    std::vector<PacketPtr> packets;
+    for (FramePtr& frame : frames) {
+        if (!encoded) break;
+        encoded = EncodeToPackets(*stretch.encoder, frame.get(), packets);
+        frame.reset();
+    }
+    if (encoded && drain) {
+        encoded = EncodeToPackets(*stretch.encoder, nullptr, packets);
+        stretch.own.reset();
+        stretch.encoder = nullptr;
+    }
+    frames.clear();
+    lock.lock();
+    stretch.busy = false;
+    m_queued -= taken;
+    if (!encoded) {
+        Fail(code::kLoopEncode);
+        return;
+    }
+    for (PacketPtr& packet : packets) stretch.packets.push_back(std::move(packet));
+    if (drain) {
+        stretch.drained = true;
+        --m_openEncoders;
+    }
+}
+
+void RenderPipeline::Prepare(std::unique_lock<std::mutex>& lock, size_t index) {
+    Lane& lane = m_lanes[index];
+    Prepared& picture = lane.slots[static_cast<size_t>(lane.produced % static_cast<int64_t>(lane.slots.size()))];
+    lock.unlock();
+    MenuVideo& video = *m_videos[index];
+    picture.next = video.DecodeNext(m_stop);
+    picture.scaled = picture.next == MenuVideo::Next::Picture && video.ScaleDecodedInto(picture.picture) != 0;
+    picture.error = video.Error();
+    video.ReleaseDecoded();
+    lock.lock();
+    lane.busy = false;
+    ++lane.produced;
+    // After the end of video 1, or a picture that failed, nothing more is
+    // needed of this video.
+    const bool picture1Ended = index == 0 && picture.next != MenuVideo::Next::Picture;
+    if (picture1Ended || (picture.next == MenuVideo::Next::Picture && !picture.scaled)) lane.done = true;
+}
+
+}  // namespace tamo
