@@ -95,6 +95,9 @@ int CMakeMenu::RenderFramesThreaded(MenuVideos& videos) {
     const double menuLength = MenuLength();
     // Frames 0, 1, ... while the number is at most the length.
     settings.frameLimit = menuLength >= 0.0 ? static_cast<int64_t>(std::floor(menuLength)) + 1 : 0;
+    // Several stretches are coded at once, the newest ones from frames that
+    // wait in the queue; more queue than this buys little speed for the
+    // memory of its frames and encoders.
     if (EncodesInStretches()) {
         settings.stretchFrames = static_cast<int64_t>(m_outContext->encoder->gop_size) * kGopsPerStretch;
         settings.queuedFrames = static_cast<unsigned>(settings.stretchFrames) * (settings.threads / 2 + 1);

@@ -1,5 +1,6 @@
 #include "menu/render_pipeline.h"
 
+#include <climits>
 #include <exception>
 #include <utility>
 
@@ -8,6 +9,7 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/macros.h>
 }
 
 namespace tamo {
@@ -23,6 +25,36 @@ RenderPipeline::RenderPipeline(const Settings& settings, std::vector<std::unique
       m_progress(std::move(progress)),
       m_lanes(videos.size()) {
     for (Lane& lane : m_lanes) lane.slots.resize(settings.picturesAhead > 0 ? settings.picturesAhead : 1);
+    // One buffer holds a frame's three planes, each line aligned as
+    // av_frame_get_buffer would align it.
+    const int width = background.width;
+    const int height = background.height;
+    if (av_image_fill_linesizes(m_frameLineSizes, AV_PIX_FMT_YUV420P, FFALIGN(width, 64)) >= 0) {
+        const int chromaHeight = (height + 1) / 2;
+        m_framePlaneOffsets[1] = static_cast<size_t>(m_frameLineSizes[0]) * height;
+        m_framePlaneOffsets[2] = m_framePlaneOffsets[1] + static_cast<size_t>(m_frameLineSizes[1]) * chromaHeight;
+        const size_t size = m_framePlaneOffsets[2] + static_cast<size_t>(m_frameLineSizes[2]) * chromaHeight + 64;
+        if (size < static_cast<size_t>(INT_MAX)) {
+            m_frameSize = static_cast<int>(size);
+            m_framePool.reset(av_buffer_pool_init(static_cast<size_t>(m_frameSize), nullptr));
+        }
+    }
+}
+
+FramePtr RenderPipeline::NewFrame() {
+    FramePtr frame(av_frame_alloc());
+    if (!frame || !m_framePool) return nullptr;
+    frame->buf[0] = av_buffer_pool_get(m_framePool.get());
+    if (frame->buf[0] == nullptr) return nullptr;
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = m_background.width;
+    frame->height = m_background.height;
+    // The pool's buffers are aligned as av_malloc aligns.
+    for (int plane = 0; plane < 3; ++plane) {
+        frame->data[plane] = frame->buf[0]->data + m_framePlaneOffsets[plane];
+        frame->linesize[plane] = m_frameLineSizes[plane];
+    }
+    return frame;
 }
 
 RenderPipeline::~RenderPipeline() {
@@ -221,13 +253,8 @@ void RenderPipeline::Compose(std::unique_lock<std::mutex>& lock) {
     if (!ends && failure == 0) {
         // A picture of its own for the encoder, which may keep it while the
         // background is painted again.
-        frame.reset(av_frame_alloc());
-        if (frame) {
-            frame->format = AV_PIX_FMT_YUV420P;
-            frame->width = m_background.width;
-            frame->height = m_background.height;
-        }
-        if (!frame || av_frame_get_buffer(frame.get(), 0) < 0) {
+        frame = NewFrame();
+        if (!frame) {
             failure = code::kLoopOutputCopy;
         } else {
             const uint8_t* planes[4] = {m_background.planes[0], m_background.planes[1], m_background.planes[2],

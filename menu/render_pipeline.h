@@ -94,6 +94,7 @@ private:
     void Write(std::unique_lock<std::mutex>& lock);
     void Compose(std::unique_lock<std::mutex>& lock);
     void EndComposing();
+    FramePtr NewFrame();
     void Encode(std::unique_lock<std::mutex>& lock, size_t index);
     void Prepare(std::unique_lock<std::mutex>& lock, size_t index);
     Stretch& StretchOf(int64_t frame);
@@ -119,6 +120,14 @@ private:
     int64_t m_written = 0;         // packets written
     ResultCode m_error = 0;
     std::vector<std::thread> m_threads;
+    // Planes of composed frames, used again once their encoder is done.
+    struct PoolFreer {
+        void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
+    };
+    std::unique_ptr<AVBufferPool, PoolFreer> m_framePool;
+    int m_frameLineSizes[4] = {0, 0, 0, 0};
+    size_t m_framePlaneOffsets[3] = {0, 0, 0};
+    int m_frameSize = 0;
 };
 
 }  // namespace tamo
