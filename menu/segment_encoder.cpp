@@ -3,6 +3,7 @@
 #include <cstdio>
 
 extern "C" {
+#include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 }
 
@@ -22,6 +23,16 @@ bool TimeCodeText(AVRational rate, int64_t frame, char (&text)[32]) {
                                       static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
                                       static_cast<int>(frame % perSecond));
     return written > 0 && written < static_cast<int>(sizeof text);
+}
+
+// The bits in the decoder's buffer when a stretch after the first starts.
+int StartingOccupancy(const AVCodecContext& model) {
+    const AVRational rate = model.framerate;
+    if (model.rc_buffer_size <= 0 || model.rc_max_rate <= 0 || rate.num <= 0 || rate.den <= 0) {
+        return model.rc_initial_buffer_occupancy;
+    }
+    const int64_t bitsPerFrame = av_rescale(model.rc_max_rate, rate.den, rate.num);
+    return bitsPerFrame >= model.rc_buffer_size ? model.rc_buffer_size : model.rc_initial_buffer_occupancy;
 }
 
 }  // namespace
@@ -47,6 +58,11 @@ CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFra
     encoder->rc_max_rate = model.rc_max_rate;
     encoder->rc_min_rate = model.rc_min_rate;
     encoder->rc_buffer_size = model.rc_buffer_size;
+    // The decoder's buffer is where the stretch before left it, not where a
+    // stream starts: filled at the most rate for a frame's time, as long as
+    // that brings more bits than the buffer holds, it is full again when the
+    // first picture of this stretch is taken out.
+    encoder->rc_initial_buffer_occupancy = StartingOccupancy(model);
     encoder->sample_aspect_ratio = model.sample_aspect_ratio;
     encoder->flags = model.flags;
     encoder->thread_count = 1;
