@@ -69,10 +69,11 @@ CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFra
     Options options;
     char timeCode[32];
     if (firstFrame > 0 && (codec->id == AV_CODEC_ID_MPEG1VIDEO || codec->id == AV_CODEC_ID_MPEG2VIDEO) &&
-        (!TimeCodeText(model.framerate, firstFrame, timeCode) || !options.Set("timecode", timeCode))) {
+        (!TimeCodeText(model.framerate, firstFrame, timeCode) || !options.Set("gop_timecode", timeCode))) {
         return nullptr;
     }
-    if (avcodec_open2(encoder.get(), codec, options.Get()) < 0) return nullptr;
+    // An option the encoder left unused would leave the time codes wrong.
+    if (avcodec_open2(encoder.get(), codec, options.Get()) < 0 || av_dict_count(*options.Get()) != 0) return nullptr;
     return encoder;
 }
 
