@@ -6,8 +6,8 @@
 #include <new>
 #include <utility>
 
-#include "api/debug_trace.h"
-#include "menu/make_menu.h"
+#include "base/debug_trace.h"
+#include "menu/menu_maker.h"
 
 using tamo::CMakeMenu;
 

@@ -124,7 +124,7 @@ def build_tool(build_dir):
             sys.exit("%s\nthe build cannot be configured; bash tools/install-deps.sh installs what it needs"
                      % configure.stdout[-3000:])
     run_quiet(["cmake", "--build", build_dir, "--target", "tamomakemenu", "-j", str(os.cpu_count() or 1)])
-    tool = os.path.join(build_dir, "tools", "tamomakemenu", "tamomakemenu")
+    tool = os.path.join(build_dir, "cli", "tamomakemenu")
     if not os.access(tool, os.X_OK):
         sys.exit("no tamomakemenu after the build: %s" % tool)
     return tool

@@ -1,6 +1,7 @@
 #include "input/amv_input.h"
 
 #include "input/file_url.h"
+#include "input/input_file_open.h"
 #include "input/stream_decoder.h"
 #include "platform/platform.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "input/media_input.h"
-#include "menu/result_codes.h"
+#include "base/result_codes.h"
 
 namespace tamo {
 

@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "input/av_ptr.h"
-#include "platform/ffmpeg_file_name.h"
+#include "base/av_ptr.h"
+#include "base/ffmpeg_file_name.h"
 
 namespace tamo {
 
 // The URL of a local file for FFmpeg: the "file:" prefix keeps a name such as
 // "v:1.mp4" from being read as a protocol name.
-inline std::string FileUrl(const std::string& path) { return "file:" + platform::FfmpegFileName(path); }
+inline std::string FileUrl(const std::string& path) { return "file:" + FfmpegFileName(path); }
 
 // The protocol white list that holds an open to FFmpeg's file protocol, so
 // that nothing a name holds can reach the network, a device or another

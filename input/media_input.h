@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "input/av_ptr.h"
+#include "base/av_ptr.h"
 
 namespace tamo {
 
@@ -109,19 +109,5 @@ private:
     FramePtr m_lastDropped;          // the latest picture dropped before the start
     FramePtr m_stillPicture;         // shown for ever by a loop with nothing after its start
 };
-
-// Opens a file for reading with FFmpeg's file protocol only, so that no path
-// reaches the network or another protocol, and by its name as it stands (no
-// picture-sequence pattern). allocated is a context made with
-// avformat_alloc_context beforehand, or null; FFmpeg frees it when the open
-// fails. forcedFormat may be null (probe). Returns FFmpeg's result; on
-// success input holds the opened context. A script (".avs") that FFmpeg
-// cannot read itself is opened as the clip it delivers (script_host.h).
-int OpenInputFile(AVFormatContext* allocated, const char* path, const AVInputFormat* forcedFormat,
-                  AVDictionary** options, InputFormatPtr& input);
-
-// OpenInputFile without the script host: the file as FFmpeg reads it.
-int OpenMediaFile(AVFormatContext* allocated, const char* path, const AVInputFormat* forcedFormat,
-                  AVDictionary** options, InputFormatPtr& input);
 
 }  // namespace tamo

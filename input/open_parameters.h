@@ -2,7 +2,7 @@
 // that take them (raw audio, image sequences); other demuxers ignore them.
 #pragma once
 
-#include "input/av_ptr.h"
+#include "base/av_ptr.h"
 
 namespace tamo {
 

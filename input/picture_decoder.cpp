@@ -2,8 +2,9 @@
 
 #include <cinttypes>
 
-#include "api/debug_trace.h"
+#include "base/debug_trace.h"
 #include "input/extension.h"
+#include "input/input_file_open.h"
 #include "input/media_input.h"
 #include "input/open_parameters.h"
 #include "input/picture_limit.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "input/av_ptr.h"
-#include "menu/result_codes.h"
+#include "base/av_ptr.h"
+#include "base/result_codes.h"
 
 namespace tamo {
 

@@ -1,6 +1,6 @@
 #include "input/script_file.h"
 
-#include "api/debug_trace.h"
+#include "base/debug_trace.h"
 #include "platform/platform.h"
 
 namespace tamo {

@@ -2,7 +2,7 @@
 // script delivers is served as an FFmpeg input of its own.
 #pragma once
 
-#include "input/av_ptr.h"
+#include "base/av_ptr.h"
 
 namespace tamo {
 

@@ -1,6 +1,6 @@
 #include "input/source_probe.h"
 
-#include "input/media_input.h"
+#include "input/media_file_open.h"
 #include "input/picture_limit.h"
 
 namespace tamo {

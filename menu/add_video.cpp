@@ -3,16 +3,17 @@
 #include <optional>
 #include <string>
 
-#include "api/debug_trace.h"
+#include "base/debug_trace.h"
 #include "input/amv_input.h"
 #include "input/extension.h"
+#include "input/input_file_open.h"
 #include "input/media_input.h"
 #include "input/open_parameters.h"
 #include "input/picture_limit.h"
 #include "input/script_file.h"
 #include "input/stream_decoder.h"
 #include "input/ten_second_rule.h"
-#include "menu/make_menu.h"
+#include "menu/menu_maker.h"
 #include "platform/platform.h"
 
 namespace tamo {

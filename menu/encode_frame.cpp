@@ -1,7 +1,7 @@
 // Handing the composed background to the encoder, one output frame at a time.
-#include "api/debug_trace.h"
+#include "base/debug_trace.h"
 #include "menu/frame_writer.h"
-#include "menu/make_menu.h"
+#include "menu/menu_maker.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "input/av_ptr.h"
+#include "base/av_ptr.h"
 #include "menu/paste.h"
-#include "menu/result_codes.h"
+#include "base/result_codes.h"
 #include "menu/video_rect.h"
 
 namespace tamo {

@@ -2,7 +2,7 @@
 // stream and the encoder feeding it.
 #pragma once
 
-#include "input/av_ptr.h"
+#include "base/av_ptr.h"
 
 namespace tamo {
 

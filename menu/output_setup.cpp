@@ -5,11 +5,11 @@
 #include <limits>
 #include <string>
 
-#include "api/debug_trace.h"
+#include "base/debug_trace.h"
 #include "input/file_url.h"
 #include "input/picture_decoder.h"
 #include "menu/frame_rate.h"
-#include "menu/make_menu.h"
+#include "menu/menu_maker.h"
 #include "menu/output_context.h"
 
 extern "C" {

@@ -1,9 +1,9 @@
 // CMakeMenu::MakeMenu: composes, encodes and writes every output frame.
 #include <cmath>
 
-#include "api/debug_trace.h"
+#include "base/debug_trace.h"
 #include "input/media_input.h"
-#include "menu/make_menu.h"
+#include "menu/menu_maker.h"
 #include "menu/menu_video.h"
 #include "menu/output_context.h"
 #include "menu/progress.h"

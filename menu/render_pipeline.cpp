@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "api/debug_trace.h"
+#include "base/debug_trace.h"
 #include "menu/segment_encoder.h"
 
 extern "C" {

@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "input/av_ptr.h"
+#include "base/av_ptr.h"
 #include "menu/menu_video.h"
 #include "menu/output_context.h"
 #include "menu/paste.h"
-#include "menu/result_codes.h"
+#include "base/result_codes.h"
 
 namespace tamo {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/av_ptr.h"
+#include "base/av_ptr.h"
 
 namespace tamo {
 

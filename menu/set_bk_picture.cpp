@@ -1,6 +1,6 @@
 // CMakeMenu::SetBkPicture: one new background decoder per call.
 #include "input/picture_decoder.h"
-#include "menu/make_menu.h"
+#include "menu/menu_maker.h"
 
 namespace tamo {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "menu/make_menu.h"
+#include "menu/menu_maker.h"
 #include "menu_fixture.h"
 #include "support/test_support.h"
 

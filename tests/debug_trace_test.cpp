@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "api/TamoMakeMenu.h"
-#include "api/debug_trace.h"
+#include "base/debug_trace.h"
 #include "support/test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "input/av_ptr.h"
+#include "base/av_ptr.h"
 #include "menu_fixture.h"
 #include "support/decoded_video.h"
 

@@ -7,8 +7,8 @@
 
 #include "api/TamoMakeMenu.h"
 #include "input/media_input.h"
-#include "menu/make_menu.h"
-#include "menu/result_codes.h"
+#include "menu/menu_maker.h"
+#include "base/result_codes.h"
 #include "menu_fixture.h"
 
 namespace {

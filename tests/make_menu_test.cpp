@@ -9,10 +9,10 @@
 #include <unistd.h>
 #endif
 
-#include "menu/make_menu.h"
+#include "menu/menu_maker.h"
 #include "menu_fixture.h"
 #include "menu/output_context.h"
-#include "menu/result_codes.h"
+#include "base/result_codes.h"
 #include "support/decoded_video.h"
 #include "support/test_support.h"
 

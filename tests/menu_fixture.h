@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "menu/make_menu.h"
+#include "menu/menu_maker.h"
 #include "support/test_support.h"
 
 namespace tamo::test {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "input/av_ptr.h"
+#include "base/av_ptr.h"
 #include "menu/menu_video.h"
-#include "menu/result_codes.h"
+#include "base/result_codes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "input/input_fixtures.h"
-#include "menu/make_menu.h"
+#include "menu/menu_maker.h"
 #include "menu_fixture.h"
 #include "support/decoded_video.h"
 #include "support/test_support.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "menu/result_codes.h"
+#include "base/result_codes.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "input/clip_graph.h"
+#include "input/input_file_open.h"
+#include "input/media_file_open.h"
 #include "input/media_input.h"
 #include "input/script_text.h"
 #include "support/test_support.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "api/TamoMakeMenu.h"
-#include "menu/make_menu.h"
-#include "menu/result_codes.h"
+#include "menu/menu_maker.h"
+#include "base/result_codes.h"
 #include "support/test_support.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "menu/make_menu.h"
-#include "menu/result_codes.h"
+#include "menu/menu_maker.h"
+#include "base/result_codes.h"
 #include "support/decoded_video.h"
 #include "support/test_support.h"
 

@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 bash tools/install-deps.sh
+# The layers run one way, down: a wrong include fails before anything is built.
+bash tools/check-layers.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 bash tools/run-ctest.sh --test-dir build -j"$jobs" --output-on-failure

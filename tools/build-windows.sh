@@ -24,7 +24,7 @@ package() {
     local dist=$top/dist/windows-$arch
     rm -rf "$dist" "$dist.zip"
     mkdir -p "$dist"/{bin,lib,include,examples,licenses}
-    cp "$build/api/TamoMakeMenu.dll" "$build/tools/tamomakemenu/tamomakemenu.exe" "$ffmpeg"/bin/*.dll "$dist/bin/"
+    cp "$build/api/TamoMakeMenu.dll" "$build/cli/tamomakemenu.exe" "$ffmpeg"/bin/*.dll "$dist/bin/"
     cp "$build/api/libTamoMakeMenu.dll.a" "$dist/lib/"
     # The same import library under the name Visual C++ looks for.
     cp "$build/api/libTamoMakeMenu.dll.a" "$dist/lib/TamoMakeMenu.lib"

@@ -10,4 +10,4 @@ folder=${1:-build/demo}
 bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target tamomakemenu
-build/tools/tamomakemenu/tamomakemenu --demo "$folder"
+build/cli/tamomakemenu --demo "$folder"

@@ -12,7 +12,7 @@
 
 #include "api/TamoMakeMenu.h"
 #include "input/input_fixtures.h"
-#include "menu/result_codes.h"
+#include "base/result_codes.h"
 #include "support/test_support.h"
 
 namespace tamo::test {

@@ -13,7 +13,7 @@ extern "C" {
 }
 
 #include "input/script_file.h"
-#include "menu/make_menu.h"
+#include "menu/menu_maker.h"
 
 namespace {
 

@@ -8,8 +8,8 @@ extern "C" {
 
 #include "input/amv_input.h"
 #include "input/input_fixtures.h"
-#include "menu/make_menu.h"
-#include "menu/result_codes.h"
+#include "menu/menu_maker.h"
+#include "base/result_codes.h"
 
 namespace {
 

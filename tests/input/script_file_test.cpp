@@ -6,8 +6,8 @@
 
 #include "input/input_fixtures.h"
 #include "input/script_file.h"
-#include "menu/make_menu.h"
-#include "menu/result_codes.h"
+#include "menu/menu_maker.h"
+#include "base/result_codes.h"
 #include "platform/platform.h"
 
 namespace {

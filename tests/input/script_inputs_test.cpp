@@ -14,8 +14,8 @@ extern "C" {
 
 #include "input/media_input.h"
 #include "input/script_file.h"
-#include "menu/make_menu.h"
-#include "menu/result_codes.h"
+#include "menu/menu_maker.h"
+#include "base/result_codes.h"
 #include "support/decoded_video.h"
 #include "support/test_support.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "api/TamoMakeMenu.h"
-#include "menu/result_codes.h"
+#include "base/result_codes.h"
 #include "support/test_support.h"
 
 extern "C" {

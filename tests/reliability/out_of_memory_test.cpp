@@ -17,10 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "api/TamoMakeMenu.h"
-#include "api/debug_trace.h"
+#include "base/debug_trace.h"
 #include "crash_site.h"
 #include "failing_allocator.h"
-#include "menu/result_codes.h"
+#include "base/result_codes.h"
 #include "support/test_support.h"
 
 extern "C" {

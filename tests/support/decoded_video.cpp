@@ -9,7 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "input/av_ptr.h"
+#include "base/av_ptr.h"
 
 namespace tamo::test {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "api/debug_trace.h"
+#include "base/debug_trace.h"
 
 namespace tamo::test {
 

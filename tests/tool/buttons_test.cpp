@@ -2,7 +2,7 @@
 // button in video order with names that survive XML.
 #include <gtest/gtest.h>
 
-#include "buttons.h"
+#include "cli/dvd/buttons.h"
 
 namespace {
 

@@ -6,8 +6,8 @@ set -euo pipefail
 build=$1
 source=$2
 tool=$3
-page=$source/tools/tamomakemenu/tamomakemenu.1
-script=$source/tools/tamomakemenu/tamomakemenu.bash-completion
+page=$source/cli/tamomakemenu.1
+script=$source/cli/tamomakemenu.bash-completion
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*"; exit 1; }

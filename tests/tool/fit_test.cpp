@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fit.h"
+#include "cli/layout/fit.h"
 
 namespace {
 

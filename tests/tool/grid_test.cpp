@@ -2,7 +2,7 @@
 // cells, equal margins, centred.
 #include <gtest/gtest.h>
 
-#include "grid.h"
+#include "cli/layout/grid.h"
 
 namespace {
 

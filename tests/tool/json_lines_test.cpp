@@ -2,7 +2,7 @@
 // Latin-1, so that the JSON library always gets valid UTF-8.
 #include <gtest/gtest.h>
 
-#include "json_lines.h"
+#include "cli/run/json_lines.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "menu/result_codes.h"
-#include "messages.h"
+#include "base/result_codes.h"
+#include "cli/messages.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "options.h"
-#include "placement.h"
+#include "cli/options.h"
+#include "cli/layout/placement.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "grid.h"
+#include "cli/layout/grid.h"
 #include "support/decoded_video.h"
 #include "support/test_support.h"
 #include "tool_process.h"

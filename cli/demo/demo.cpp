@@ -1,0 +1,110 @@
+#include "cli/demo/demo.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "cli/demo/demo_patterns.h"
+#include "cli/exit_status.h"
+#include "cli/layout/grid.h"
+#include "cli/media/media_writer.h"
+#include "cli/run/menu_job.h"
+#include "cli/media/menu_reader.h"
+
+namespace tamomakemenu {
+
+namespace {
+
+constexpr Size kMenuSize{720, 576};
+constexpr Grid kGrid{2, 2};
+constexpr int kFps = 25;
+constexpr int kMenuSeconds = 5;
+constexpr Size kClipSize{320, 240};
+// A little longer than the menu, so the length, not the clips, ends it.
+constexpr int kClipFrames = (kMenuSeconds + 1) * kFps;
+constexpr int kShownFrame = kMenuSeconds * kFps / 2;
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+    return (std::filesystem::path(folder) / name).string();
+}
+
+// Quotes a path for the shell when it holds anything unusual.
+std::string ForShell(const std::string& text) {
+    if (text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./-+") ==
+        std::string::npos) {
+        return text;
+    }
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::vector<Rect> Cells() {
+    const auto cells = GridLayout(kMenuSize, kGrid);
+    if (!cells) throw std::logic_error("the demo's grid does not fit its picture");
+    return *cells;
+}
+
+MenuFiles WriteInputs(const std::string& folder, std::ostream& out) {
+    MenuFiles files;
+    files.background = InFolder(folder, "background.png");
+    YuvImage background(kMenuSize.width, kMenuSize.height);
+    PaintBackground(background, Cells(), GridMargin(kMenuSize));
+    WritePng(background, files.background);
+    out << "demo: wrote " << files.background << " (720x576 picture)" << std::endl;
+
+    for (int pattern = 0; pattern < kPatternCount; ++pattern) {
+        const std::string clip = InFolder(folder, "clip" + std::to_string(pattern + 1) + ".mp4");
+        WriteClip(clip, kClipSize.width, kClipSize.height, kFps, kClipFrames,
+                  [pattern](YuvImage& image, int frame) { PaintPattern(image, pattern, frame, kClipFrames); });
+        files.videos.push_back(clip);
+        out << "demo: wrote " << clip << " (320x240, " << kClipFrames << " frames at " << kFps << " fps)"
+            << std::endl;
+    }
+    files.output = InFolder(folder, "menu.mpg");
+    return files;
+}
+
+std::string CommandLineFor(const MenuFiles& files) {
+    std::string command = "tamomakemenu -b " + ForShell(files.background) + " -o " + ForShell(files.output) +
+                          " -s 720x576 -r " + std::to_string(kFps) + " -t " + std::to_string(kMenuSeconds) +
+                          " --grid 2x2";
+    for (const auto& video : files.videos) command += " " + ForShell(video);
+    return command;
+}
+
+int RenderAndShow(const MenuFiles& files, const std::string& folder, ProgressDisplay::Style style,
+                  std::ostream& out, std::ostream& report) {
+    MenuPlan plan;
+    plan.files = files;
+    plan.rects = Cells();
+    plan.size = kMenuSize;
+    plan.fps = kFps;
+    plan.seconds = kMenuSeconds;
+    out << "demo: rendering " << files.output << " (720x576, " << kFps << " fps, " << kMenuSeconds
+        << " s, the four clips in a 2x2 grid)" << std::endl;
+    const int status = RunMenu(plan, style, report);
+    if (status != kExitSuccess) return status;
+
+    const std::string picture = InFolder(folder, "menu-frame.png");
+    const MenuSummary summary = ReadMenuBack(files.output, kShownFrame, picture);
+    out << "demo: wrote " << files.output << " (" << summary.frames << " frames of " << summary.width << "x"
+        << summary.height << ")" << std::endl;
+    out << "demo: wrote " << picture << " (frame " << kShownFrame + 1 << " of the menu)" << std::endl;
+    out << "demo: the same menu by hand:\n  " << CommandLineFor(files) << std::endl;
+    return kExitSuccess;
+}
+
+}  // namespace
+
+int RunDemo(const std::string& folder, ProgressDisplay::Style style, std::ostream& out, std::ostream& report) {
+    try {
+        std::filesystem::create_directories(folder);
+        const MenuFiles files = WriteInputs(folder, out);
+        return RenderAndShow(files, folder, style, out, report);
+    } catch (const std::exception& error) {
+        report << "tamomakemenu: demo in '" << folder << "': " << error.what() << std::endl;
+        return kExitFailure;
+    }
+}
+
+}  // namespace tamomakemenu

@@ -1,0 +1,38 @@
+// Buttons for a DVD menu, one per video, as spumux takes them: the XML with
+// each button's rectangle and its neighbours up, down, left and right.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/layout/rect.h"
+
+namespace tamomakemenu {
+
+struct ButtonLinks {
+    // Indexes of the neighbouring buttons; a button's own index where no
+    // button lies that way (the highlight stays).
+    size_t up = 0;
+    size_t down = 0;
+    size_t left = 0;
+    size_t right = 0;
+};
+
+// For each rectangle, the nearest other one in each direction: its centre
+// beyond this one's that way, the distance across counting twice.
+std::vector<ButtonLinks> ButtonNeighbours(const std::vector<Rect>& rects);
+
+struct ButtonPictures {
+    std::string highlight;  // file names as the XML refers to them
+    std::string select;
+};
+
+// The spumux XML for a picture of the given size (its height tells PAL from
+// NTSC): buttons "1", "2", ... in video order.
+std::string SpumuxXml(const std::vector<Rect>& rects, const ButtonPictures& pictures, const Size& picture);
+
+// The pictures' names beside the XML: menu.xml gives menu-highlight.png and
+// menu-select.png.
+ButtonPictures PicturesBeside(const std::string& xmlPath);
+
+}  // namespace tamomakemenu

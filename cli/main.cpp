@@ -1,0 +1,237 @@
+// tamomakemenu: renders a menu video from the command line through the
+// TamoMakeMenu library.
+#include <csignal>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "cli/dvd/button_pictures.h"
+#include "cli/dvd/delivery.h"
+#include "cli/demo/demo.h"
+#include "cli/exit_status.h"
+#include "cli/run/interrupt.h"
+#include "cli/run/json_lines.h"
+#include "cli/layout/video_shape_probe.h"
+#include "cli/run/menu_job.h"
+#include "cli/media/menu_reader.h"
+#include "cli/options.h"
+#include "cli/layout/placement.h"
+#include "cli/run/same_file.h"
+#include "cli/run/terminal.h"
+#include "cli/usage.h"
+
+namespace {
+
+using namespace tamomakemenu;
+
+// Where the tool's words go: plain lines on standard error, or with
+// --progress json, JSON lines there, the words kept for the last line.
+class Reporter {
+public:
+    explicit Reporter(bool json) : m_json(json) {}
+    bool Json() const { return m_json; }
+    // For the plain lines, each starting "tamomakemenu: ".
+    std::ostream& Text() { return m_json ? m_kept : std::cerr; }
+    uint32_t* CodeSink() { return &m_code; }
+
+    void Warning(const std::string& warning) {
+        if (m_json) std::cerr << JsonWarningLine(warning) << std::endl;
+        else std::cerr << "tamomakemenu: warning: " << warning << std::endl;
+    }
+    int Usage(const std::string& problem) {
+        if (m_json) m_kept << "tamomakemenu: " << problem << "\n";
+        else std::cerr << "tamomakemenu: " << problem << "\nTry 'tamomakemenu --help' for more information." << std::endl;
+        return kExitUsage;
+    }
+    // The line for an interrupt while the inputs are opened (interrupt.h).
+    std::string StoppedWhileOpening(int signalNumber, const std::string& output) const {
+        const std::string words = "stopped while opening the inputs; nothing was written";
+        if (!m_json) return "tamomakemenu: " + words + "\n";
+        return JsonOutcomeLine(ExitStatusForSignal(signalNumber), output, std::nullopt, words) + "\n";
+    }
+    // The exit status, after the last JSON line.
+    int Finish(int status, const std::string& output) {
+        if (!m_json) return status;
+        const std::optional<uint32_t> code = m_code != 0 ? std::optional<uint32_t>(m_code) : std::nullopt;
+        std::cerr << JsonOutcomeLine(status, output, code, LastWords()) << std::endl;
+        return status;
+    }
+
+private:
+    // The last message kept: from the last line that starts with the
+    // program's name (a file name may hold line breaks) to the end.
+    std::string LastWords() const {
+        const std::string prefix = "tamomakemenu: ";
+        std::string text = m_kept.str();
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        size_t start = text.rfind("\n" + prefix);
+        start = start == std::string::npos ? 0 : start + 1;
+        if (text.compare(start, prefix.size(), prefix) == 0) start += prefix.size();
+        return text.substr(start);
+    }
+
+    bool m_json;
+    std::ostringstream m_kept;
+    uint32_t m_code = 0;
+};
+
+// Whether the arguments ask for JSON lines, read before the parse so that
+// even a usage error is reported that way.
+bool JsonRequested(const std::vector<std::string>& arguments) {
+    for (size_t index = 0; index < arguments.size(); ++index) {
+        if (arguments[index] == "--") break;
+        if (arguments[index] == "--progress=json") return true;
+        if (arguments[index] == "--progress" && index + 1 < arguments.size() && arguments[index + 1] == "json") {
+            return true;
+        }
+    }
+    return false;
+}
+
+ProgressDisplay::Style StyleFor(const Options& options) {
+    if (options.progress == ProgressFormat::Json) return ProgressDisplay::Style::Json;
+    if (options.quiet) return ProgressDisplay::Style::Quiet;
+    return StandardErrorIsTerminal() ? ProgressDisplay::Style::Bar : ProgressDisplay::Style::Lines;
+}
+
+// Names the input that the output would overwrite, or nothing.
+std::string OverwrittenInput(const MenuFiles& files, const std::string& audio) {
+    if (IsSameFile(files.output, files.background)) return files.background;
+    for (const auto& video : files.videos) {
+        if (IsSameFile(files.output, video)) return video;
+    }
+    if (!audio.empty() && IsSameFile(files.output, audio)) return audio;
+    return "";
+}
+
+// Each video's display shape, for --fit keep; unknown when it cannot be
+// read (the library then says why).
+std::vector<std::optional<Ratio>> VideoAspects(const Options& options) {
+    std::vector<std::optional<Ratio>> aspects;
+    if (options.fit != Fit::Keep) return aspects;
+    for (const auto& video : options.videos) aspects.push_back(ProbeDisplayAspect(video.path));
+    return aspects;
+}
+
+MenuPlan PlanFor(const Options& options, const Placement& placement) {
+    MenuPlan plan;
+    plan.files = MenuFiles{options.background, {}, options.output};
+    plan.rects = placement.rects;
+    plan.size = options.size;
+    plan.fps = options.fps;
+    plan.seconds = options.seconds;
+    plan.threads = options.threads.value_or(0);
+    for (const auto& video : options.videos) {
+        plan.files.videos.push_back(video.path);
+        plan.playback.push_back({video.startMilliseconds, video.loop});
+    }
+    // The stream says the shape the fit arithmetic used: --aspect, or 4:3
+    // for a DVD preset.
+    if (const auto aspect = OutputDisplayAspect(options)) {
+        plan.aspectNumerator = static_cast<int>(aspect->num);
+        plan.aspectDenominator = static_cast<int>(aspect->den);
+    }
+    return plan;
+}
+
+// The first frame only, rendered to a temporary menu beside the picture and
+// saved as a picture; the output name is not touched.
+int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
+    const std::string extension = options.dvd             ? ".dvd"
+                                  : options.output.empty() ? ".mpg"
+                                                           : std::filesystem::path(options.output).extension().string();
+    const std::string video = options.preview + ".partial-video" + extension;
+    const std::string picture = options.preview + ".partial.png";
+    plan.files.output = options.preview;
+    plan.renderPath = video;
+    plan.seconds = 0;  // a cut time of 0 gives exactly one frame
+    plan.finish = [&](std::ostream& report) {
+        try {
+            ReadMenuBack(video, 0, picture);
+            std::error_code error;
+            ReplaceFile(picture, options.preview, error);
+            if (error) throw std::runtime_error("the picture cannot be renamed to it (" + error.message() + ")");
+        } catch (const std::exception& error) {
+            report << "tamomakemenu: preview '" << options.preview << "': " << error.what() << std::endl;
+            return kExitFailure;
+        }
+        return kExitSuccess;
+    };
+    // One frame: no progress worth showing, only where the picture went.
+    const int status = RunMenu(plan, ProgressDisplay::Style::Quiet, reporter.Text());
+    std::error_code ignored;
+    std::filesystem::remove(video, ignored);
+    std::filesystem::remove(picture, ignored);
+    if (status == kExitSuccess && !options.quiet) {
+        reporter.Text() << "tamomakemenu: wrote the first frame to '" << options.preview << "'" << std::endl;
+    }
+    return status;
+}
+
+int Render(const Options& options, Reporter& reporter) {
+    // Until the render starts, the first Ctrl-C ends the tool at once.
+    InterruptGuard interrupts;
+    const std::string& output = options.preview.empty() ? options.output : options.preview;
+    const OpeningPhase opening(reporter.StoppedWhileOpening(SIGINT, output),
+                               reporter.StoppedWhileOpening(SIGTERM, output));
+    const Placement placement = PlaceVideos(options, VideoAspects(options));
+    if (!placement.error.empty()) return reporter.Usage(placement.error);
+    for (const auto& warning : placement.warnings) reporter.Warning(warning);
+
+    MenuPlan plan = PlanFor(options, placement);
+    plan.failureCode = reporter.CodeSink();
+    plan.progressOut = &std::cerr;
+    if (!options.preview.empty()) return Preview(options, plan, reporter);
+    const std::string overwritten = OverwrittenInput(plan.files, options.audio);
+    if (!overwritten.empty()) {
+        return reporter.Usage("the output '" + options.output + "' is the input '" + overwritten +
+                          "'; choose another output name");
+    }
+    Delivery delivery(options);
+    plan.renderPath = delivery.RenderPath();
+    plan.finish = [&](std::ostream& report) {
+        const int status = delivery.Finish(report);
+        // The buttons go with a menu that exists, complete or stopped.
+        if (status != kExitSuccess || options.buttons.empty()) return status;
+        return WriteButtons(options, placement.rects, report);
+    };
+    return RunMenu(plan, StyleFor(options), reporter.Text());
+}
+
+int Run(const std::vector<std::string>& arguments) {
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    Reporter reporter(JsonRequested(arguments));
+    switch (commandLine.command) {
+        case Command::Help: PrintHelp(std::cout); return kExitSuccess;
+        case Command::Version: PrintVersion(std::cout); return kExitSuccess;
+        case Command::UsageError: return reporter.Finish(reporter.Usage(commandLine.error), commandLine.options.output);
+        case Command::Demo:
+        case Command::Render: break;
+    }
+    const Options& options = commandLine.options;
+    // FFmpeg's own messages would bury the tool's; --verbose lets them through.
+    av_log_set_level(options.verbose ? AV_LOG_INFO : AV_LOG_QUIET);
+    if (commandLine.command == Command::Demo) {
+        return RunDemo(options.demoDirectory, StyleFor(options), std::cout, std::cerr);
+    }
+    const std::string& output = options.preview.empty() ? options.output : options.preview;
+    return reporter.Finish(Render(options, reporter), output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& error) {
+        std::cerr << "tamomakemenu: " << error.what() << std::endl;
+        return kExitFailure;
+    }
+}

@@ -1,0 +1,90 @@
+// The command line of tamomakemenu, read into Options without side effects.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/layout/fit.h"
+#include "cli/layout/rect.h"
+#include "cli/value_parsing.h"
+
+namespace tamomakemenu {
+
+constexpr int kMaxVideos = 20;
+// More threads than this gain nothing with at most twenty videos.
+constexpr int kMaxThreads = 64;
+
+struct VideoArgument {
+    std::string path;
+    std::optional<Rect> rect;  // none: placed by the grid
+    int startMilliseconds = 0;  // "@12.5s": its first picture is the one at that time
+    bool loop = false;          // "@loop": it begins again at its start when it ends
+};
+
+
+struct Grid {
+    int columns = 0;
+    int rows = 0;
+};
+
+// How a video fills its place: its own shape kept, or stretched to the place.
+enum class Fit { Keep, Stretch };
+
+// The DVD presets: picture size, frame rate and the DVD program stream.
+enum class DvdStandard { Pal, Ntsc };
+
+enum class AudioCodec { Mp2, Ac3 };
+
+// How progress and the outcome are reported on standard error.
+enum class ProgressFormat { Text, Json };
+
+struct Options {
+    std::string background;
+    std::string output;
+    Size size{720, 576};
+    double fps = 25.0;
+    int seconds = 20;
+    std::optional<Grid> grid;
+    std::optional<Ratio> aspect;  // --aspect; none: the output carries no aspect of its own
+    std::vector<VideoArgument> videos;  // video 1 first
+    bool quiet = false;
+    bool verbose = false;
+    std::string demoDirectory;
+    Fit fit = Fit::Keep;
+    std::optional<DvdStandard> dvd;
+    std::optional<int> margin;         // --margin: edges and gaps of the grid
+    std::string audio;                 // --audio FILE
+    bool silence = false;              // --silence
+    std::optional<AudioCodec> audioCodec;
+    std::string buttons;               // --buttons FILE.xml
+    Colour highlight{255, 255, 0};     // --highlight-color HIGHLIGHT[,SELECT]
+    Colour select{255, 64, 64};
+    std::string preview;               // --preview FILE.png
+    ProgressFormat progress = ProgressFormat::Text;
+    std::optional<int> threads;        // -j/--threads; none: every usable processor
+    bool sizeGiven = false;            // -s or -r given, which --dvd sets itself
+    bool fpsGiven = false;
+
+    bool WantsSound() const { return silence || !audio.empty(); }
+};
+
+// The display shape of the output picture: --aspect when given, otherwise
+// 4:3 for the DVD presets and square pixels for the rest.
+std::optional<Ratio> OutputDisplayAspect(const Options& options);
+
+// --audio-codec, or by default MP2 for a PAL DVD and AC-3 otherwise.
+AudioCodec ChosenAudioCodec(const Options& options);
+
+enum class Command { Render, Demo, Help, Version, UsageError };
+
+struct CommandLine {
+    Command command = Command::UsageError;
+    Options options;
+    std::string error;  // for UsageError: what is wrong, in one sentence
+};
+
+// Reads the arguments after the program name.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace tamomakemenu

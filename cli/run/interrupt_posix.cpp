@@ -1,0 +1,73 @@
+// Ctrl-C and SIGTERM through POSIX signal handlers.
+#include "cli/run/interrupt.h"
+#include "cli/run/opening_phase.h"
+
+#include <atomic>
+#include <csignal>
+
+#include <pthread.h>
+#include <unistd.h>
+
+namespace tamomakemenu {
+
+namespace {
+
+std::atomic<int> g_signal{0};
+struct sigaction g_oldInterrupt {};
+struct sigaction g_oldTerminate {};
+sigset_t g_oldMask {};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
+
+extern "C" void OnInterrupt(int signalNumber) {
+    const int earlier = g_signal.exchange(signalNumber);
+    // Only async-signal-safe calls here: the second signal quits at once,
+    // and so does the first while the inputs are being opened.
+    if (earlier != 0) _exit(ExitStatusForSignal(earlier));
+    if (opening::Active()) opening::Abandon(signalNumber);
+}
+
+sigset_t InterruptSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+}  // namespace
+
+InterruptGuard::InterruptGuard() {
+    g_signal.store(0);
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &g_oldInterrupt);
+    sigaction(SIGTERM, &action, &g_oldTerminate);
+}
+
+InterruptGuard::~InterruptGuard() {
+    sigaction(SIGINT, &g_oldInterrupt, nullptr);
+    sigaction(SIGTERM, &g_oldTerminate, nullptr);
+}
+
+SignalsBlocked::SignalsBlocked() {
+    const sigset_t blocked = InterruptSignals();
+    pthread_sigmask(SIG_BLOCK, &blocked, &g_oldMask);
+}
+
+SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &g_oldMask, nullptr); }
+
+int PendingInterrupt() { return g_signal.load(); }
+
+void OutputFinished() {}
+
+void opening::Abandon(int signalNumber) {
+    size_t length = 0;
+    const char* line = LineFor(signalNumber, &length);
+    const ssize_t ignored = write(STDERR_FILENO, line, length);
+    (void)ignored;
+    _exit(ExitStatusForSignal(signalNumber));
+}
+
+}  // namespace tamomakemenu

@@ -1,0 +1,212 @@
+#include "cli/run/menu_job.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "api/TamoMakeMenu.h"
+#include "cli/exit_status.h"
+#include "cli/run/interrupt.h"
+#include "cli/media/menu_reader.h"
+#include "cli/options.h"
+#include "cli/run/processors.h"
+
+namespace tamomakemenu {
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+
+// Owns one menu maker of the library; Close finishes the output file.
+class MenuHandle {
+public:
+    MenuHandle() : m_handle(TamoMakeMenu_Open()) {}
+    ~MenuHandle() { Close(); }
+    MenuHandle(const MenuHandle&) = delete;
+    MenuHandle& operator=(const MenuHandle&) = delete;
+
+    TAMO_HANDLE Get() const { return m_handle; }
+    void Close() {
+        if (m_handle != nullptr) TamoMakeMenu_Close(m_handle);
+        m_handle = nullptr;
+    }
+
+private:
+    TAMO_HANDLE m_handle;
+};
+
+struct RenderResult {
+    int made = 0;         // TamoMakeMenu_Make's result
+    int signal = 0;       // the signal that stopped it, or 0
+    int lastPercent = 0;  // progress seen before the stop
+};
+
+void ReportFailure(std::ostream& report, TAMO_HANDLE handle, Step step, int videoNumber, const MenuPlan& plan) {
+    const uint32_t code = TamoMakeMenu_GetLastError(handle);
+    if (plan.failureCode != nullptr) *plan.failureCode = code;
+    report << "tamomakemenu: " << DescribeFailure(code, step, videoNumber, plan.files) << std::endl;
+}
+
+// Everything before Make; false after reporting the call that failed.
+bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report) {
+    // The frame size must be known before the background is decoded.
+    TamoMakeMenu_SetFrameSize(handle, plan.size.width, plan.size.height);
+    if (TamoMakeMenu_SetBkPicture(handle, plan.files.background.c_str()) == 0) {
+        ReportFailure(report, handle, Step::Background, 0, plan);
+        return false;
+    }
+    for (size_t index = 0; index < plan.files.videos.size(); ++index) {
+        const int position = static_cast<int>(index) + 1;
+        int32_t number = 0;
+        if (TamoMakeMenu_AddVideo(handle, plan.files.videos[index].c_str(), &number) == 0) {
+            ReportFailure(report, handle, Step::Video, position, plan);
+            return false;
+        }
+        const Rect& rect = plan.rects[index];
+        // The library takes the row (top) before the column (left).
+        if (TamoMakeMenu_SetVideoPos(handle, number, rect.top, rect.left, rect.width, rect.height) == 0) {
+            ReportFailure(report, handle, Step::Video, position, plan);
+            return false;
+        }
+        // Interface 1.1, called only when asked for.
+        const Playback playback = index < plan.playback.size() ? plan.playback[index] : Playback{};
+        if ((playback.startMilliseconds != 0 &&
+             TamoMakeMenu_SetVideoStart(handle, number, playback.startMilliseconds) == 0) ||
+            (playback.loop && TamoMakeMenu_SetVideoLoop(handle, number, 1) == 0)) {
+            ReportFailure(report, handle, Step::Video, position, plan);
+            return false;
+        }
+    }
+    if (plan.aspectNumerator != 0 &&
+        TamoMakeMenu_SetAspectRatio(handle, plan.aspectNumerator, plan.aspectDenominator) == 0) {
+        ReportFailure(report, handle, Step::Make, 0, plan);
+        return false;
+    }
+    // Through the library's own setting, which wins over a TAMOMAKEMENU_THREADS
+    // of the user's environment.
+    const int threads = std::min(plan.threads > 0 ? plan.threads : UsableProcessors(), kMaxThreads);
+    if (TamoMakeMenu_SetThreads(handle, threads) == 0) {
+        ReportFailure(report, handle, Step::Make, 0, plan);
+        return false;
+    }
+    TamoMakeMenu_SetFrameRate(handle, static_cast<float>(plan.fps));
+    TamoMakeMenu_SetCutTime(handle, 0, plan.seconds);
+    const std::string& renderPath = plan.renderPath.empty() ? plan.files.output : plan.renderPath;
+    if (TamoMakeMenu_SetOutputPath(handle, renderPath.c_str()) == 0) {
+        ReportFailure(report, handle, Step::Make, 0, plan);
+        return false;
+    }
+    return true;
+}
+
+// ⌊length × rate⌋ + 1, the rate as the library holds it (a float).
+int FramesAtMost(const MenuPlan& plan) {
+    return static_cast<int>(std::floor(plan.seconds * static_cast<double>(static_cast<float>(plan.fps)))) + 1;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs Make on a worker thread; this thread shows progress and passes a
+// Ctrl-C on as a stop request, the only calls allowed meanwhile.
+RenderResult Render(TAMO_HANDLE handle, ProgressDisplay& display) {
+    std::packaged_task<int()> make([handle] { return TamoMakeMenu_Make(handle); });
+    std::future<int> made = make.get_future();
+    std::thread worker;
+    {
+        SignalsBlocked blocked;
+        worker = std::thread(std::move(make));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    RenderResult result;
+    while (made.wait_for(kPollInterval) != std::future_status::ready) {
+        if (result.signal == 0 && PendingInterrupt() != 0) {
+            result.signal = PendingInterrupt();
+            TamoMakeMenu_Stop(handle);
+            display.Stopping();
+            continue;
+        }
+        display.Show(TamoMakeMenu_GetProgress(handle), SecondsSince(start));
+    }
+    worker.join();
+    display.Show(TamoMakeMenu_GetProgress(handle), SecondsSince(start));
+    display.Finish();
+    result.made = made.get();
+    result.lastPercent = display.LastPercent();
+    return result;
+}
+
+bool IsRegularFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// The library finished a file without a frame (video 1 gave no picture, or
+// the stop came before the first frame). That is no menu: the file goes and
+// the reason is said.
+int EndWithoutFrame(const MenuPlan& plan, const std::string& renderPath, int signal, std::ostream& report) {
+    std::error_code ignored;
+    std::filesystem::remove(renderPath, ignored);
+    OutputFinished();
+    if (signal != 0) {
+        report << "tamomakemenu: stopped before the first frame; nothing was written" << std::endl;
+        return ExitStatusForSignal(signal);
+    }
+    const std::string video = plan.files.videos.empty() ? "" : " '" + plan.files.videos.front() + "'";
+    report << "tamomakemenu: video 1" << video
+           << ": it gave no picture, so the menu would have no frame; nothing was written" << std::endl;
+    return kExitFailure;
+}
+
+}  // namespace
+
+int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& report) {
+    InterruptGuard interrupts;
+    MenuHandle menu;
+    if (menu.Get() == nullptr) {
+        report << "tamomakemenu: the menu maker cannot be created: the computer ran out of memory" << std::endl;
+        return kExitFailure;
+    }
+    if (!Configure(menu.Get(), plan, report)) return kExitFailure;
+    // The library may write from here on: an interrupt is a stop request.
+    EndOpeningPhase();
+    if (PendingInterrupt() != 0) {
+        report << "tamomakemenu: stopped before rendering; nothing was written" << std::endl;
+        return ExitStatusForSignal(PendingInterrupt());
+    }
+
+    ProgressDisplay display(style, plan.progressOut != nullptr ? *plan.progressOut : report);
+    display.SetFrameCount(FramesAtMost(plan));
+    const RenderResult result = Render(menu.Get(), display);
+    if (result.made == 0) {
+        ReportFailure(report, menu.Get(), Step::Make, 0, plan);
+        return kExitFailure;
+    }
+    menu.Close();
+    const std::string& renderPath = plan.renderPath.empty() ? plan.files.output : plan.renderPath;
+    if (IsRegularFile(renderPath) && !HoldsAFrame(renderPath)) {
+        return EndWithoutFrame(plan, renderPath, result.signal, report);
+    }
+    // The sound and the rename belong to the output's finishing.
+    const int finished = plan.finish ? plan.finish(report) : kExitSuccess;
+    OutputFinished();
+    if (finished != kExitSuccess) return finished;
+    if (result.signal != 0) {
+        report << "tamomakemenu: stopped at " << result.lastPercent << "%; '" << plan.files.output
+               << "' holds a valid menu, shorter than asked" << std::endl;
+        return ExitStatusForSignal(result.signal);
+    }
+    if (style != ProgressDisplay::Style::Quiet) {
+        report << "tamomakemenu: wrote '" << plan.files.output << "'" << std::endl;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace tamomakemenu

@@ -1,0 +1,54 @@
+#include "cli/run/opening_phase.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "cli/run/interrupt.h"
+
+namespace tamomakemenu {
+
+namespace {
+
+// Fixed buffers: the handler reads them, so they never move or change while
+// the phase is in force. A longer line is cut (its newline kept).
+constexpr size_t kLongestLine = 8192;
+char g_interruptLine[kLongestLine];
+char g_terminateLine[kLongestLine];
+std::atomic<bool> g_active{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
+
+void Keep(const std::string& line, char (&buffer)[kLongestLine]) {
+    std::string kept = line.substr(0, kLongestLine - 1);
+    if (kept.size() < line.size()) kept.back() = '\n';
+    std::memcpy(buffer, kept.c_str(), kept.size() + 1);
+}
+
+}  // namespace
+
+OpeningPhase::OpeningPhase(const std::string& interruptLine, const std::string& terminateLine) {
+    Keep(interruptLine, g_interruptLine);
+    Keep(terminateLine, g_terminateLine);
+    g_active.store(true);
+    // An interrupt that came just before the phase began is honoured now.
+    if (const int signalNumber = PendingInterrupt(); signalNumber != 0) opening::Abandon(signalNumber);
+}
+
+OpeningPhase::~OpeningPhase() { EndOpeningPhase(); }
+
+void EndOpeningPhase() { g_active.store(false); }
+
+namespace opening {
+
+bool Active() { return g_active.load(); }
+
+const char* LineFor(int signalNumber, size_t* length) {
+    const char* line = signalNumber == SIGTERM ? g_terminateLine : g_interruptLine;
+    *length = std::strlen(line);
+    return line;
+}
+
+}  // namespace opening
+
+}  // namespace tamomakemenu
