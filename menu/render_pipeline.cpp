@@ -58,6 +58,12 @@ FramePtr RenderPipeline::NewFrame() {
 }
 
 RenderPipeline::~RenderPipeline() {
+    // Left early (an allocation in Run that threw): the workers stop.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_error == 0) m_error = code::kMakeOutOfMemory;
+        m_wake.notify_all();
+    }
     for (std::thread& thread : m_threads) {
         if (thread.joinable()) thread.join();
     }
@@ -101,26 +107,37 @@ void RenderPipeline::Loop() {
             --m_waiting;
             continue;
         }
-        switch (job.work) {
-        case Work::Write:
-            Write(lock);
-            break;
-        case Work::Compose:
-            Compose(lock);
-            break;
-        case Work::Encode:
-            Encode(lock, job.index);
-            break;
-        case Work::Prepare:
-            Prepare(lock, job.index);
-            break;
-        default:
-            break;
+        // Memory that runs out in a job ends the menu as it would on the
+        // calling thread alone; nothing may leave a worker's thread.
+        try {
+            RunJob(lock, job);
+        } catch (const std::exception&) {
+            if (!lock.owns_lock()) lock.lock();
+            Fail(code::kMakeOutOfMemory);
         }
         // What this job made ready is taken by this thread first; TakeJob
         // wakes another for what is left.
     }
     m_wake.notify_all();
+}
+
+void RenderPipeline::RunJob(std::unique_lock<std::mutex>& lock, const Job& job) {
+    switch (job.work) {
+    case Work::Write:
+        Write(lock);
+        break;
+    case Work::Compose:
+        Compose(lock);
+        break;
+    case Work::Encode:
+        Encode(lock, job.index);
+        break;
+    case Work::Prepare:
+        Prepare(lock, job.index);
+        break;
+    default:
+        break;
+    }
 }
 
 bool RenderPipeline::CanCompose() const {

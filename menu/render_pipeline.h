@@ -85,6 +85,7 @@ private:
     };
 
     void Loop();
+    void RunJob(std::unique_lock<std::mutex>& lock, const Job& job);
     Job TakeJob();
     bool FinishedOrFailed() const;
     void Fail(ResultCode code);
