@@ -227,6 +227,11 @@ void RenderPipeline::Write(std::unique_lock<std::mutex>& lock) {
     }
     m_written += static_cast<int64_t>(packets.size());
     m_progress(m_written);
+    DropWrittenStretches();
+}
+
+void RenderPipeline::DropWrittenStretches() {
+    // A stretch whose encoder gave no packet at all goes here too.
     while (!m_stretches.empty() && m_stretches.front()->drained && m_stretches.front()->packets.empty()) {
         m_stretches.pop_front();
     }
@@ -340,6 +345,7 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
     if (drain) {
         stretch.drained = true;
         --m_openEncoders;
+        DropWrittenStretches();
     }
 }
 

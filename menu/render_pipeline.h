@@ -93,6 +93,7 @@ private:
     bool CanEncode(const Stretch& stretch) const;
     bool CanPrepare(const Lane& lane) const;
     void Write(std::unique_lock<std::mutex>& lock);
+    void DropWrittenStretches();
     void Compose(std::unique_lock<std::mutex>& lock);
     void EndComposing();
     FramePtr NewFrame();
