@@ -314,10 +314,15 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
     stretch.frames.clear();
     const bool drain = stretch.inputEnded;
     const auto taken = static_cast<unsigned>(frames.size());
+    // After a stop, stretches already begun are finished and the others are
+    // not coded, so that the file ends soon. Stretches are begun in order,
+    // so the frames written still follow each other without a gap.
+    const bool notBegun = stretch.encoder == nullptr;
+    if (notBegun && m_stop.load(std::memory_order_relaxed) != 0) frames.clear();
     lock.unlock();
     // A stretch is this thread's while it is busy.
     bool encoded = true;
-    if (stretch.encoder == nullptr) {
+    if (notBegun && !frames.empty()) {
         stretch.own = OpenStretchEncoder(*m_output.encoder, stretch.firstFrame);
         stretch.encoder = stretch.own.get();
         encoded = stretch.encoder != nullptr;
@@ -328,7 +333,7 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
         encoded = EncodeToPackets(*stretch.encoder, frame.get(), packets);
         frame.reset();
     }
-    if (encoded && drain) {
+    if (encoded && drain && stretch.encoder != nullptr) {
         encoded = EncodeToPackets(*stretch.encoder, nullptr, packets);
         stretch.own.reset();
         stretch.encoder = nullptr;

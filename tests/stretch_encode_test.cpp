@@ -124,15 +124,16 @@ TEST_F(StretchEncode, TheJoinedStreamIsTheOneThreadMenuFrameForFrame) {
 TEST_F(StretchEncode, DvdauthorTakesTheJoinedStream) {
     for (int threads : {1, 4}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        // The DVD multiplexer, with the navigation packs dvdauthor looks for.
-        const std::string menu = Make("menu" + std::to_string(threads) + ".dvd", threads);
-        const std::string xml = File("dvd.xml");
-        tamo::test::WriteFileBytes(xml, "<dvdauthor dest=\"" + File("DVD") + "\"><vmgm/><titleset><menus><pgc><vob file=\"" +
-                                            menu + "\"/></pgc></menus><titles><pgc><vob file=\"" + menu +
-                                            "\"/></pgc></titles></titleset></dvdauthor>");
+        // The DVD multiplexer, with the navigation packs dvdauthor looks for;
+        // names relative to the test's folder, which dvdauthor runs in.
+        const std::string name = "menu" + std::to_string(threads) + ".dvd";
+        Make(name, threads);
+        tamo::test::WriteFileBytes(File("dvd.xml"), "<dvdauthor dest=\"DVD\"><vmgm/><titleset><menus><pgc><vob file=\"" +
+                                                       name + "\"/></pgc></menus><titles><pgc><vob file=\"" + name +
+                                                       "\"/></pgc></titles></titleset></dvdauthor>");
         tamo::test::RunCommand("rm -rf " + File("DVD"));
-        const int status =
-            tamo::test::RunCommand("VIDEO_FORMAT=PAL dvdauthor -x " + xml + " >" + File("dvdauthor.log") + " 2>&1");
+        const int status = tamo::test::RunCommand("cd " + File("") + " && VIDEO_FORMAT=PAL dvdauthor -x dvd.xml >" +
+                                                  File("dvdauthor.log") + " 2>&1");
         const std::string log = tamo::test::ReadFileBytes(File("dvdauthor.log"));
         EXPECT_EQ(status, 0) << log;
         EXPECT_EQ(log.find("WARN"), std::string::npos) << log;
