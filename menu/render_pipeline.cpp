@@ -76,12 +76,12 @@ ResultCode RenderPipeline::Run() {
         // A thread the system refuses is done without; the others, and this
         // one, do its share.
         try {
-            m_threads.emplace_back([this] { Loop(); });
+            m_threads.emplace_back([this, index] { Loop(index + 1); });
         } catch (const std::exception&) {
             break;
         }
     }
-    Loop();
+    Loop(0);
     for (std::thread& thread : m_threads) thread.join();
     m_threads.clear();
     return m_error;
@@ -96,10 +96,10 @@ void RenderPipeline::Fail(ResultCode code) {
     m_wake.notify_all();
 }
 
-void RenderPipeline::Loop() {
+void RenderPipeline::Loop(unsigned worker) {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        const Job job = TakeJob();
+        const Job job = TakeJob(worker);
         if (job.work == Work::Exit) break;
         if (job.work == Work::Wait) {
             ++m_waiting;
@@ -160,48 +160,65 @@ bool RenderPipeline::CanPrepare(const Lane& lane) const {
            lane.produced - lane.consumed < static_cast<int64_t>(lane.slots.size());
 }
 
-RenderPipeline::Job RenderPipeline::TakeJob() {
+RenderPipeline::Job RenderPipeline::PickJob(unsigned worker) const {
     if (FinishedOrFailed()) return {Work::Exit, 0};
-    Job job;
     // Writing first: it frees memory and moves the progress on; composing
     // next, since every later step waits for it.
-    if (!m_writing && !m_stretches.empty() && !m_stretches.front()->packets.empty()) {
-        m_writing = true;
-        job = {Work::Write, 0};
-    } else if (CanCompose()) {
-        m_composing = true;
-        job = {Work::Compose, 0};
-    } else {
-        // A picture the next frame waits for; then the earliest stretch's
-        // frames; then the video with the fewest pictures ready.
-        size_t best = m_lanes.size();
-        bool blocking = false;
-        for (size_t index = 0; index < m_lanes.size(); ++index) {
-            const Lane& lane = m_lanes[index];
-            if (!CanPrepare(lane)) continue;
-            const int64_t ready = lane.produced - lane.consumed;
-            if (best == m_lanes.size() || ready < m_lanes[best].produced - m_lanes[best].consumed) best = index;
-            if (ready == 0) blocking = true;
-        }
-        size_t stretch = m_stretches.size();
-        for (size_t index = 0; index < m_stretches.size(); ++index) {
-            if (CanEncode(*m_stretches[index])) {
-                stretch = index;
-                break;
-            }
-        }
-        if (best < m_lanes.size() && (blocking || stretch == m_stretches.size())) {
-            m_lanes[best].busy = true;
-            job = {Work::Prepare, best};
-        } else if (stretch < m_stretches.size()) {
-            m_stretches[stretch]->busy = true;
-            job = {Work::Encode, stretch};
-        } else {
-            return {Work::Wait, 0};
+    if (!m_writing && !m_stretches.empty() && !m_stretches.front()->packets.empty()) return {Work::Write, 0};
+    if (CanCompose()) return {Work::Compose, 0};
+    // A picture the next frame waits for; then the earliest stretch's
+    // frames; then the video with the fewest pictures ready.
+    // Of equally needed videos, one this thread decoded last: its decoder
+    // is still in this processor's cache.
+    size_t best = m_lanes.size();
+    bool blocking = false;
+    const auto need = [this, worker](const Lane& lane) {
+        return (lane.produced - lane.consumed) * 2 + (lane.lastWorker == worker ? 0 : 1);
+    };
+    for (size_t index = 0; index < m_lanes.size(); ++index) {
+        const Lane& lane = m_lanes[index];
+        if (!CanPrepare(lane)) continue;
+        if (best == m_lanes.size() || need(lane) < need(m_lanes[best])) best = index;
+        if (lane.produced == lane.consumed) blocking = true;
+    }
+    size_t stretch = m_stretches.size();
+    for (size_t index = 0; index < m_stretches.size(); ++index) {
+        if (CanEncode(*m_stretches[index])) {
+            stretch = index;
+            break;
         }
     }
-    if (m_waiting > 0) m_wake.notify_one();
+    if (best < m_lanes.size() && (blocking || stretch == m_stretches.size())) return {Work::Prepare, best};
+    if (stretch < m_stretches.size()) return {Work::Encode, stretch};
+    return {Work::Wait, 0};
+}
+
+RenderPipeline::Job RenderPipeline::TakeJob(unsigned worker) {
+    const Job job = PickJob(worker);
+    switch (job.work) {
+    case Work::Write:
+        m_writing = true;
+        break;
+    case Work::Compose:
+        m_composing = true;
+        break;
+    case Work::Encode:
+        m_stretches[job.index]->busy = true;
+        break;
+    case Work::Prepare:
+        m_lanes[job.index].busy = true;
+        m_lanes[job.index].lastWorker = worker;
+        break;
+    default:
+        return job;
+    }
+    WakeForMoreWork();
     return job;
+}
+
+void RenderPipeline::WakeForMoreWork() {
+    // A waiting thread is woken only for work that is there for it.
+    if (m_waiting > 0 && PickJob(kAnyWorker).work != Work::Wait) m_wake.notify_one();
 }
 
 void RenderPipeline::Write(std::unique_lock<std::mutex>& lock) {
@@ -356,20 +373,27 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
 
 void RenderPipeline::Prepare(std::unique_lock<std::mutex>& lock, size_t index) {
     Lane& lane = m_lanes[index];
-    Prepared& picture = lane.slots[static_cast<size_t>(lane.produced % static_cast<int64_t>(lane.slots.size()))];
-    lock.unlock();
     MenuVideo& video = *m_videos[index];
-    picture.next = video.DecodeNext(m_stop);
-    picture.scaled = picture.next == MenuVideo::Next::Picture && video.ScaleDecodedInto(picture.picture) != 0;
-    picture.error = video.Error();
-    video.ReleaseDecoded();
-    lock.lock();
-    lane.busy = false;
-    ++lane.produced;
-    // After the end of video 1, or a picture that failed, nothing more is
-    // needed of this video.
-    const bool picture1Ended = index == 0 && picture.next != MenuVideo::Next::Picture;
-    if (picture1Ended || (picture.next == MenuVideo::Next::Picture && !picture.scaled)) lane.done = true;
+    // The pictures of one video are made a few at a time while its decoder
+    // is in this thread's cache, as long as there is room for them.
+    for (;;) {
+        Prepared& picture = lane.slots[static_cast<size_t>(lane.produced % static_cast<int64_t>(lane.slots.size()))];
+        lock.unlock();
+        picture.next = video.DecodeNext(m_stop);
+        picture.scaled = picture.next == MenuVideo::Next::Picture && video.ScaleDecodedInto(picture.picture) != 0;
+        picture.error = video.Error();
+        video.ReleaseDecoded();
+        lock.lock();
+        ++lane.produced;
+        // After the end of video 1, or a picture that failed, nothing more
+        // is needed of this video.
+        const bool picture1Ended = index == 0 && picture.next != MenuVideo::Next::Picture;
+        if (picture1Ended || (picture.next == MenuVideo::Next::Picture && !picture.scaled)) lane.done = true;
+        lane.busy = false;
+        if (!CanPrepare(lane) || FinishedOrFailed()) return;
+        lane.busy = true;
+        WakeForMoreWork();
+    }
 }
 
 }  // namespace tamo

@@ -67,6 +67,7 @@ private:
         int64_t consumed = 0;
         bool busy = false;
         bool done = false;  // no picture after the last one made
+        unsigned lastWorker = 0;
     };
     struct Stretch {
         int64_t firstFrame = 0;
@@ -84,9 +85,12 @@ private:
         size_t index = 0;
     };
 
-    void Loop();
+    void Loop(unsigned worker);  // 0 is the calling thread
     void RunJob(std::unique_lock<std::mutex>& lock, const Job& job);
-    Job TakeJob();
+    static constexpr unsigned kAnyWorker = ~0u;
+    Job PickJob(unsigned worker) const;
+    Job TakeJob(unsigned worker);
+    void WakeForMoreWork();
     bool FinishedOrFailed() const;
     void Fail(ResultCode code);
     bool CanCompose() const;
