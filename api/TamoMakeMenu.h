@@ -10,6 +10,18 @@
  * GetLastError on the same handle. Every function but Open (and GetVersion)
  * returns 0 for a null handle.
  *
+ * SetFrameSize, SetFrameRate and SetCutTime return 1 whatever they are
+ * given; a value they cannot use is ignored and the earlier one kept: a width
+ * or height of 0 or below (the size stays the background's until one is
+ * set), a rate of 0, below 0 or NaN (25 until set), a length of 0 or below
+ * (20 s until set). An odd width or height is kept, and a 4:2:0 encoder then
+ * refuses it in Make (0x02D4B001).
+ * After Stop, Make finishes the frame it composes, closes a valid, shorter
+ * file and returns 1; GetProgress then gives 100 and no code is set.
+ * FFmpeg writes its own lines (the output's dump, encoder warnings) to the
+ * process's standard error unless the host sets FFmpeg's log level or
+ * callback (av_log_set_level, av_log_set_callback) before Make.
+ *
  * Interface 1.1 adds GetVersion, SetVideoStart, SetVideoLoop,
  * SetAspectRatio and SetThreads after the fourteen functions of interface
  * 1.0. A host that must also run against a 1.0 library looks them up at run time

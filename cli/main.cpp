@@ -4,6 +4,8 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,13 +19,16 @@ extern "C" {
 #include "cli/demo/demo.h"
 #include "cli/exit_status.h"
 #include "cli/run/interrupt.h"
+#include "cli/run/ffmpeg_log_lines.h"
 #include "cli/run/json_lines.h"
 #include "cli/layout/video_shape_probe.h"
 #include "cli/run/menu_job.h"
 #include "cli/media/menu_reader.h"
 #include "cli/options.h"
 #include "cli/layout/placement.h"
-#include "cli/run/same_file.h"
+#include "cli/run/output_checks.h"
+#include "cli/dvd/sound_track.h"
+#include "cli/run/staged_file.h"
 #include "cli/run/terminal.h"
 #include "cli/usage.h"
 
@@ -42,7 +47,7 @@ public:
     uint32_t* CodeSink() { return &m_code; }
 
     void Warning(const std::string& warning) {
-        if (m_json) std::cerr << JsonWarningLine(warning) << std::endl;
+        if (m_json) WriteLine(JsonWarningLine(warning));
         else std::cerr << "tamomakemenu: warning: " << warning << std::endl;
     }
     int Usage(const std::string& problem) {
@@ -54,17 +59,26 @@ public:
     std::string StoppedWhileOpening(int signalNumber, const std::string& output) const {
         const std::string words = "stopped while opening the inputs; nothing was written";
         if (!m_json) return "tamomakemenu: " + words + "\n";
-        return JsonOutcomeLine(ExitStatusForSignal(signalNumber), output, std::nullopt, words) + "\n";
+        // The handler's buffer holds a line of a limited length.
+        return JsonOutcomeLineWithin(kLongestOpeningLine - 1, ExitStatusForSignal(signalNumber), output,
+                                     std::nullopt, words) +
+               "\n";
     }
     // The exit status, after the last JSON line.
     int Finish(int status, const std::string& output) {
         if (!m_json) return status;
         const std::optional<uint32_t> code = m_code != 0 ? std::optional<uint32_t>(m_code) : std::nullopt;
-        std::cerr << JsonOutcomeLine(status, output, code, LastWords()) << std::endl;
+        FlushFfmpegLog();
+        WriteLine(JsonOutcomeLine(status, output, code, LastWords()));
         return status;
     }
 
 private:
+    static void WriteLine(const std::string& line) {
+        const std::lock_guard<std::mutex> lock(JsonLinesLock());
+        std::cerr << line << std::endl;
+    }
+
     // The last message kept: from the last line that starts with the
     // program's name (a file name may hold line breaks) to the end.
     std::string LastWords() const {
@@ -101,14 +115,12 @@ ProgressDisplay::Style StyleFor(const Options& options) {
     return StandardErrorIsTerminal() ? ProgressDisplay::Style::Bar : ProgressDisplay::Style::Lines;
 }
 
-// Names the input that the output would overwrite, or nothing.
-std::string OverwrittenInput(const MenuFiles& files, const std::string& audio) {
-    if (IsSameFile(files.output, files.background)) return files.background;
-    for (const auto& video : files.videos) {
-        if (IsSameFile(files.output, video)) return video;
-    }
-    if (!audio.empty() && IsSameFile(files.output, audio)) return audio;
-    return "";
+// Every file the run reads.
+std::vector<std::string> Inputs(const Options& options) {
+    std::vector<std::string> inputs = {options.background};
+    for (const auto& video : options.videos) inputs.push_back(video.path);
+    if (!options.audio.empty()) inputs.push_back(options.audio);
+    return inputs;
 }
 
 // Each video's display shape, for --fit keep; unknown when it cannot be
@@ -147,16 +159,30 @@ int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
     const std::string extension = options.dvd             ? ".dvd"
                                   : options.output.empty() ? ".mpg"
                                                            : std::filesystem::path(options.output).extension().string();
-    const std::string video = options.preview + ".partial-video" + extension;
-    const std::string picture = options.preview + ".partial.png";
+    StagedFile picture(options.preview, FollowLinks(options.preview) + ".partial.png");
+    const std::string videoSuffix = ".partial-video" + extension;
+    TemporaryFile video(picture.Direct() ? SystemTemporaryName(videoSuffix) : picture.Target() + videoSuffix);
+    const std::string hint = "choose another name for --preview";
+    std::vector<WrittenName> written = {{"the preview", options.preview, hint}};
+    if (!picture.Direct()) {
+        written.push_back({"the temporary file", picture.Temporary(), hint});
+        written.push_back({"the temporary file", video.Path(), hint});
+    }
+    const std::string refused = RefusalToWrite(written, Inputs(options));
+    if (!refused.empty()) return reporter.Usage(refused);
+    picture.Claim();
+    video.Claim();
+
     plan.files.output = options.preview;
-    plan.renderPath = video;
-    plan.seconds = 0;  // a cut time of 0 gives exactly one frame
+    plan.renderPath = video.Path();
+    // The shortest menu the library makes, stopped after its first frame.
+    plan.seconds = 1;
+    plan.firstFrameOnly = true;
     plan.finish = [&](std::ostream& report) {
         try {
-            ReadMenuBack(video, 0, picture);
+            ReadMenuBack(video.Path(), 0, picture.WritePath());
             std::error_code error;
-            ReplaceFile(picture, options.preview, error);
+            picture.Commit(error);
             if (error) throw std::runtime_error("the picture cannot be renamed to it (" + error.message() + ")");
         } catch (const std::exception& error) {
             report << "tamomakemenu: preview '" << options.preview << "': " << error.what() << std::endl;
@@ -166,13 +192,30 @@ int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
     };
     // One frame: no progress worth showing, only where the picture went.
     const int status = RunMenu(plan, ProgressDisplay::Style::Quiet, reporter.Text());
-    std::error_code ignored;
-    std::filesystem::remove(video, ignored);
-    std::filesystem::remove(picture, ignored);
     if (status == kExitSuccess && !options.quiet) {
         reporter.Text() << "tamomakemenu: wrote the first frame to '" << options.preview << "'" << std::endl;
     }
     return status;
+}
+
+// Every name a render writes, temporaries included.
+std::vector<WrittenName> WrittenNames(const Delivery& delivery, const std::optional<ButtonFiles>& buttons) {
+    std::vector<WrittenName> written = delivery.Written();
+    if (buttons) {
+        const auto more = buttons->Written();
+        written.insert(written.end(), more.begin(), more.end());
+    }
+    return written;
+}
+
+// Whether --audio names a file that gives sound; false after saying why,
+// before anything is rendered.
+bool SoundSourceUsable(const Options& options, Reporter& reporter) {
+    if (options.audio.empty()) return true;
+    const std::string problem = SoundTrack::SourceProblem(options.audio);
+    if (problem.empty()) return true;
+    reporter.Text() << "tamomakemenu: sound '" << options.audio << "': " << problem << std::endl;
+    return false;
 }
 
 int Render(const Options& options, Reporter& reporter) {
@@ -189,18 +232,24 @@ int Render(const Options& options, Reporter& reporter) {
     plan.failureCode = reporter.CodeSink();
     plan.progressOut = &std::cerr;
     if (!options.preview.empty()) return Preview(options, plan, reporter);
-    const std::string overwritten = OverwrittenInput(plan.files, options.audio);
-    if (!overwritten.empty()) {
-        return reporter.Usage("the output '" + options.output + "' is the input '" + overwritten +
-                          "'; choose another output name");
-    }
+
     Delivery delivery(options);
+    std::optional<ButtonFiles> buttons;
+    if (!options.buttons.empty()) buttons.emplace(options);
+    const std::string refused = RefusalToWrite(WrittenNames(delivery, buttons), Inputs(options));
+    if (!refused.empty()) return reporter.Usage(refused);
+    delivery.Claim();
+    if (!SoundSourceUsable(options, reporter)) return kExitFailure;
+
     plan.renderPath = delivery.RenderPath();
+    plan.beforeMake = [&](std::ostream& report) { return buttons ? buttons->Reserve(report) : kExitSuccess; };
     plan.finish = [&](std::ostream& report) {
-        const int status = delivery.Finish(report);
-        // The buttons go with a menu that exists, complete or stopped.
-        if (status != kExitSuccess || options.buttons.empty()) return status;
-        return WriteButtons(options, placement.rects, report);
+        int status = delivery.Complete(report);
+        // The buttons go with a menu that exists, complete or stopped, and
+        // are put in place before it.
+        if (status == kExitSuccess && buttons) status = buttons->Write(placement.rects, report);
+        if (status == kExitSuccess && buttons) status = buttons->Commit(report);
+        return status == kExitSuccess ? delivery.Commit(report) : status;
     };
     return RunMenu(plan, StyleFor(options), reporter.Text());
 }
@@ -218,16 +267,29 @@ int Run(const std::vector<std::string>& arguments) {
     const Options& options = commandLine.options;
     // FFmpeg's own messages would bury the tool's; --verbose lets them through.
     av_log_set_level(options.verbose ? AV_LOG_INFO : AV_LOG_QUIET);
+    if (reporter.Json()) LogFfmpegAsJsonLines();
     if (commandLine.command == Command::Demo) {
         return RunDemo(options.demoDirectory, StyleFor(options), std::cout, std::cerr);
     }
     const std::string& output = options.preview.empty() ? options.output : options.preview;
-    return reporter.Finish(Render(options, reporter), output);
+    int status = kExitFailure;
+    try {
+        status = Render(options, reporter);
+    } catch (const std::exception& error) {
+        // Out of memory, or a thread the system would not give: one line
+        // like any other failure (and with --progress json, the last one).
+        reporter.Text() << "tamomakemenu: " << error.what() << std::endl;
+    }
+    return reporter.Finish(status, output);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A standard error whose reader has gone is a failed write, not the end.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& error) {

@@ -1,6 +1,10 @@
 #include "cli/messages.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace tamomakemenu {
 
@@ -47,7 +51,8 @@ constexpr Message kMessages[] = {
     {0x00B6B001, Subject::Background, "the file cannot be opened: it is missing, unreadable or of an unknown kind"},
     {0x00BFB001, Subject::Background, "the contents of the file cannot be analysed"},
     {0x00CDB001, Subject::Background, "there is no decoder for a stream of the file"},
-    {0x00D2B001, Subject::Background, "the decoder for a stream of the file cannot be started"},
+    {0x00D2B001, Subject::Background,
+     "the decoder for a stream of the file cannot be started (or the computer ran out of memory or threads)"},
     {0x00F3B001, Subject::Background, kScriptNotWritten},
     {0x00F4B001, Subject::Background, kTenSeconds},
     {0x00FDB001, Subject::Background, "the file holds no picture"},
@@ -75,10 +80,14 @@ constexpr Message kMessages[] = {
     {0x0154B001, Subject::FromStep, "the streams of the file cannot be analysed"},
     {0x0195B001, Subject::FromStep, "the RealMedia file holds no video"},
     {0x01BCB001, Subject::FromStep, "there is no decoder for the sound of the file"},
-    {0x01C1B001, Subject::FromStep, "the decoder for the sound of the file cannot be started"},
+    {0x01C1B001, Subject::FromStep,
+     "the decoder for the sound of the file cannot be started (or the computer ran out of memory or threads)"},
     {0x01DDB001, Subject::FromStep, "there is no decoder for the video of the file"},
-    {0x01E2B001, Subject::FromStep, "the decoder for the video of the file cannot be started"},
-    {0x01E3B001, Subject::FromStep, "the AMV video decoder cannot be started"},
+    {0x01E2B001, Subject::FromStep,
+     "the decoder for the video of the file cannot be started: its pictures may be larger than 8192 x 8192, "
+     "or the computer ran out of memory or threads"},
+    {0x01E3B001, Subject::FromStep,
+     "the AMV video decoder cannot be started (or the computer ran out of memory or threads)"},
     {0x0208B001, Subject::FromStep, kScriptNotWritten},
     {0x0209B001, Subject::FromStep, kTenSeconds},
 
@@ -94,7 +103,8 @@ constexpr Message kMessages[] = {
     {0x02BAB001, Subject::Output, kNoMemory},
     {0x02CFB001, Subject::Output, "there is no encoder for the video of this kind of file"},
     {0x02D4B001, Subject::Output,
-     "the encoder refused the settings; this kind of file may not allow this frame size or frame rate"},
+     "the encoder refused the settings; this kind of file may not allow this frame size or frame rate, or the "
+     "computer ran out of memory or threads"},
     {0x02DDB001, Subject::Output, "the file cannot be created; check that its folder exists and can be written"},
     {0x02E6B001, Subject::Output, "the file's format refused the settings"},
     {0x02F1B001, Subject::Output, kNoMemory},
@@ -162,6 +172,40 @@ std::string Hex(uint32_t code) {
     return text;
 }
 
+std::string LowerExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// The kinds of file whose encoders take no B-frames, which the menu's fixed
+// settings use: their encoder always refuses.
+bool EncoderTakesNoBFrames(const std::string& output) {
+    static const char* const kinds[] = {".flv", ".wmv", ".asf", ".3gp", ".rm", ".swf", ".mjpeg"};
+    const std::string extension = LowerExtension(output);
+    return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* kind) { return extension == kind; });
+}
+
+// A reason the file itself tells better than the code: a FIFO or a device
+// has no size, so the library takes it for empty.
+std::string BetterReason(uint32_t code, Step step, int videoNumber, const MenuFiles& files) {
+    if (code == 0x02D4B001 && EncoderTakesNoBFrames(files.output)) {
+        return "the encoder for this kind of file takes no B-frames, which the menu's fixed settings use; choose "
+               ".mpg, .vob, .mp4, .mkv or .avi";
+    }
+    if (code == 0x00C2B002 && step == Step::Video && videoNumber >= 1 &&
+        static_cast<size_t>(videoNumber) <= files.videos.size()) {
+        std::error_code error;
+        const auto status = std::filesystem::status(files.videos[static_cast<size_t>(videoNumber) - 1], error);
+        if (std::filesystem::is_directory(status)) return "it is a folder, not a file";
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            return "it is not a regular file (a FIFO or a device); videos are read from files only";
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string ReasonFor(uint32_t code) {
@@ -178,10 +222,11 @@ std::vector<uint32_t> CodesWithMessages() {
 std::string DescribeFailure(uint32_t code, Step step, int videoNumber, const MenuFiles& files) {
     const Message* message = Find(code);
     const Subject subject = message != nullptr ? message->subject : Subject::FromStep;
-    std::string reason;
-    if (message != nullptr) reason = message->reason;
-    else if (code == 0) reason = "the library gave no reason";
-    else reason = "the library reported an error this tool does not know";
+    std::string reason = BetterReason(code, step, videoNumber, files);
+    if (reason.empty() && message != nullptr) reason = message->reason;
+    if (reason.empty()) {
+        reason = code == 0 ? "the library gave no reason" : "the library reported an error this tool does not know";
+    }
     return SubjectText(subject, step, videoNumber, files) + ": " + reason + " (error " + Hex(code) + ")";
 }
 

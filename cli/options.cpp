@@ -198,6 +198,17 @@ bool LooksLikeStart(const std::string& text) {
            number.find_first_not_of("0123456789.") == std::string::npos;
 }
 
+// The latest start whose milliseconds fit an int.
+constexpr int kMaxStartSeconds = std::numeric_limits<int>::max() / 1000 - 1;
+
+// Whether "SECONDSs" is well formed but its whole seconds pass the latest start.
+bool StartIsTooLarge(const std::string& text) {
+    const std::string number = text.substr(0, text.size() - 1);
+    const std::string whole = number.substr(0, number.find('.'));
+    const std::string digits = whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
+    return digits.size() > 10 || (!digits.empty() && std::stoll(digits) > kMaxStartSeconds);
+}
+
 // "SECONDSs" with at most three decimals, as milliseconds that fit an int.
 std::optional<int> ParseStart(const std::string& text) {
     const std::string number = text.substr(0, text.size() - 1);
@@ -208,8 +219,7 @@ std::optional<int> ParseStart(const std::string& text) {
     decimals.resize(3, '0');
     const auto seconds = whole.empty() ? std::optional<int>(0) : ParseCount(whole);
     const auto fraction = ParseCount(decimals);
-    constexpr int kMaxSeconds = std::numeric_limits<int>::max() / 1000 - 1;
-    if (!seconds || !fraction || *seconds > kMaxSeconds) return std::nullopt;
+    if (!seconds || !fraction || *seconds > kMaxStartSeconds) return std::nullopt;
     return *seconds * 1000 + *fraction;
 }
 
@@ -243,6 +253,10 @@ void AddVideo(Parser& parser, const std::string& argument) {
             video.loop = true;
         } else if (!sawStart && LooksLikeStart(part)) {
             const auto start = ParseStart(part);
+            if (!start && StartIsTooLarge(part)) {
+                return parser.Fail("video '" + argument + "': the start '" + part + "' is too late; at most " +
+                                   std::to_string(kMaxStartSeconds) + " seconds");
+            }
             if (!start) {
                 return parser.Fail("video '" + argument + "': the start '" + part +
                                    "' is not seconds with at most three decimals, such as 12.5s");

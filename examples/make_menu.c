@@ -1,18 +1,19 @@
-/* A small host of the TamoMakeMenu library, in C: renders a 352x288 menu
- * with up to four videos, one in each quarter of the picture.
+/* A small host of the TamoMakeMenu library, in C: renders a one-second
+ * 720x576 menu with one video in the middle of the picture.
  *
- *   make_menu BACKGROUND OUTPUT SECONDS VIDEO [VIDEO [VIDEO [VIDEO]]]
+ *   make_menu BACKGROUND VIDEO OUTPUT
  *
  * It makes the calls in the order the library expects and reads the result
  * code after any failure. It calls TamoMakeMenu_Make on its own thread and
  * waits; a host that shows progress runs Make on a worker thread and polls
- * TamoMakeMenu_GetProgress from another (tamomakemenu does so). */
+ * TamoMakeMenu_GetProgress from another (make_menu.pas, make_menu.cs and
+ * tamomakemenu do so). Exit status: 0 when Make succeeded, 1 when a call
+ * failed, 2 for wrong arguments. */
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <TamoMakeMenu.h>
 
-enum { kWidth = 352, kHeight = 288, kMargin = 8, kMaxVideos = 4 };
+enum { kWidth = 720, kHeight = 576, kSeconds = 1 };
 
 /* Prints what failed with the library's code and gives the exit status. */
 static int fail(TAMO_HANDLE menu, const char* what, const char* file) {
@@ -23,10 +24,13 @@ static int fail(TAMO_HANDLE menu, const char* what, const char* file) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 5 || argc > 4 + kMaxVideos || atoi(argv[3]) < 1) {
-        fprintf(stderr, "usage: make_menu BACKGROUND OUTPUT SECONDS VIDEO [VIDEO [VIDEO [VIDEO]]]\n");
+    if (argc != 4) {
+        fprintf(stderr, "usage: make_menu BACKGROUND VIDEO OUTPUT\n");
         return 2;
     }
+    const char* background = argv[1];
+    const char* video = argv[2];
+    const char* output = argv[3];
     TAMO_HANDLE menu = TamoMakeMenu_Open();
     if (menu == NULL) {
         fprintf(stderr, "make_menu: out of memory\n");
@@ -34,28 +38,22 @@ int main(int argc, char** argv) {
     }
     /* The frame size comes first: the background is scaled when it is set. */
     TamoMakeMenu_SetFrameSize(menu, kWidth, kHeight);
-    if (!TamoMakeMenu_SetBkPicture(menu, argv[1])) return fail(menu, "background", argv[1]);
+    if (!TamoMakeMenu_SetBkPicture(menu, background)) return fail(menu, "background", background);
 
-    const int cellWidth = (kWidth - 3 * kMargin) / 2 / 4 * 4;
-    const int cellHeight = (kHeight - 3 * kMargin) / 2 / 4 * 4;
-    for (int index = 0; index < argc - 4; ++index) {
-        const char* path = argv[4 + index];
-        int32_t number = 0;
-        if (!TamoMakeMenu_AddVideo(menu, path, &number)) return fail(menu, "video", path);
-        const int left = kMargin + (index % 2) * (cellWidth + kMargin);
-        const int top = kMargin + (index / 2) * (cellHeight + kMargin);
-        /* Mind the order: top (the row) before left (the column). */
-        if (!TamoMakeMenu_SetVideoPos(menu, number, top, left, cellWidth, cellHeight)) {
-            return fail(menu, "placing video", path);
-        }
+    int32_t number = 0;
+    if (!TamoMakeMenu_AddVideo(menu, video, &number)) return fail(menu, "video", video);
+    /* Half the picture's width and height, in its middle. Mind the order:
+     * top (the row) before left (the column). */
+    if (!TamoMakeMenu_SetVideoPos(menu, number, kHeight / 4, kWidth / 4, kWidth / 2, kHeight / 2)) {
+        return fail(menu, "placing video", video);
     }
     TamoMakeMenu_SetFrameRate(menu, 25.0f);
-    TamoMakeMenu_SetCutTime(menu, 0, atoi(argv[3]));
-    if (!TamoMakeMenu_SetOutputPath(menu, argv[2])) return fail(menu, "output", argv[2]);
-    if (!TamoMakeMenu_Make(menu)) return fail(menu, "rendering", argv[2]);
+    TamoMakeMenu_SetCutTime(menu, 0, kSeconds);
+    if (!TamoMakeMenu_SetOutputPath(menu, output)) return fail(menu, "output", output);
+    if (!TamoMakeMenu_Make(menu)) return fail(menu, "rendering", output);
 
     /* Closing the handle closes the output file. */
     TamoMakeMenu_Close(menu);
-    printf("make_menu: wrote %s\n", argv[2]);
+    printf("make_menu: wrote %s\n", output);
     return 0;
 }

@@ -8,6 +8,10 @@
 #include "menu_fixture.h"
 #include "support/test_support.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace {
 
 using tamo::test::ReadFileBytes;
@@ -61,6 +65,35 @@ TEST_F(Aspect, TheOutputCarriesTheDisplayAspectAskedFor) {
         SCOPED_TRACE(c.name);
         MakeMenu(c.name, c.numerator, c.denominator);
         EXPECT_EQ(Probe(), c.probed);
+    }
+}
+
+// The pixel shape in the container's own field, as its demuxer reads the
+// header alone: the coded stream is not looked at, so its aspect cannot
+// stand in for a missing field.
+std::string ContainerAspect(const std::string& path) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return "not opened";
+    std::string shape = "no stream";
+    if (format->nb_streams > 0) {
+        const AVRational aspect = format->streams[0]->sample_aspect_ratio;
+        shape = std::to_string(aspect.num) + ":" + std::to_string(aspect.den);
+    }
+    avformat_close_input(&format);
+    return shape;
+}
+
+TEST_F(Aspect, MatroskaCarriesTheAspectInItsOwnField) {
+    struct Case {
+        const char* name;
+        int numerator, denominator;
+        const char* shape;
+    };
+    const Case cases[] = {{"wide.mkv", 16, 9, "64:45"}, {"normal.mkv", 4, 3, "16:15"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeMenu(c.name, c.numerator, c.denominator);
+        EXPECT_EQ(ContainerAspect(m_output), c.shape);
     }
 }
 

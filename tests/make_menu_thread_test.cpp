@@ -1,6 +1,7 @@
 // A host's second thread watching a running Make: progress it reads, and a
 // stop it requests.
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,7 +15,19 @@ namespace {
 
 using tamo::test::DecodedVideo;
 using tamo::test::DecodeVideoFile;
-using MakeMenuThreads = tamo::test::MenuFixture;
+class MakeMenuThreads : public tamo::test::MenuFixture {
+protected:
+    // A menu of one red clip of the given pictures on a CIF background,
+    // made with the threads given (1: the calling thread's own loop).
+    void NewMenu(int threads, int pictures, int seconds) {
+        Reset();
+        SetBackground("blue", "352x288");
+        AddClip("red", pictures, 8, 8, 160, 120);
+        m_object->SetCutTime(0, seconds);
+        m_object->SetThreads(threads);
+        SetOutput("menu" + std::to_string(threads) + ".mpg");
+    }
+};
 
 // Runs Make on a worker thread while this thread polls the progress, keeping
 // every change it sees, until Make ends or stopWhen returns true; then asks
@@ -38,41 +51,50 @@ int MakeWhileWatching(TAMO_HANDLE handle, std::vector<int32_t>& seen, StopWhen s
     return result;
 }
 
+// Both loops: on the calling thread alone and with worker threads.
+constexpr int kThreadCounts[] = {1, 3};
+
 TEST_F(MakeMenuThreads, StopFromAnotherThreadEndsEarlyAndCompletesTheFile) {
-    SetBackground("blue", "64x48");
-    AddClip("red", 1000, 8, 8, 16, 16);
-    m_object->SetCutTime(0, 40);
-    SetOutput("menu.mpg");
-    std::vector<int32_t> seen;
-    const int result = MakeWhileWatching(m_object.get(), seen, [](int32_t progress) { return progress >= 5; });
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(TamoMakeMenu_GetProgress(m_object.get()), 100);
-    EXPECT_EQ(TamoMakeMenu_GetLastError(m_object.get()), 0u);
-    const DecodedVideo video = DecodeVideoFile(m_output);
-    EXPECT_GE(video.frames.size(), 50u);
-    EXPECT_LT(video.frames.size(), 1001u);
-    EXPECT_EQ(video.decodeErrors, 0);
+    for (const int threads : kThreadCounts) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        NewMenu(threads, 1000, 40);
+        std::vector<int32_t> seen;
+        // 5 % is 50 of the 1000 frames the menu would have without a stop.
+        const int result = MakeWhileWatching(m_object.get(), seen, [](int32_t progress) { return progress >= 5; });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(TamoMakeMenu_GetProgress(m_object.get()), 100);
+        EXPECT_EQ(TamoMakeMenu_GetLastError(m_object.get()), 0u);
+        const DecodedVideo video = DecodeVideoFile(m_output);
+        EXPECT_GE(video.frames.size(), 50u);
+        EXPECT_LE(video.frames.size(), 500u);
+        EXPECT_EQ(video.decodeErrors, 0);
+    }
 }
 
-// The last frame of a one-second menu lies past its length; what a host
-// reads stays within 0 to 100 and never goes back.
+// The last frame of a menu lies past its length; what a host reads stays
+// within 0 to 100, never goes back, passes through the values between, and
+// ends at 100 with every frame of the menu written.
 TEST_F(MakeMenuThreads, ProgressSeenByAnotherThreadRisesToOneHundred) {
-    SetBackground("blue", "64x48");
-    AddClip("red", 40, 8, 8, 16, 16);
-    m_object->SetCutTime(0, 1);
-    SetOutput("menu.mpg");
-    std::vector<int32_t> seen;
-    EXPECT_EQ(MakeWhileWatching(m_object.get(), seen, [](int32_t) { return false; }), 1);
-    seen.push_back(TamoMakeMenu_GetProgress(m_object.get()));
-    EXPECT_EQ(seen.back(), 100);
-    for (size_t i = 0; i < seen.size(); ++i) {
-        EXPECT_GE(seen[i], 0);
-        EXPECT_LE(seen[i], 100);
-        if (i > 0) {
-            EXPECT_LE(seen[i - 1], seen[i]);
+    for (const int threads : kThreadCounts) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        NewMenu(threads, 200, 4);
+        std::vector<int32_t> seen;
+        EXPECT_EQ(MakeWhileWatching(m_object.get(), seen, [](int32_t) { return false; }), 1);
+        seen.push_back(TamoMakeMenu_GetProgress(m_object.get()));
+        EXPECT_EQ(seen.back(), 100);
+        bool between = false;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_GE(seen[i], 0);
+            EXPECT_LE(seen[i], 100);
+            between = between || (seen[i] > 0 && seen[i] < 100);
+            if (i > 0) {
+                EXPECT_LE(seen[i - 1], seen[i]);
+            }
         }
+        EXPECT_TRUE(between) << "seen " << seen.size() << " values, none strictly between 0 and 100";
+        // 4 s at 25 a second: 101 frames.
+        EXPECT_EQ(DecodeVideoFile(m_output).frames.size(), 101u);
     }
-    EXPECT_EQ(DecodeVideoFile(m_output).frames.size(), 26u);
 }
 
 }  // namespace

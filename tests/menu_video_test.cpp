@@ -80,10 +80,11 @@ struct Source {
     AVPixelFormat format;
 };
 
-// Sizes and formats change midway, and back: the kept scaler must follow.
+// Sizes and formats change midway, together and alone, and back: the kept
+// scaler must follow.
 const Source kSequence[] = {
     {64, 48, AV_PIX_FMT_YUV420P}, {64, 48, AV_PIX_FMT_YUV420P}, {64, 48, AV_PIX_FMT_YUV420P},
-    {96, 80, AV_PIX_FMT_YUV422P}, {96, 80, AV_PIX_FMT_YUV422P}, {64, 48, AV_PIX_FMT_YUVJ420P},
+    {64, 48, AV_PIX_FMT_YUV444P}, {96, 80, AV_PIX_FMT_YUV422P}, {96, 80, AV_PIX_FMT_YUV422P}, {64, 48, AV_PIX_FMT_YUVJ420P},
     {176, 144, AV_PIX_FMT_RGB24}, {64, 48, AV_PIX_FMT_YUV420P},
 };
 

@@ -2,6 +2,7 @@
 // their own picture number N: the left half of each picture is grey level
 // 16 + 13 x (N mod 16), the right half 16 + 13 x (N / 16).
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct Kind {
     const char* encoding;
 };
 const Kind kMp4WithBFrames{"mp4 with B-frames", "counter.mp4", "64x48", 10, " -c:v mpeg4 -bf 2 -g 50 -q:v 2"};
+// The sound first: stream 0 is the audio, whose time base is not the picture's.
+const Kind kMp4SoundFirst{"mp4 with its sound as stream 0", "counter-sound-first.mp4", "64x48", 10,
+                          " -f lavfi -i sine=r=8000 -map 1:a -map 0:v -shortest -c:a aac -c:v mpeg4 -bf 2 -g 50 -q:v 2"};
 const Kind kAvi{"avi", "counter.avi", "64x48", 10, " -c:v mpeg4 -bf 0 -g 50 -q:v 2"};
 const Kind kRealMedia{"rm through its script", "counter.rm", "64x48", 10, " -c:v rv10 -q:v 2"};
 // AMV: the players' fixed form, with its sound.
@@ -93,7 +97,7 @@ TEST_F(Playback, AStartShowsThePictureOfThatTimeFirst) {
     // At 15 a second, 12.5 s falls between pictures 187 and 188. The script
     // plays the .rm at 30000/1001 a second: its picture at 12.5125 s is the
     // source's picture 125.
-    const Case cases[] = {{kMp4WithBFrames, 125}, {kAvi, 125}, {kRealMedia, 125}, {kAmv, 188}};
+    const Case cases[] = {{kMp4WithBFrames, 125}, {kMp4SoundFirst, 125}, {kAvi, 125}, {kRealMedia, 125}, {kAmv, 188}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind.name);
         Reset();
@@ -116,9 +120,12 @@ TEST_F(Playback, ALoopedVideoGoesBackToItsStartPicture) {
         int startMilliseconds;
         int firstPicture;
         int pictures;  // from the start picture to the end, one pass
+        bool removedOnceAdded;
     };
-    // The avi seeks back; the AMV file is read again from its beginning.
-    const Case cases[] = {{kAvi, 0, 0, 50}, {kAvi, 400, 10, 40}, {kAmv, 400, 6, 24}};
+    // The avi seeks back in the file it holds open: its name may be gone by
+    // then, which would leave nothing to open again. The AMV file is read
+    // again from its beginning, so its name stays.
+    const Case cases[] = {{kAvi, 0, 0, 50, true}, {kAvi, 400, 10, 40, true}, {kAmv, 400, 6, 24, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind.name) + " from " + std::to_string(c.startMilliseconds) + " ms");
         Reset();
@@ -128,7 +135,11 @@ TEST_F(Playback, ALoopedVideoGoesBackToItsStartPicture) {
         pacer.rate = 25;
         Add(MakeCounter(pacer, 11));
         const Kind clip{c.kind.name, c.kind.file, c.kind.size, c.kind.file == kAvi.file ? 25 : 15, c.kind.encoding};
-        const int looped = Add(MakeCounter(clip, 2));
+        const std::string clipPath = MakeCounter(clip, 2);
+        const int looped = Add(clipPath);
+        if (c.removedOnceAdded) {
+            ASSERT_EQ(std::remove(clipPath.c_str()), 0);
+        }
         ASSERT_EQ(m_object->SetVideoStart(looped, c.startMilliseconds), 1);
         ASSERT_EQ(m_object->SetVideoLoop(looped, 1), 1);
         const DecodedVideo menu = Render(10);

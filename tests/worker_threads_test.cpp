@@ -145,7 +145,7 @@ TEST_F(WorkerThreads, AFailingVideoGivesTheCodeItGivesWithoutWorkers) {
 TEST_F(WorkerThreads, AStopAtAnyMomentLeavesACompleteFile) {
     std::mt19937 random(13);
     std::uniform_int_distribution<int> microseconds(0, 40000);
-    int withFrames = 0;
+    int shortened = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string output = "stopped" + std::to_string(attempt % 4) + ".vob";
         std::unique_ptr<CMakeMenu> menu = NewMenu(output);
@@ -164,10 +164,10 @@ TEST_F(WorkerThreads, AStopAtAnyMomentLeavesACompleteFile) {
         const DecodedVideo video = DecodeVideoFile(s_dir->File(output));
         EXPECT_EQ(video.decodeErrors, 0) << "attempt " << attempt;
         EXPECT_LE(video.frames.size(), 40u);
-        if (video.opened) ++withFrames;
+        if (video.opened && video.frames.size() < 40u) ++shortened;
     }
-    // Most stops come in the middle of a menu.
-    EXPECT_GT(withFrames, 20);
+    // Most stops come in the middle of the menu and cut it short.
+    EXPECT_GT(shortened, 20);
 }
 
 }  // namespace

@@ -12,6 +12,11 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 bash tools/run-ctest.sh --test-dir build -j"$jobs" --output-on-failure
 
+# The Debian packages, built from a copy of the sources, then checked by
+# lintian and used from a scratch root.
+bash tools/build-deb.sh
+bash tests/debian/check_debian_packages.sh dist/debian
+
 # The Windows build for both architectures (FFmpeg cross-built once and kept
 # in a cache), its package, and its tests under Wine.
 bash tools/build-windows.sh

@@ -15,9 +15,12 @@ architectures=("$@")
 [ ${#architectures[@]} -gt 0 ] || architectures=(i686 x86_64)
 
 bash tools/install-deps.sh
+# Free Pascal for Windows, to build the Pascal example host in the tests.
+fpc=$(bash tools/build-fpc-windows.sh | tail -n 1)
 
 # One folder a host developer unpacks: the DLLs and the tool, the import
-# libraries with the module definition, the header, the example host, and
+# libraries with the module definition, the C header with the Pascal unit and
+# the C# class, the example host in each language, and
 # FFmpeg's licences with its configure line.
 package() {
     local arch=$1 build=$2 ffmpeg=$3
@@ -29,8 +32,8 @@ package() {
     # The same import library under the name Visual C++ looks for.
     cp "$build/api/libTamoMakeMenu.dll.a" "$dist/lib/TamoMakeMenu.lib"
     cp api/TamoMakeMenu.def "$dist/lib/"
-    cp api/TamoMakeMenu.h "$dist/include/"
-    cp examples/make_menu.c "$dist/examples/"
+    cp api/TamoMakeMenu.h api/TamoMakeMenu.pas api/TamoMakeMenu.cs "$dist/include/"
+    cp examples/make_menu.c examples/make_menu.pas examples/make_menu.cs "$dist/examples/"
     cp cmake/windows-package/examples-README.txt "$dist/examples/README.txt"
     cp cmake/windows-package/README.txt "$dist/"
     cp "$ffmpeg"/licenses/* "$ffmpeg/configure-line.txt" "$dist/licenses/"
@@ -45,7 +48,7 @@ for arch in "${architectures[@]}"; do
     build=$top/build-windows-$arch
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-$arch.cmake" \
         -DTAMO_FFMPEG_PREFIX="$ffmpeg" -DCMAKE_BUILD_TYPE=Release -DTAMO_BUILD_TESTS=ON \
-        -DTAMO_WINDOWS_PACKAGE="$top/dist/windows-$arch" >/dev/null
+        -DTAMO_WINDOWS_PACKAGE="$top/dist/windows-$arch" -DTAMO_FPC_WINDOWS="$fpc" >/dev/null
     cmake --build "$build" -j"$jobs"
     package "$arch" "$build" "$ffmpeg"
 done

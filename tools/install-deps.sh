@@ -11,10 +11,15 @@ packages=(
     clang libclang-rt-14-dev
     g++-mingw-w64-i686 g++-mingw-w64-x86-64
     nlohmann-json3-dev
-    dvdauthor groff-base man-db bash-completion
+    dvdauthor libdvdnav-dev groff-base man-db bash-completion
     # The Windows build: FFmpeg's assembly, Debian's source packages, the
     # package's zip files, and Wine (32-bit too) for its tests.
     nasm dpkg-dev zip wine wine64 wine32:i386
+    # The Debian packages of the project and their checks.
+    debhelper fakeroot lintian
+    # The Pascal unit's test: Free Pascal, its sources for the Windows units
+    # and fpcmake; the C# class's: Mono's compiler and runtime.
+    fp-compiler fp-utils fpc-source mono-mcs mono-runtime
 )
 
 missing=()

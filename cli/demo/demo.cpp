@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "cli/demo/demo_patterns.h"
 #include "cli/exit_status.h"
@@ -9,6 +10,7 @@
 #include "cli/media/media_writer.h"
 #include "cli/run/menu_job.h"
 #include "cli/media/menu_reader.h"
+#include "cli/run/staged_file.h"
 
 namespace tamomakemenu {
 
@@ -82,6 +84,19 @@ int RenderAndShow(const MenuFiles& files, const std::string& folder, ProgressDis
     plan.seconds = kMenuSeconds;
     out << "demo: rendering " << files.output << " (720x576, " << kFps << " fps, " << kMenuSeconds
         << " s, the four clips in a 2x2 grid)" << std::endl;
+    // Made beside its name and renamed into place when complete, as every
+    // menu of the tool.
+    StagedFile menu(files.output, FollowLinks(files.output) + ".partial-video.mpg");
+    menu.Claim();
+    plan.renderPath = menu.WritePath();
+    plan.finish = [&](std::ostream& failures) {
+        std::error_code error;
+        menu.Commit(error);
+        if (!error) return kExitSuccess;
+        failures << "tamomakemenu: demo menu '" << files.output << "' cannot be renamed into place (" << error.message()
+                 << ")" << std::endl;
+        return kExitFailure;
+    };
     const int status = RunMenu(plan, style, report);
     if (status != kExitSuccess) return status;
 

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "cli/dvd/buttons.h"
 #include "cli/exit_status.h"
 #include "cli/media/media_writer.h"
 
@@ -39,20 +38,61 @@ std::vector<uint8_t> Outlines(const Size& picture, const std::vector<Rect>& rect
 
 }  // namespace
 
-int WriteButtons(const Options& options, const std::vector<Rect>& rects, std::ostream& report) {
-    const ButtonPictures pictures = PicturesBeside(options.buttons);
+ButtonFiles::ButtonFiles(const Options& options)
+    : m_options(options),
+      m_names(PicturesBeside(options.buttons)),
+      m_xml(options.buttons, FollowLinks(options.buttons) + ".partial"),
+      m_highlight(m_names.highlight, FollowLinks(m_names.highlight) + ".partial"),
+      m_select(m_names.select, FollowLinks(m_names.select) + ".partial") {}
+
+std::vector<WrittenName> ButtonFiles::Written() const {
+    const std::string hint = "choose another name for --buttons";
+    std::vector<WrittenName> written;
+    for (const StagedFile* file : {&m_xml, &m_highlight, &m_select}) {
+        written.push_back({file == &m_xml ? "the buttons' XML" : "the buttons' picture", file->Name(), hint});
+        if (!file->Direct()) written.push_back({"the temporary file", file->Temporary(), hint});
+    }
+    return written;
+}
+
+int ButtonFiles::Failed(const std::string& what, std::ostream& report) const {
+    report << "tamomakemenu: buttons '" << m_options.buttons << "': " << what << std::endl;
+    return kExitFailure;
+}
+
+int ButtonFiles::Reserve(std::ostream& report) {
+    for (StagedFile* file : {&m_xml, &m_highlight, &m_select}) {
+        std::error_code error;
+        file->Reserve(error);
+        if (error) {
+            return Failed("'" + file->Temporary() + "' cannot be created; check that its folder exists and can be "
+                          "written (" + error.message() + ")",
+                          report);
+        }
+    }
+    return kExitSuccess;
+}
+
+int ButtonFiles::Write(const std::vector<Rect>& rects, std::ostream& report) {
+    const Size& size = m_options.size;
     try {
-        WriteRgbaPng(options.size.width, options.size.height, Outlines(options.size, rects, options.highlight),
-                     pictures.highlight);
-        WriteRgbaPng(options.size.width, options.size.height, Outlines(options.size, rects, options.select),
-                     pictures.select);
-        std::ofstream xml(options.buttons, std::ios::binary | std::ios::trunc);
-        xml << SpumuxXml(rects, pictures, options.size);
+        WriteRgbaPng(size.width, size.height, Outlines(size, rects, m_options.highlight), m_highlight.WritePath());
+        WriteRgbaPng(size.width, size.height, Outlines(size, rects, m_options.select), m_select.WritePath());
+        std::ofstream xml(m_xml.WritePath(), std::ios::binary | std::ios::trunc);
+        xml << SpumuxXml(rects, m_names, size);
         xml.close();
         if (!xml) throw std::runtime_error("the file cannot be written");
     } catch (const std::exception& error) {
-        report << "tamomakemenu: buttons '" << options.buttons << "': " << error.what() << std::endl;
-        return kExitFailure;
+        return Failed(error.what(), report);
+    }
+    return kExitSuccess;
+}
+
+int ButtonFiles::Commit(std::ostream& report) {
+    for (StagedFile* file : {&m_highlight, &m_select, &m_xml}) {
+        std::error_code error;
+        file->Commit(error);
+        if (error) return Failed("'" + file->Name() + "' cannot be put in place (" + error.message() + ")", report);
     }
     return kExitSuccess;
 }

@@ -1,18 +1,47 @@
 // The highlight and select pictures of the menu's buttons, and the spumux
-// XML beside them.
+// XML beside them, each written under a temporary name and renamed into
+// place with the menu.
 #pragma once
 
 #include <ostream>
 #include <vector>
 
+#include "cli/dvd/buttons.h"
 #include "cli/options.h"
+#include "cli/run/output_checks.h"
 #include "cli/layout/rect.h"
+#include "cli/run/staged_file.h"
 
 namespace tamomakemenu {
 
-// Writes options.buttons and its two pictures: the rectangles' outlines in
-// one colour each, transparent elsewhere (two of spumux's four colours).
-// Returns the exit status, after a message on `report` when it fails.
-int WriteButtons(const Options& options, const std::vector<Rect>& rects, std::ostream& report);
+class ButtonFiles {
+public:
+    // For options.buttons, the XML's name.
+    explicit ButtonFiles(const Options& options);
+    ButtonFiles(const ButtonFiles&) = delete;
+    ButtonFiles& operator=(const ButtonFiles&) = delete;
+
+    // The names written, for the checks before rendering.
+    std::vector<WrittenName> Written() const;
+    // Before the render: creates the temporary files, so that a folder that
+    // cannot be written is found before the menu is made. Returns the exit
+    // status, after a message on `report` when it fails.
+    int Reserve(std::ostream& report);
+    // Writes the XML and its two pictures to their temporary files: the
+    // rectangles' outlines in one colour each, transparent elsewhere (two of
+    // spumux's four colours).
+    int Write(const std::vector<Rect>& rects, std::ostream& report);
+    // Renames the three into place.
+    int Commit(std::ostream& report);
+
+private:
+    int Failed(const std::string& what, std::ostream& report) const;
+
+    const Options& m_options;
+    ButtonPictures m_names;  // as the XML refers to them
+    StagedFile m_xml;
+    StagedFile m_highlight;
+    StagedFile m_select;
+};
 
 }  // namespace tamomakemenu

@@ -64,6 +64,7 @@ std::vector<ButtonLinks> ButtonNeighbours(const std::vector<Rect>& rects) {
     return links;
 }
 
+// spumux reads x1 and y1 as the last column and row inside the button.
 std::string SpumuxXml(const std::vector<Rect>& rects, const ButtonPictures& pictures, const Size& picture) {
     const std::vector<ButtonLinks> links = ButtonNeighbours(rects);
     std::string xml = "<subpictures" + Attribute("format", picture.height == 480 ? "NTSC" : "PAL") + ">\n";
@@ -73,8 +74,8 @@ std::string SpumuxXml(const std::vector<Rect>& rects, const ButtonPictures& pict
     for (size_t index = 0; index < rects.size(); ++index) {
         const Rect& rect = rects[index];
         xml += "      <button" + Attribute("name", Name(index)) + Attribute("x0", std::to_string(rect.left)) +
-               Attribute("y0", std::to_string(rect.top)) + Attribute("x1", std::to_string(rect.left + rect.width)) +
-               Attribute("y1", std::to_string(rect.top + rect.height)) + Attribute("up", Name(links[index].up)) +
+               Attribute("y0", std::to_string(rect.top)) + Attribute("x1", std::to_string(rect.left + rect.width - 1)) +
+               Attribute("y1", std::to_string(rect.top + rect.height - 1)) + Attribute("up", Name(links[index].up)) +
                Attribute("down", Name(links[index].down)) + Attribute("left", Name(links[index].left)) +
                Attribute("right", Name(links[index].right)) + "/>\n";
     }

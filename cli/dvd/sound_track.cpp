@@ -71,10 +71,19 @@ struct SoundTrack::State {
     int sourceStream = -1;
     CodecContextPtr decoder;
     ResamplerPtr resampler;
+    // What the resampler was set up for: the decoded sound may change its
+    // layout, rate or sample format midway (a new programme in a stream).
+    AVChannelLayout resamplerLayout{};
+    int resamplerRate = 0;
+    int resamplerFormat = -1;
     bool sourceEnded = false;
+
+    ~State() { av_channel_layout_uninit(&resamplerLayout); }
 
     void OpenSource(const std::string& path);
     void Resample(const AVFrame* frame);
+    void SetUpResampler(const AVFrame& frame);
+    bool ResamplerFits(const AVFrame& frame) const;
     void ReadSourceUntil(int samples);
     void Drain(const std::function<void(AVPacket&)>& take);
     void Send(const AVFrame* frame, const std::function<void(AVPacket&)>& take);
@@ -99,25 +108,46 @@ void SoundTrack::State::OpenSource(const std::string& path) {
     Check(avcodec_open2(decoder.get(), codec, nullptr) >= 0, "its sound cannot be decoded");
 }
 
+// The frame's layout, or the default one for its number of channels when
+// the decoder does not tell their order.
+AVChannelLayout LayoutOf(const AVFrame& frame) {
+    AVChannelLayout layout{};
+    if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame.ch_layout.nb_channels == 0) {
+        av_channel_layout_default(&layout, std::max(1, frame.ch_layout.nb_channels));
+    } else {
+        Check(av_channel_layout_copy(&layout, &frame.ch_layout) >= 0, "out of memory");
+    }
+    return layout;
+}
+
+bool SoundTrack::State::ResamplerFits(const AVFrame& frame) const {
+    if (resampler == nullptr) return false;
+    AVChannelLayout layout = LayoutOf(frame);
+    const bool same = av_channel_layout_compare(&layout, &resamplerLayout) == 0;
+    av_channel_layout_uninit(&layout);
+    return same && frame.sample_rate == resamplerRate && frame.format == resamplerFormat;
+}
+
+void SoundTrack::State::SetUpResampler(const AVFrame& frame) {
+    // What the old resampler still holds belongs before the new sound.
+    if (resampler != nullptr) Resample(nullptr);
+    resampler.reset();
+    av_channel_layout_uninit(&resamplerLayout);
+    resamplerLayout = LayoutOf(frame);
+    resamplerRate = frame.sample_rate;
+    resamplerFormat = frame.format;
+    SwrContext* raw = nullptr;
+    const int made = swr_alloc_set_opts2(&raw, &encoder->ch_layout, encoder->sample_fmt, kSoundRate, &resamplerLayout,
+                                         static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
+    resampler.reset(raw);
+    Check(made >= 0 && swr_init(resampler.get()) >= 0, "its sound cannot be converted to 48 kHz stereo");
+}
+
 // Converts one decoded frame (or, for null, what the resampler still holds)
 // into the encoder's format and queues it.
 void SoundTrack::State::Resample(const AVFrame* frame) {
-    if (resampler == nullptr) {
-        if (frame == nullptr) return;
-        AVChannelLayout in{};
-        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels == 0) {
-            av_channel_layout_default(&in, std::max(1, frame->ch_layout.nb_channels));
-        } else {
-            Check(av_channel_layout_copy(&in, &frame->ch_layout) >= 0, "out of memory");
-        }
-        SwrContext* raw = nullptr;
-        const int made = swr_alloc_set_opts2(&raw, &encoder->ch_layout, encoder->sample_fmt, kSoundRate, &in,
-                                             static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
-                                             nullptr);
-        av_channel_layout_uninit(&in);
-        resampler.reset(raw);
-        Check(made >= 0 && swr_init(resampler.get()) >= 0, "its sound cannot be converted to 48 kHz stereo");
-    }
+    if (frame != nullptr && !ResamplerFits(*frame)) SetUpResampler(*frame);
+    if (resampler == nullptr) return;
     const int inSamples = frame != nullptr ? frame->nb_samples : 0;
     const int room = swr_get_out_samples(resampler.get(), inSamples);
     if (room <= 0) return;
@@ -188,6 +218,16 @@ SoundTrack::SoundTrack(const std::string& sourcePath, AudioCodec codec, int64_t 
 }
 
 SoundTrack::~SoundTrack() = default;
+
+std::string SoundTrack::SourceProblem(const std::string& sourcePath) {
+    try {
+        State state;
+        state.OpenSource(sourcePath);
+    } catch (const SoundError& error) {
+        return error.what();
+    }
+    return "";
+}
 
 const AVCodecContext& SoundTrack::Encoder() const { return *m_state->encoder; }
 

@@ -34,6 +34,10 @@ public:
     SoundTrack(const SoundTrack&) = delete;
     SoundTrack& operator=(const SoundTrack&) = delete;
 
+    // Why the source cannot give a sound track, in words naming no file;
+    // empty when it can (it opens, holds sound and that sound decodes).
+    static std::string SourceProblem(const std::string& sourcePath);
+
     const AVCodecContext& Encoder() const;
 
     // Encodes frames until `untilSample` samples (or the whole track) are

@@ -1,6 +1,8 @@
 #include "cli/media/menu_reader.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "base/av_ptr.h"
 #include "base/ffmpeg_file_name.h"
@@ -89,6 +91,12 @@ MenuSummary ReadMenuBack(const std::string& path, int keepFrame, const std::stri
 }
 
 bool HoldsAFrame(const std::string& path) {
+    const AVOutputFormat* container = av_guess_format(nullptr, path.c_str(), nullptr);
+    if (container != nullptr && std::string(container->name) == "rawvideo") {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        return !error && size > 0;
+    }
     const InputFormatPtr input = OpenMediaFile(path);
     if (!input) return false;
     PacketPtr packet(av_packet_alloc());
@@ -101,6 +109,20 @@ bool HoldsAFrame(const std::string& path) {
         if (video) return true;
     }
     return false;
+}
+
+int64_t CountVideoFrames(const std::string& path) {
+    const InputFormatPtr input = OpenMediaFile(path);
+    PacketPtr packet(av_packet_alloc());
+    if (!input || !packet) return -1;
+    const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream < 0) return -1;
+    int64_t frames = 0;
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == stream) ++frames;
+        av_packet_unref(packet.get());
+    }
+    return frames;
 }
 
 }  // namespace tamomakemenu

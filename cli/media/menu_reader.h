@@ -2,6 +2,7 @@
 // as a picture, so that the demo shows what it made.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tamomakemenu {
@@ -18,7 +19,14 @@ struct MenuSummary {
 MenuSummary ReadMenuBack(const std::string& path, int keepFrame, const std::string& pngPath);
 
 // Whether the file holds at least one video frame (a packet of a video
-// stream); false too when it cannot be read at all (an empty .mpg).
+// stream); false too when it cannot be read at all (an empty .mpg). Raw
+// video, which FFmpeg cannot read back without being told its size, holds
+// one when it is not empty. The name picks the container, as it did for the
+// library.
 bool HoldsAFrame(const std::string& path);
+
+// The packets of the file's first video stream, one a frame; -1 when the
+// file cannot be read.
+int64_t CountVideoFrames(const std::string& path);
 
 }  // namespace tamomakemenu

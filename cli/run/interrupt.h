@@ -6,6 +6,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <string>
 
 namespace tamomakemenu {
@@ -49,6 +50,10 @@ void OutputFinished();
 // made. On POSIX the signal handler does this with write and _exit; on
 // Windows the console handler, which runs on a thread of its own, with
 // WriteFile and TerminateProcess. Needs an InterruptGuard around it.
+// The longest line an OpeningPhase keeps, newline included, in bytes; a
+// longer one is cut on a whole UTF-8 character and keeps its newline.
+constexpr size_t kLongestOpeningLine = 8191;
+
 class OpeningPhase {
 public:
     // The whole line, newline included, for SIGINT and for SIGTERM.

@@ -1,5 +1,6 @@
 #include "cli/run/json_lines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -57,7 +58,7 @@ std::string AsUtf8(const std::string& text) {
     return converted;
 }
 
-std::string JsonProgressLine(int percent, int frame, int frames, double elapsedSeconds,
+std::string JsonProgressLine(int percent, int64_t frame, int64_t frames, double elapsedSeconds,
                              std::optional<double> remainingSeconds) {
     Json line = {{"percent", percent}, {"frame", frame}, {"frames", frames}, {"elapsed_s", Rounded(elapsedSeconds)}};
     line["eta_s"] = remainingSeconds ? Json(Rounded(*remainingSeconds)) : Json(nullptr);
@@ -76,6 +77,55 @@ std::string JsonOutcomeLine(int status, const std::string& output, std::optional
         line["message"] = AsUtf8(message);
     }
     return Dump(line);
+}
+
+std::string Utf8Prefix(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t end = maxBytes;
+    // Back to the start of the sequence the cut falls in.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+namespace {
+
+// The text without its last `count` characters (code points of UTF-8).
+std::string WithoutLastCharacters(const std::string& utf8, size_t count) {
+    size_t end = utf8.size();
+    while (count > 0 && end > 0) {
+        --end;
+        while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+        --count;
+    }
+    return utf8.substr(0, end);
+}
+
+}  // namespace
+
+std::string JsonOutcomeLineWithin(size_t maxBytes, int status, const std::string& output,
+                                  std::optional<uint32_t> code, const std::string& message) {
+    std::string outputText = AsUtf8(output);
+    std::string messageText = AsUtf8(message);
+    std::string line = JsonOutcomeLine(status, outputText, code, messageText);
+    // Each character costs at most six bytes (a \u escape), or twelve for a
+    // pair: dropping a twelfth of the excess, and at least one, converges.
+    while (line.size() > maxBytes) {
+        const size_t drop = std::max<size_t>(1, (line.size() - maxBytes) / 12);
+        if (!outputText.empty()) outputText = WithoutLastCharacters(outputText, drop);
+        else if (!messageText.empty()) messageText = WithoutLastCharacters(messageText, drop);
+        else break;
+        line = JsonOutcomeLine(status, outputText, code, messageText);
+    }
+    return line;
+}
+
+std::string JsonFfmpegLine(const std::string& text, const std::string& level) {
+    return Dump(Json{{"ffmpeg", AsUtf8(text)}, {"level", level}});
+}
+
+std::mutex& JsonLinesLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 }  // namespace tamomakemenu

@@ -105,9 +105,10 @@ bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report) {
     return true;
 }
 
-// ⌊length × rate⌋ + 1, the rate as the library holds it (a float).
-int FramesAtMost(const MenuPlan& plan) {
-    return static_cast<int>(std::floor(plan.seconds * static_cast<double>(static_cast<float>(plan.fps)))) + 1;
+// ⌊length × rate⌋ + 1, the rate as the library holds it (a float); more
+// than an int holds for the longest menus at the highest rates.
+int64_t FramesAtMost(const MenuPlan& plan) {
+    return static_cast<int64_t>(std::floor(plan.seconds * static_cast<double>(static_cast<float>(plan.fps)))) + 1;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -116,24 +117,39 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 // Runs Make on a worker thread; this thread shows progress and passes a
 // Ctrl-C on as a stop request, the only calls allowed meanwhile.
-RenderResult Render(TAMO_HANDLE handle, ProgressDisplay& display) {
+// A preview stops as soon as its first frame is made, and looks often.
+RenderResult Render(TAMO_HANDLE handle, ProgressDisplay& display, bool firstFrameOnly) {
     std::packaged_task<int()> make([handle] { return TamoMakeMenu_Make(handle); });
     std::future<int> made = make.get_future();
     std::thread worker;
     {
         SignalsBlocked blocked;
+        // Throws std::system_error when the system gives no thread.
         worker = std::thread(std::move(make));
     }
     const auto start = std::chrono::steady_clock::now();
+    const auto interval = firstFrameOnly ? kPollInterval / 50 : kPollInterval;
     RenderResult result;
-    while (made.wait_for(kPollInterval) != std::future_status::ready) {
+    bool stopAsked = false;
+    while (made.wait_for(interval) != std::future_status::ready) {
         if (result.signal == 0 && PendingInterrupt() != 0) {
             result.signal = PendingInterrupt();
             TamoMakeMenu_Stop(handle);
             display.Stopping();
             continue;
         }
-        display.Show(TamoMakeMenu_GetProgress(handle), SecondsSince(start));
+        const int percent = TamoMakeMenu_GetProgress(handle);
+        if (firstFrameOnly && percent > 0 && !stopAsked) {
+            TamoMakeMenu_Stop(handle);
+            stopAsked = true;
+        }
+        display.Show(percent, SecondsSince(start));
+        // Nobody reads standard error any more (a closed pipe): a failed
+        // write, which ends the run as any other.
+        if (display.WriteFailed() && !stopAsked) {
+            TamoMakeMenu_Stop(handle);
+            stopAsked = true;
+        }
     }
     worker.join();
     display.Show(TamoMakeMenu_GetProgress(handle), SecondsSince(start));
@@ -165,6 +181,15 @@ int EndWithoutFrame(const MenuPlan& plan, const std::string& renderPath, int sig
     return kExitFailure;
 }
 
+// The share of the menu's length the file holds, in whole percent; the
+// polled one when the file cannot be counted (a FIFO, raw video).
+int WrittenPercent(const MenuPlan& plan, const std::string& renderPath, int polled) {
+    const double length = plan.seconds * static_cast<double>(static_cast<float>(plan.fps));
+    const int64_t frames = IsRegularFile(renderPath) ? CountVideoFrames(renderPath) : -1;
+    if (frames < 0 || length <= 0) return polled;
+    return static_cast<int>(std::min(100.0, std::floor(frames * 100.0 / length)));
+}
+
 }  // namespace
 
 int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& report) {
@@ -183,8 +208,24 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
     }
 
     ProgressDisplay display(style, plan.progressOut != nullptr ? *plan.progressOut : report);
+    if (plan.beforeMake) {
+        const int ready = plan.beforeMake(report);
+        if (ready != kExitSuccess) return ready;
+    }
     display.SetFrameCount(FramesAtMost(plan));
-    const RenderResult result = Render(menu.Get(), display);
+    RenderResult result;
+    try {
+        result = Render(menu.Get(), display, plan.firstFrameOnly);
+    } catch (const std::system_error& error) {
+        report << "tamomakemenu: the render thread cannot be started (" << error.what() << "); nothing was written"
+               << std::endl;
+        return kExitFailure;
+    }
+    if (display.WriteFailed()) {
+        // The menu is not put in place: its temporary file goes.
+        OutputFinished();
+        return kExitFailure;
+    }
     if (result.made == 0) {
         ReportFailure(report, menu.Get(), Step::Make, 0, plan);
         return kExitFailure;
@@ -194,12 +235,15 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
     if (IsRegularFile(renderPath) && !HoldsAFrame(renderPath)) {
         return EndWithoutFrame(plan, renderPath, result.signal, report);
     }
+    // What was written, on the library's scale (frames against the cut
+    // time's length): the last progress polled lags behind the stop.
+    const int stoppedAt = result.signal != 0 ? WrittenPercent(plan, renderPath, result.lastPercent) : 100;
     // The sound and the rename belong to the output's finishing.
     const int finished = plan.finish ? plan.finish(report) : kExitSuccess;
     OutputFinished();
     if (finished != kExitSuccess) return finished;
     if (result.signal != 0) {
-        report << "tamomakemenu: stopped at " << result.lastPercent << "%; '" << plan.files.output
+        report << "tamomakemenu: stopped at " << stoppedAt << "%; '" << plan.files.output
                << "' holds a valid menu, shorter than asked" << std::endl;
         return ExitStatusForSignal(result.signal);
     }

@@ -29,6 +29,11 @@ struct MenuPlan {
     int seconds = 20;
     // Where the library writes, when not files.output (which messages name).
     std::string renderPath;
+    // Runs once the inputs are open, just before Make; its exit status
+    // other than success ends the run with it, nothing rendered.
+    std::function<int(std::ostream& report)> beforeMake;
+    // Stops the render once its first frame is made: a preview.
+    bool firstFrameOnly = false;
     // Runs after the library has closed a complete (or stopped) menu; its
     // exit status other than success ends the run with it.
     std::function<int(std::ostream& report)> finish;

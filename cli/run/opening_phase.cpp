@@ -13,15 +13,20 @@ namespace {
 
 // Fixed buffers: the handler reads them, so they never move or change while
 // the phase is in force. A longer line is cut (its newline kept).
-constexpr size_t kLongestLine = 8192;
+constexpr size_t kLongestLine = kLongestOpeningLine + 1;  // and the terminating zero
 char g_interruptLine[kLongestLine];
 char g_terminateLine[kLongestLine];
 std::atomic<bool> g_active{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 
 void Keep(const std::string& line, char (&buffer)[kLongestLine]) {
-    std::string kept = line.substr(0, kLongestLine - 1);
-    if (kept.size() < line.size()) kept.back() = '\n';
+    std::string kept = line;
+    if (kept.size() > kLongestOpeningLine) {
+        // A whole character last, then the newline.
+        size_t end = kLongestOpeningLine - 1;
+        while (end > 0 && (static_cast<unsigned char>(kept[end]) & 0xC0) == 0x80) --end;
+        kept = kept.substr(0, end) + "\n";
+    }
     std::memcpy(buffer, kept.c_str(), kept.size() + 1);
 }
 

@@ -62,9 +62,11 @@ void ProgressDisplay::ShowJson(int percent, double elapsedSeconds) {
     if (percent == m_lastJsonPercent) return;
     m_lastJsonPercent = percent;
     // The library tells only the share done; the frame follows from it.
-    const int frame = percent >= 100 ? m_frames : std::max(0, m_frames - 1) * percent / 100;
-    m_out << JsonProgressLine(percent, frame, m_frames, elapsedSeconds, RemainingSeconds(percent, elapsedSeconds))
-          << std::endl;
+    const int64_t frame = percent >= 100 ? m_frames : std::max<int64_t>(0, m_frames - 1) * percent / 100;
+    const std::string line =
+        JsonProgressLine(percent, frame, m_frames, elapsedSeconds, RemainingSeconds(percent, elapsedSeconds));
+    const std::lock_guard<std::mutex> lock(JsonLinesLock());
+    m_out << line << std::endl;
 }
 
 void ProgressDisplay::ShowBar(int percent, double elapsedSeconds) {

@@ -2,6 +2,7 @@
 // on a terminal, otherwise one line at each tenth, or nothing at all.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -29,7 +30,7 @@ public:
     ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
     // For the JSON lines: how many frames the menu has at most.
-    void SetFrameCount(int frames) { m_frames = frames; }
+    void SetFrameCount(int64_t frames) { m_frames = frames; }
 
     // The library's percentage (clamped to 0..100) and the time since start.
     void Show(int percent, double elapsedSeconds);
@@ -37,6 +38,9 @@ public:
     void Stopping();
     // Ends the bar's line, so that what follows starts on a line of its own.
     void Finish();
+
+    // Whether writing to the stream failed (a pipe whose reader has gone).
+    bool WriteFailed() const { return m_out.fail(); }
 
     // The highest percentage shown so far.
     int LastPercent() const { return m_lastPercent; }
@@ -52,7 +56,7 @@ private:
     int m_lastTenth = 0;
     bool m_stopped = false;
     bool m_barDrawn = false;
-    int m_frames = 0;
+    int64_t m_frames = 0;
     int m_lastJsonPercent = -1;
     std::string m_lastBar;
 };

@@ -13,7 +13,9 @@ bool IsSameFile(const std::string& first, const std::string& second) {
 
 void ReplaceFile(const std::string& from, const std::string& to, std::error_code& error) {
     std::filesystem::rename(from, to, error);
-    if (!error || !std::filesystem::exists(to)) return;
+    // Only a regular file gives way: never a folder, empty or not.
+    std::error_code status;
+    if (!error || !std::filesystem::is_regular_file(std::filesystem::symlink_status(to, status))) return;
     std::error_code removed;
     if (!std::filesystem::remove(to, removed)) return;
     std::filesystem::rename(from, to, error);

@@ -11,8 +11,9 @@ namespace tamomakemenu {
 // Whether two names lead to the same existing file.
 bool IsSameFile(const std::string& first, const std::string& second);
 
-// Renames `from` to `to`, replacing a file of that name. Where the system
-// refuses to replace (as Windows may), the old file is removed first.
+// Renames `from` to `to`, replacing a regular file of that name. Where the
+// system refuses to replace (as Windows may), the old file is removed first;
+// a folder is never removed.
 void ReplaceFile(const std::string& from, const std::string& to, std::error_code& error);
 
 }  // namespace tamomakemenu

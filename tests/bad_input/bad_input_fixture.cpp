@@ -135,6 +135,7 @@ std::string ContentBytes(Content content, const std::string& extension, Sources&
     case Content::HugePgm: return "P5\n60000 60000\n255\n" + std::string(64, '\x7f');
     case Content::HugeJpeg: return JpegClaimingHuge(sources.Good(".jpg"));
     case Content::BigPngCut: return PngClaiming(8000, 8000);
+    case Content::OverLimitY4m: return "YUV4MPEG2 W9000 H9000 F25:1 Ip A1:1 Cmono\nFRAME\n" + std::string(64, '\x80');
     case Content::DeepPngBomb: return PngClaiming(16000, 16000, 16, 6);
     }
     return {};

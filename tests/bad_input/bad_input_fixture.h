@@ -63,6 +63,7 @@ enum class Content {
     HugePgm,
     HugeJpeg,
     BigPngCut,    // a claim FFmpeg accepts (8000 x 8000), with the data cut short
+    OverLimitY4m, // a raw picture stream declaring 9000 x 9000: past the pixel limit, within FFmpeg's
     DeepPngBomb,  // 16000 x 16000 at 16 bits per channel with alpha (2 GB) in 68 bytes
 };
 

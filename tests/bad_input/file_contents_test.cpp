@@ -61,6 +61,9 @@ const FileCase kFileCases[] = {
     {"VideoPmpGarbage", Role::Video, ".pmp", Content::Garbage, code::kVideoTenSecondSource, kRefused},
     {"VideoPmpCutInData", Role::Video, ".pmp", Content::CutInData, kNoCode, Outcome::Frames},
     {"VideoPmpMislabelled", Role::Video, ".pmp", Content::Mislabelled, code::kVideoTenSecondSource, kRefused},
+    // The script's clip decodes inside its own graph: the probe of the file
+    // under it holds the pixel limit.
+    {"VideoPmpOverPixelLimit", Role::Video, ".pmp", Content::OverLimitY4m, code::kVideoTenSecondSource, kRefused},
     // Scripts handed in by the host: anything but the one form the library
     // writes is the ten-second clip.
     {"VideoAvsZeroBytes", Role::Video, ".avs", Content::ZeroBytes, code::kVideoMissingOrEmpty, kRefused},
@@ -92,6 +95,7 @@ const FileCase kFileCases[] = {
     {"BkRmCutInData", Role::Background, ".rm", Content::CutInData, kNoCode, Outcome::Frames},
     {"BkRmvbMislabelled", Role::Background, ".rmvb", Content::Mislabelled, code::kBkTenSecondSource, kRefused},
     {"BkPmpGarbage", Role::Background, ".pmp", Content::Garbage, code::kBkTenSecondSource, kRefused},
+    {"BkPmpOverPixelLimit", Role::Background, ".pmp", Content::OverLimitY4m, code::kBkTenSecondSource, kRefused},
     {"BkAvsZeroBytes", Role::Background, ".avs", Content::ZeroBytes, code::kBkTenSecondSource, kRefused},
     {"BkAvsGarbage", Role::Background, ".avs", Content::Garbage, code::kBkTenSecondSource, kRefused},
 };

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,8 @@ enum RunEnd : int {
     kFailedWithoutCode = 10,
     kSetUpFailed = 11,
     kCountOnly = 12,       // the counting run reports through its pipe
+    kHeldWithOwnCode = 13, // the call failed with its export's out-of-memory code
+    kForeignCode = 14,     // the call failed with a code that another export sets
 };
 
 enum class Export { SetBkPicture, AddVideo, SetOutputPath, Make, MakeOnThreads };
@@ -52,6 +56,45 @@ const char* Name(Export call) {
 }
 
 void PrintTo(Export call, std::ostream* out) { *out << Name(call); }
+
+// The out-of-memory code of each export, and the codes of the FFmpeg calls
+// it makes, which fail when FFmpeg's allocations do.
+ResultCode OwnOutOfMemoryCode(Export call) {
+    switch (call) {
+    case Export::SetBkPicture: return code::kBkPictureOutOfMemory;
+    case Export::AddVideo: return code::kAddVideoOutOfMemory;
+    case Export::SetOutputPath: return code::kOutputPathOutOfMemory;
+    case Export::Make:
+    case Export::MakeOnThreads: return code::kMakeOutOfMemory;
+    }
+    return 0;
+}
+
+bool IsCodeOf(Export call, ResultCode result) {
+    using namespace code;
+    static const std::set<ResultCode> background{
+        kBkPictureOutOfMemory, kBkOpenInput, kBkStreamInfo, kBkNoDecoder, kBkDecoderOpen, kBkScriptNotWritten,
+        kBkNoVideoStream, kBkFirstRead, kBkFirstDecode, kBkNextRead, kBkNextDecode, kBkScalerCreate,
+        kBkFrameAlloc, kBkPictureAlloc, kBkScale};
+    static const std::set<ResultCode> video{
+        kAddVideoOutOfMemory, kVideoFormatContext, kVideoOpenInput, kVideoStreamInfo, kVideoNoAudioDecoder,
+        kVideoAudioDecoderOpen, kVideoNoVideoDecoder, kVideoVideoDecoderOpen, kVideoScriptNotWritten};
+    static const std::set<ResultCode> make{
+        kMakeOutOfMemory, kOutNoVideoCodec, kOutNewStream, kOutEncoderContext, kOutFrameRateText,
+        kOutNoEncoderForFormat, kOutNoFormat, kOutFormatContext, kOutNoEncoderForStream, kOutEncoderOpen,
+        kOutFileOpen, kOutParameters, kOutFrameAlloc, kOutPictureAlloc, kLoopMasterScalerCreate,
+        kLoopMasterFrameAlloc, kLoopMasterPictureAlloc, kLoopMasterScale, kLoopOtherScalerCreate,
+        kLoopOtherFrameAlloc, kLoopOtherPictureAlloc, kLoopOtherScale, kLoopEncode, kLoopPacketAlloc,
+        kLoopPictureFrameAlloc, kLoopOutputCopy, kLoopWriteFrame};
+    switch (call) {
+    case Export::SetBkPicture: return background.count(result) != 0;
+    case Export::AddVideo: return video.count(result) != 0;
+    case Export::SetOutputPath: return result == kOutputPathOutOfMemory;
+    case Export::Make:
+    case Export::MakeOnThreads: return make.count(result) != 0;
+    }
+    return false;
+}
 
 class OutOfMemory : public ::testing::TestWithParam<Export> {
 protected:
@@ -78,7 +121,15 @@ protected:
                 const uint64_t seen = AllocationsSeen();
                 if (write(reportFd, &seen, sizeof seen) != sizeof seen) _exit(kSetUpFailed);
             }
-            if (result == 0 && TamoMakeMenu_GetLastError(menu) == 0) _exit(kFailedWithoutCode);
+            if (result == 0) {
+                const ResultCode left = TamoMakeMenu_GetLastError(menu);
+                if (left == 0) _exit(kFailedWithoutCode);
+                if (!IsCodeOf(call, left)) {
+                    fprintf(stderr, "%s left 0x%08X\n", Name(call), static_cast<unsigned>(left));
+                    _exit(kForeignCode);
+                }
+                if (left == OwnOutOfMemoryCode(call)) _exit(kHeldWithOwnCode);
+            }
             return result;
         };
         TamoMakeMenu_SetFrameSize(menu, 96, 64);
@@ -143,6 +194,8 @@ std::string Describe(int status) {
     if (!WIFEXITED(status)) return "did not end";
     switch (WEXITSTATUS(status)) {
     case kHeld: return "held";
+    case kHeldWithOwnCode: return "failed with its own out-of-memory code";
+    case kForeignCode: return "failed with a code that is not its own";
     case kFailedWithoutCode: return "returned 0 with code 0";
     case kSetUpFailed: return "the calls before it failed";
     case kCrashedInFfmpeg: return "crashed inside FFmpeg";
@@ -168,6 +221,7 @@ TEST_P(OutOfMemory, EveryFailureLeavesACodeAndNothingCrashes) {
     ASSERT_GT(allocations, 0u);
     std::cout << Name(GetParam()) << ": " << allocations << " allocations"
               << (FailsTheSystemAllocator() ? "" : " of FFmpeg's allocator") << std::endl;
+    int ownCodes = 0;
     for (const FailureMode mode : {FailureMode::OnlyNth, FailureMode::NthAndOn}) {
         for (const uint64_t n : Spread(allocations)) {
             const int status = Run(mode, n);
@@ -178,8 +232,15 @@ TEST_P(OutOfMemory, EveryFailureLeavesACodeAndNothingCrashes) {
                 std::cout << what << " (FFmpeg's fault, not counted)" << std::endl;
                 continue;
             }
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kHeld) << what;
+            ownCodes += WIFEXITED(status) && WEXITSTATUS(status) == kHeldWithOwnCode;
+            const bool held =
+                WIFEXITED(status) && (WEXITSTATUS(status) == kHeld || WEXITSTATUS(status) == kHeldWithOwnCode);
+            EXPECT_TRUE(held) << what;
         }
+    }
+    // Where operator new fails too, some failure is the export's own.
+    if (FailsTheSystemAllocator()) {
+        EXPECT_GT(ownCodes, 0) << "never the code 0x" << std::hex << OwnOutOfMemoryCode(GetParam());
     }
 }
 

@@ -28,19 +28,48 @@ TEST(ToolButtons, NeighboursFollowTheLayout) {
     }
 }
 
+// The attributes of one button element of the XML, as name=value pairs.
+std::string ButtonLinksInXml(const std::string& xml, const std::string& name) {
+    const auto start = xml.find("<button name=\"" + name + "\"");
+    if (start == std::string::npos) return "no button " + name;
+    const std::string element = xml.substr(start, xml.find("/>", start) - start);
+    std::string links;
+    for (const char* direction : {"up", "down", "left", "right"}) {
+        const std::string key = std::string(" ") + direction + "=\"";
+        const auto at = element.find(key);
+        if (at == std::string::npos) return element;
+        const auto value = at + key.size();
+        links += std::string(links.empty() ? "" : " ") + direction + "=" +
+                 element.substr(value, element.find('"', value) - value);
+    }
+    return links;
+}
+
 TEST(ToolButtons, SpumuxXmlNamesButtonsInOrderAndEscapesFileNames) {
     const ButtonPictures pictures = PicturesBeside("dir.v1/a&b\"c.xml");
     EXPECT_EQ(pictures.highlight, "dir.v1/a&b\"c-highlight.png");
     EXPECT_EQ(PicturesBeside("dir.v1/buttons").select, "dir.v1/buttons-select.png");
-    const std::string xml = SpumuxXml({{10, 20, 100, 80}, {200, 20, 100, 80}}, pictures, {720, 480});
+    // 1 2
+    // 3 4
+    const std::string xml = SpumuxXml({{10, 20, 100, 80}, {200, 20, 100, 80}, {10, 120, 100, 80}, {200, 120, 100, 80}},
+                                      pictures, {720, 480});
     EXPECT_NE(xml.find("<subpictures format=\"NTSC\">"), std::string::npos) << xml;
     EXPECT_NE(xml.find("highlight=\"dir.v1/a&amp;b&quot;c-highlight.png\""), std::string::npos) << xml;
-    const auto first = xml.find("<button name=\"1\" x0=\"10\" y0=\"20\" x1=\"110\" y1=\"100\" up=\"1\" down=\"1\" "
-                                "left=\"1\" right=\"2\"/>");
-    const auto second = xml.find("<button name=\"2\" x0=\"200\"");
-    EXPECT_NE(first, std::string::npos) << xml;
-    EXPECT_NE(second, std::string::npos) << xml;
+    EXPECT_NE(xml.find("select=\"dir.v1/a&amp;b&quot;c-select.png\""), std::string::npos) << xml;
+    EXPECT_EQ(ButtonLinksInXml(xml, "1"), "up=1 down=3 left=1 right=2");
+    EXPECT_EQ(ButtonLinksInXml(xml, "2"), "up=2 down=4 left=1 right=2");
+    EXPECT_EQ(ButtonLinksInXml(xml, "3"), "up=1 down=3 left=3 right=4");
+    EXPECT_EQ(ButtonLinksInXml(xml, "4"), "up=2 down=4 left=3 right=4");
+    // In video order, each at its own place.
+    // x1 and y1 are the last column and row of the button.
+    const auto first = xml.find("<button name=\"1\" x0=\"10\" y0=\"20\" x1=\"109\" y1=\"99\"");
+    const auto second = xml.find("<button name=\"2\" x0=\"200\" y0=\"20\"");
+    const auto third = xml.find("<button name=\"3\" x0=\"10\" y0=\"120\"");
+    const auto fourth = xml.find("<button name=\"4\" x0=\"200\" y0=\"120\"");
+    ASSERT_NE(fourth, std::string::npos) << xml;
     EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_LT(third, fourth);
 }
 
 }  // namespace

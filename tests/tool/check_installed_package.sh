@@ -38,12 +38,12 @@ decode() {
 
 expect_menu() {
     local host=$1 menu=$2
-    "$host" "$work/back.png" "$menu" 1 "$work/clip.mp4" "$work/clip.mp4" >/dev/null
+    "$host" "$work/back.png" "$work/clip.mp4" "$menu" >/dev/null
     local got
     got=$(decode "$menu")
     # One second at 25 frames per second is 25 + 1 frames.
-    [ "$got" = "26,352,288" ] || { echo "$host made $menu with frames,width,height $got"; exit 1; }
-    echo "$host: $menu decodes to 26 frames of 352x288"
+    [ "$got" = "26,720,576" ] || { echo "$host made $menu with frames,width,height $got"; exit 1; }
+    echo "$host: $menu decodes to 26 frames of 720x576"
 }
 
 cp -r "$source/examples" "$work/with-pkg-config"

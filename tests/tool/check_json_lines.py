@@ -1,7 +1,9 @@
 """Reads tamomakemenu's standard error of a --progress json run from a file
 and checks it line by line with Python's json module. Prints the last
-line's status, its output name (as UTF-8 in hexadecimal) and its message,
-one per line; exits 1 when a line does not parse or lacks its keys."""
+line's status, its output name (as UTF-8 in hexadecimal), the last progress
+line's "frame/frames" ("-" without one) and the message, one per line;
+exits 1 when a line does not parse or lacks its keys.
+FFmpeg's own lines (--verbose) come as {"ffmpeg": ..., "level": ...}."""
 import json
 import sys
 
@@ -16,13 +18,20 @@ objects = [json.loads(line) for line in raw_lines]
 for line in progress:
     if "warning" in line:
         continue
+    if "ffmpeg" in line:
+        if set(line) != {"ffmpeg", "level"}:
+            sys.exit("an FFmpeg line with the keys %s" % sorted(line))
+        continue
     if set(line) != PROGRESS_KEYS:
         sys.exit("a progress line with the keys %s" % sorted(line))
     if not 0 <= line["percent"] <= 100 or not 0 <= line["frame"] <= line["frames"]:
         sys.exit("a progress line out of range: %s" % line)
-if not progress or progress[-1].get("percent") != 100:
-    if last["status"] == 0:
-        sys.exit("a complete menu without its progress line at 100")
+# A preview shows no progress; a render that shows some ends at 100.
+percents = [line["percent"] for line in progress if "percent" in line]
+if percents and percents[-1] != 100 and last["status"] == 0:
+    sys.exit("a complete menu without its progress line at 100")
 print(last["status"])
 print(last["output"].encode("utf-8").hex())
+counted = [line for line in progress if "percent" in line]
+print("%d/%d" % (counted[-1]["frame"], counted[-1]["frames"]) if counted else "-")
 print(last.get("message", ""))

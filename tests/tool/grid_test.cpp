@@ -64,6 +64,23 @@ TEST(ToolGrid, TheDvdPictureInTwoByTwo) {
     EXPECT_EQ((*cells)[3], (Rect{372, 300, 324, 252}));
 }
 
+// A tenth of each side, rounded up to even: what a television may hide.
+TEST(ToolGrid, TheTitleSafeAreaLeavesATenthRoundedUpToEven) {
+    struct Case {
+        Size picture;
+        Rect area;
+    };
+    const Case cases[] = {
+        {{720, 576}, {72, 58, 576, 460}},
+        {{720, 480}, {72, 48, 576, 384}},
+        {{128, 96}, {14, 10, 100, 76}},
+        {{100, 50}, {10, 6, 80, 38}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TitleSafeArea(c.picture), c.area) << c.picture.width << "x" << c.picture.height;
+    }
+}
+
 TEST(ToolGrid, TooManyCellsForThePictureGiveNothing) {
     EXPECT_FALSE(GridLayout({16, 16}, {2, 1}));
     EXPECT_FALSE(GridLayout({64, 48}, {8, 1}));

@@ -16,6 +16,9 @@ TEST(ToolJsonLines, EveryByteBecomesACharacter) {
         {"\xff", "\xc3\xbf"},                                     // never UTF-8
         {"\xc3", "\xc3\x83"},                                     // cut short
         {"\xc0\xaf", "\xc3\x80\xc2\xaf"},                         // overlong
+        {"\xe0\x80\xaf", "\xc3\xa0\xc2\x80\xc2\xaf"},             // overlong in three bytes
+        {"\xf0\x80\x80\xaf", "\xc3\xb0\xc2\x80\xc2\x80\xc2\xaf"},  // overlong in four bytes
+        {"\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"},  // past U+10FFFF
         {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},             // a surrogate
         {"\xe9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},                   // Latin-1 beside UTF-8
     };

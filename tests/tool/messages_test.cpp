@@ -1,6 +1,11 @@
 // The message table covers every code of the library, and a failure line
 // names the file concerned and the code.
+#include <cstdio>
 #include <set>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -52,5 +57,29 @@ TEST(ToolMessages, TheLineNamesTheFileAndTheCode) {
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
     }
 }
+
+// Some encoders refuse every menu for its B-frames: the kind of output says
+// so better than the code.
+TEST(ToolMessages, AnEncoderWithoutBFramesIsNamedAsTheCause) {
+    const MenuFiles flv{"bg.png", {"a.mp4"}, "out.FLV"};
+    EXPECT_NE(DescribeFailure(0x02D4B001, Step::Make, 0, flv).find("takes no B-frames"), std::string::npos);
+    const MenuFiles mpg{"bg.png", {"a.mp4"}, "out.mpg"};
+    EXPECT_NE(DescribeFailure(0x02D4B001, Step::Make, 0, mpg).find("frame size or frame rate"), std::string::npos);
+}
+
+#ifndef _WIN32
+// A FIFO has no size, so the library takes it for empty; the file says what
+// it is.
+TEST(ToolMessages, AFifoVideoIsNotCalledEmpty) {
+    const std::string fifo = ::testing::TempDir() + "tool-messages-fifo.mp4";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const MenuFiles files{"bg.png", {"a.mp4", fifo}, "out.mpg"};
+    EXPECT_NE(DescribeFailure(0x00C2B002, Step::Video, 2, files).find("is not a regular file (a FIFO or a device)"),
+              std::string::npos);
+    EXPECT_NE(DescribeFailure(0x00C2B002, Step::Video, 1, files).find("does not exist or is empty"), std::string::npos);
+    std::remove(fifo.c_str());
+}
+#endif
 
 }  // namespace

@@ -51,6 +51,7 @@ TEST(ToolOptions, StartLoopAndAspect) {
         {"a.mp4@loop@0,0,8x8", "a.mp4", true, 0, true},
         {"a.mp4@754s", "a.mp4", false, 754000, false},
         {"a.mp4@.25s@0,0,8x8", "a.mp4", true, 250, false},
+        {"a.mp4@1.250s", "a.mp4", false, 1250, false},  // three decimals, the last one 0
         {"a.mp4@0s", "a.mp4", false, 0, false},
         {"me@home.mp4@loop", "me@home.mp4", false, 0, true},
         // Each part once: a second "loop" belongs to the file name.
@@ -85,6 +86,7 @@ TEST(ToolOptions, LongFormsWithEqualsAndAGrid) {
     EXPECT_EQ(options.seconds, 7);
     EXPECT_EQ(Parse("-j4 -b bg.png -o m.mpg a").options.threads, 4);
     EXPECT_EQ(Parse("--threads=1 -b bg.png -o m.mpg a").options.threads, 1);
+    EXPECT_EQ(Parse("-j 64 -b bg.png -o m.mpg a").options.threads, 64);
     ASSERT_TRUE(options.grid);
     EXPECT_EQ(options.grid->columns, 3);
     EXPECT_EQ(options.grid->rows, 2);
@@ -144,6 +146,9 @@ TEST(ToolOptions, MistakesAreUsageErrorsThatSayWhat) {
         {"-b bg.png -o m.mpg a.mp4@-5,0,10x10", "LEFT,TOP,WIDTHxHEIGHT"},
         {"-b bg.png -o m.mpg a.mp4@0,0,0x10", "1 or more"},
         {"-b bg.png -o m.mpg a.mp4@0,0,2147483647x8", "can pass 8192"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@2147483s", "is too late; at most 2147482 seconds"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@99999999999999999999s", "is too late"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@1.2345s", "at most three decimals"},
         {"-b bg.png -o m.mpg -s 720 a.mp4@0,0,8x8", "WIDTHxHEIGHT"},
         {"-b bg.png -o m.mpg -s 721x576 a.mp4@0,0,8x8", "even"},
         {"-b bg.png -o m.mpg -s 8x8 a.mp4@0,0,8x8", "between 16 and 8192"},
@@ -180,7 +185,7 @@ TEST(ToolOptions, MistakesAreUsageErrorsThatSayWhat) {
         {"-b bg.png -o m.mpg --aspect 5:4 a.mp4@0,0,8x8", "--aspect wants 16:9 or 4:3"},
         {"-b bg.png -o m.mpg a.mp4@0,0,8x8@1.2345s", "at most three decimals"},
         {"-b bg.png -o m.mpg a.mp4@0,0,8x8@1.2.3s", "at most three decimals"},
-        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@99999999s", "at most three decimals"},
+        {"-b bg.png -o m.mpg a.mp4@0,0,8x8@99999999s", "is too late"},
         {"-b bg.png -o m.mpg a.mp4@loop@loop", "has no place"},
     };
     for (const UsageCase& usage : cases) {

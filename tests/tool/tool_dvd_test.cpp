@@ -6,6 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -27,15 +33,7 @@ using tamo::test::Pixels;
 using tamo::test::TempDir;
 using tamo::test::ToolResult;
 
-// Standard output of a shell command.
-std::string Output(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string text;
-    if (!pipe) return text;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, got);
-    return text;
-}
+using tamo::test::Output;
 
 // One value of ffprobe's stream entries for the first stream of a kind.
 std::string Probe(const std::string& path, const std::string& streams, const std::string& entry) {
@@ -160,6 +158,25 @@ TEST_F(ToolDvd, InASixteenByNineDvdMenuFilmsKeepTheirShapeAsShown) {
     EXPECT_EQ(log.find("aspect ratio was not autodetected"), std::string::npos) << log;
 }
 
+// The menu the library makes itself of one clip stretched to 112x40 at 8,10
+// of a 128x96 picture, one second long, with the threads given.
+std::string LibrarysOwnMenu(const std::string& background, const std::string& clip, const std::string& path,
+                            int threads) {
+    av_log_set_level(AV_LOG_QUIET);
+    TAMO_HANDLE handle = TamoMakeMenu_Open();
+    if (handle == nullptr) return "";
+    int32_t number = 0;
+    TamoMakeMenu_SetFrameSize(handle, 128, 96);
+    const bool made = TamoMakeMenu_SetBkPicture(handle, background.c_str()) == 1 &&
+                      TamoMakeMenu_AddVideo(handle, clip.c_str(), &number) == 1 &&
+                      TamoMakeMenu_SetVideoPos(handle, number, 10, 8, 112, 40) == 1 &&
+                      TamoMakeMenu_SetFrameRate(handle, 25.0f) == 1 && TamoMakeMenu_SetCutTime(handle, 0, 1) == 1 &&
+                      TamoMakeMenu_SetThreads(handle, threads) == 1 &&
+                      TamoMakeMenu_SetOutputPath(handle, path.c_str()) == 1 && TamoMakeMenu_Make(handle) == 1;
+    TamoMakeMenu_Close(handle);
+    return made ? tamo::test::ReadFileBytes(path) : "";
+}
+
 TEST_F(ToolDvd, FitStretchGivesTheLibrarysOwnOutputByteForByte) {
     const std::string background = Background({128, 96});
     const std::string clip = WhiteClip("square.mp4", "64x48");
@@ -168,24 +185,51 @@ TEST_F(ToolDvd, FitStretchGivesTheLibrarysOwnOutputByteForByte) {
     const ToolResult result = Run({"-q", "-j", "1", "-b", background, "-o", byTool, "-s", "128x96", "-t", "1",
                                    "--fit", "stretch", clip + "@8,10,112x40"});
     ASSERT_TRUE(result.exited && result.status == 0) << result.err;
-
-    const std::string byLibrary = File("library.mpg");
-    av_log_set_level(AV_LOG_QUIET);
-    TAMO_HANDLE handle = TamoMakeMenu_Open();
-    ASSERT_NE(handle, nullptr);
-    int32_t number = 0;
-    TamoMakeMenu_SetFrameSize(handle, 128, 96);
-    ASSERT_EQ(TamoMakeMenu_SetBkPicture(handle, background.c_str()), 1);
-    ASSERT_EQ(TamoMakeMenu_AddVideo(handle, clip.c_str(), &number), 1);
-    TamoMakeMenu_SetVideoPos(handle, number, 10, 8, 112, 40);
-    TamoMakeMenu_SetFrameRate(handle, 25.0f);
-    TamoMakeMenu_SetCutTime(handle, 0, 1);
-    TamoMakeMenu_SetOutputPath(handle, byLibrary.c_str());
-    ASSERT_EQ(TamoMakeMenu_Make(handle), 1);
-    TamoMakeMenu_Close(handle);
-    const std::string expected = tamo::test::ReadFileBytes(byLibrary);
+    const std::string expected = LibrarysOwnMenu(background, clip, File("library.mpg"), 1);
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(tamo::test::ReadFileBytes(byTool) == expected);
+}
+
+// -j N is the library's SetThreads(N), and without it the tool takes the
+// processors it may run on (its CPU affinity, as taskset sets it).
+TEST_F(ToolDvd, ThreadsAreTheLibrarysAndFollowTheAffinity) {
+    const std::string background = Background({128, 96});
+    const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=64x48:r=25:d=2 -c:v mpeg4 -q:v 2");
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    // Two of the processors this test may use (one where it has only one).
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &two);
+    }
+    struct Case {
+        std::vector<std::string> threadOptions;
+        bool onTwoProcessors;
+        int threads;  // the library's SetThreads that gives the same bytes
+    };
+    const Case cases[] = {{{"-j", "1"}, false, 1}, {{"-j", "3"}, false, 3}, {{"--threads", "64"}, false, 64},
+                          {{}, true, CPU_COUNT(&two)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.threads);
+        const std::string byTool = File("tool" + std::to_string(c.threads) + ".mpg");
+        std::vector<std::string> arguments = c.threadOptions;
+        arguments.insert(arguments.end(), {"-q", "-b", background, "-o", byTool, "-s", "128x96", "-t", "1", "--fit",
+                                           "stretch", clip + "@8,10,112x40"});
+        if (c.onTwoProcessors) {
+            ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+        }
+        const ToolResult result = Run(arguments);
+        if (c.onTwoProcessors) {
+            ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+        }
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+        const std::string expected =
+            LibrarysOwnMenu(background, clip, File("library" + std::to_string(c.threads) + ".mpg"), c.threads);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(tamo::test::ReadFileBytes(byTool) == expected);
+    }
 }
 
 struct DvdCase {
@@ -195,17 +239,40 @@ struct DvdCase {
     int frameSamples;             // samples in one frame of it
     double fps;
     int height;
+    const char* bitRate;          // of the sound, as its frame headers say
+    int toneHz;                   // the source's tone, 0 for silence
 };
+
+// The pitch of a decoded stereo s16 track at 48000 a second over a stretch,
+// in Hz, from the left channel's sign changes; its loudest sample too.
+void MeasureTone(const std::string& pcm, double fromSeconds, double seconds, double& hz, int& peak) {
+    const size_t first = static_cast<size_t>(fromSeconds * 48000);
+    const size_t count = static_cast<size_t>(seconds * 48000);
+    int changes = 0;
+    peak = 0;
+    int16_t previous = 0;
+    for (size_t n = first; n < first + count && 4 * n + 1 < pcm.size(); ++n) {
+        const int16_t left = static_cast<int16_t>(static_cast<unsigned char>(pcm[4 * n]) |
+                                                  (static_cast<unsigned char>(pcm[4 * n + 1]) << 8));
+        peak = std::max(peak, std::abs(static_cast<int>(left)));
+        if (n > first && (left < 0) != (previous < 0)) ++changes;
+        previous = left;
+    }
+    hz = changes / 2.0 / seconds;
+}
 
 TEST_F(ToolDvd, PresetsWithSoundPassDvdauthor) {
     const std::string tone = Make("tone.wav", "-f lavfi -i sine=f=440:d=5 -ac 1 -ar 44100");
+    // Shorter than the menu: silence follows it to the menu's end.
+    const std::string shortTone = Make("short.wav", "-f lavfi -i sine=f=440:d=0.4 -ac 1 -ar 44100");
     const std::string background = Background();
     const std::string clip = WhiteClip("clip.mp4", "64x48");
     const std::vector<DvdCase> cases = {
-        {"pal", {"--audio", tone}, "mp2", 1152, 25.0, 576},
-        {"ntsc", {"--silence"}, "ac3", 1536, 30000.0 / 1001, 480},
-        {"ntsc", {"--audio", tone, "--audio-codec", "mp2"}, "mp2", 1152, 30000.0 / 1001, 480},
-        {"pal", {}, "", 0, 25.0, 576},
+        {"pal", {"--audio", tone}, "mp2", 1152, 25.0, 576, "224000", 440},
+        {"ntsc", {"--silence"}, "ac3", 1536, 30000.0 / 1001, 480, "192000", 0},
+        {"ntsc", {"--audio", tone, "--audio-codec", "mp2"}, "mp2", 1152, 30000.0 / 1001, 480, "224000", 440},
+        {"pal", {"--audio", shortTone}, "mp2", 1152, 25.0, 576, "224000", 440},
+        {"pal", {}, "", 0, 25.0, 576, "", 0},
     };
     for (const DvdCase& c : cases) {
         SCOPED_TRACE(std::string(c.standard) + " " + c.codec);
@@ -233,11 +300,22 @@ TEST_F(ToolDvd, PresetsWithSoundPassDvdauthor) {
         EXPECT_EQ(Probe(menu, "a:0", "codec_name"), c.codec);
         EXPECT_EQ(Probe(menu, "a:0", "sample_rate"), "48000");
         EXPECT_EQ(Probe(menu, "a:0", "channels"), "2");
+        EXPECT_EQ(Probe(menu, "a:0", "bit_rate"), c.bitRate);
         // Decoded back, the sound lasts the menu's length within one frame.
-        const double samples =
-            Output("ffmpeg -v error -i " + menu + " -map 0:a:0 -f s16le -ac 2 -ar 48000 -").size() / 4.0;
+        const std::string pcm = Output("ffmpeg -v error -i " + menu + " -map 0:a:0 -f s16le -ac 2 -ar 48000 -");
+        const double samples = pcm.size() / 4.0;
         const double menuSamples = frames / c.fps * 48000;
         EXPECT_NEAR(samples, menuSamples, c.frameSamples) << samples << " samples for " << menuSamples;
+        // It carries the source's tone (the sine source's is 1/8 of full scale).
+        double hz = 0;
+        int peak = 0;
+        MeasureTone(pcm, 0.05, 0.3, hz, peak);
+        if (c.toneHz == 0) {
+            EXPECT_LT(peak, 64);
+        } else {
+            EXPECT_NEAR(hz, c.toneHz, 10);
+            EXPECT_GT(peak, 2000);
+        }
     }
 }
 
@@ -252,6 +330,19 @@ int ButtonsInFirstNavPack(const std::string& vob) {
     return static_cast<unsigned char>(bytes[at + kPciStart + kButtonCount]);
 }
 
+// The colour of a picture's first opaque pixel, as hexadecimal RGB.
+std::string FirstOpaquePixel(const std::string& png) {
+    const std::string rgba = Output("ffmpeg -v error -i '" + png + "' -f rawvideo -pix_fmt rgba -");
+    for (size_t at = 0; at + 4 <= rgba.size(); at += 4) {
+        if (static_cast<unsigned char>(rgba[at + 3]) != 255) continue;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x", static_cast<unsigned char>(rgba[at]),
+                      static_cast<unsigned char>(rgba[at + 1]), static_cast<unsigned char>(rgba[at + 2]));
+        return hex;
+    }
+    return "no opaque pixel in " + std::to_string(rgba.size()) + " bytes";
+}
+
 TEST_F(ToolDvd, ButtonsGoThroughSpumuxIntoAVideoTs) {
     const std::string clip = WhiteClip("clip.mp4", "64x48");
     const std::string menu = File("menu.vob");
@@ -261,6 +352,9 @@ TEST_F(ToolDvd, ButtonsGoThroughSpumuxIntoAVideoTs) {
                                    clip, clip});
     ASSERT_TRUE(result.exited && result.status == 0) << result.err;
     EXPECT_EQ(Probe("'" + File("menu & buttons-highlight.png") + "'", "v:0", "pix_fmt"), "rgba");
+    // Each picture's outline in its own colour: yellow to highlight, red to select.
+    EXPECT_EQ(FirstOpaquePixel(File("menu & buttons-highlight.png")), "ffff00");
+    EXPECT_EQ(FirstOpaquePixel(File("menu & buttons-select.png")), "ff0000");
 
     const std::string withButtons = File("buttons.vob");
     ASSERT_EQ(tamo::test::RunCommand("spumux -m dvd '" + xml + "' <" + menu + " >" + withButtons + " 2>" +
@@ -346,14 +440,16 @@ TEST_F(ToolDvd, JsonLinesParseWhateverTheFileNamesHold) {
         std::vector<std::string> arguments;
         std::string output;
         int status;
+        std::string frames;   // "frame/frames" of the last progress line, "-" without one
         std::string message;  // a part of the last line's message
     };
     const std::vector<Case> cases = {
+        // 2 s at 25 a second: 51 frames.
         {{"-b", background, "-o", File(odd + ".mpg"), "-s", "128x96", "-t", "2", clip + "@0,0,64x48"},
-         File(oddAsUtf8 + ".mpg"), 0, ""},
+         File(oddAsUtf8 + ".mpg"), 0, "51/51", ""},
         {{"-b", background, "-o", File("menu.mpg"), "-s", "128x96", File(odd + ".mp4") + "@0,0,64x48"},
-         File("menu.mpg"), 1, "video 1 '" + File(oddAsUtf8 + ".mp4") + "': the file does not exist"},
-        {{"-b", background, "-o", File("menu.mpg"), "--grid", "0x0", clip}, File("menu.mpg"), 2, "--grid wants"},
+         File("menu.mpg"), 1, "-", "video 1 '" + File(oddAsUtf8 + ".mp4") + "': the file does not exist"},
+        {{"-b", background, "-o", File("menu.mpg"), "--grid", "0x0", clip}, File("menu.mpg"), 2, "-", "--grid wants"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"--progress", "json"};
@@ -363,7 +459,7 @@ TEST_F(ToolDvd, JsonLinesParseWhateverTheFileNamesHold) {
         EXPECT_EQ(result.status, c.status) << result.err;
         tamo::test::WriteFileBytes(File("stderr.txt"), result.err);
         const std::string checked = Output("python3 " TAMO_TOOL_TEST_DIR "/check_json_lines.py " + File("stderr.txt"));
-        const std::string expected = std::to_string(c.status) + "\n" + Hex(c.output) + "\n";
+        const std::string expected = std::to_string(c.status) + "\n" + Hex(c.output) + "\n" + c.frames + "\n";
         EXPECT_EQ(checked.substr(0, expected.size()), expected) << result.err;
         EXPECT_NE(checked.find(c.message, expected.size()), std::string::npos) << checked;
     }
@@ -396,6 +492,71 @@ TEST_F(ToolDvd, CtrlCWithSoundFinishesAShorterMenuWithItsSound) {
     }
 }
 
+// Writes bytes of a sound into a FIFO as a slow source gives them: one every
+// 10 ms for the time given, from `at` on; where the next one starts.
+size_t Trickle(int fifo, const std::string& bytes, size_t at, std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end && at < bytes.size()) {
+        if (write(fifo, bytes.data() + at, 1) == 1) ++at;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return at;
+}
+
+// Once the menu is rendered the sound is added, from a source that here is
+// a FIFO, so the test knows when that phase has begun (the tool holds it open
+// for reading) and gives the sound slowly. A first Ctrl-C then abandons the
+// sound and the output; a second one ends the tool at once, even while it
+// still waits for the sound.
+TEST_F(ToolDvd, CtrlCWhileTheSoundIsAddedAbandonsItAndASecondEndsAtOnce) {
+    const std::string background = Background({128, 96});
+    const std::string clip = WhiteClip("clip.mp4", "64x48");
+    const std::string tone = tamo::test::ReadFileBytes(Make("tone.wav", "-f lavfi -i sine=f=440:d=5 -ac 1 -ar 44100"));
+    std::signal(SIGPIPE, SIG_IGN);  // the tool may close the FIFO before all is written
+    constexpr std::chrono::milliseconds kWhile(100);
+    for (const int interrupts : {1, 2}) {
+        SCOPED_TRACE(std::to_string(interrupts) + " interrupts");
+        const std::string fifo = File("sound" + std::to_string(interrupts) + ".wav");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const std::string menu = File("menu" + std::to_string(interrupts) + ".mpg");
+        tamo::test::RunningTool tool({"-q", "-b", background, "-o", menu, "-s", "128x96", "-t", "1", "--audio", fifo,
+                                      clip + "@0,0,64x48"},
+                                     File("stdout.txt"));
+        int writer = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_GE(writer, 0) << "the tool never opened the sound";
+        // The tool reads the first bytes; its reading of the header can take
+        // no stop until 2048 of them have come.
+        size_t at = Trickle(writer, tone, 0, kWhile);
+        tool.Signal(SIGINT);
+        at = Trickle(writer, tone, at, kWhile);
+        if (interrupts == 2) {
+            tool.Signal(SIGINT);
+            Trickle(writer, tone, at, kWhile);
+            EXPECT_TRUE(tool.EndsWithin(std::chrono::seconds(1))) << "the tool was still running after the second";
+        } else {
+            // The rest of the sound at once.
+            fcntl(writer, F_SETFL, fcntl(writer, F_GETFL) & ~O_NONBLOCK);
+            while (at < tone.size()) {
+                const ssize_t wrote = write(writer, tone.data() + at, tone.size() - at);
+                if (wrote <= 0) break;
+                at += static_cast<size_t>(wrote);
+            }
+        }
+        close(writer);
+        const ToolResult result = tool.Finish();
+        ASSERT_TRUE(result.exited) << result.err;
+        EXPECT_EQ(result.status, 130) << result.err;
+        if (interrupts == 1) {
+            EXPECT_EQ(result.err, "tamomakemenu: stopped while adding the sound; nothing was written\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists(menu));
+    }
+}
+
 TEST_F(ToolDvd, ASoundThatFailsLeavesNothingUnderTheOutputsName) {
     const std::string background = Background({128, 96});
     const std::string clip = WhiteClip("clip.mp4", "64x48");
@@ -407,6 +568,88 @@ TEST_F(ToolDvd, ASoundThatFailsLeavesNothingUnderTheOutputsName) {
     EXPECT_FALSE(std::filesystem::exists(menu));
     for (const auto& entry : std::filesystem::directory_iterator(Dir().Path())) {
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The README's recipe, authored with spumux and dvdauthor and played with
+// libdvdnav as a player plays it: the moving menu starts again after its
+// end (no still), each button covers exactly its video's rectangle, and
+// activating button N plays title N. A 16:9 menu, given what the README
+// says it needs, is shown letterboxed on a 4:3 set, never panned.
+struct RecipeCase {
+    const char* name;
+    std::vector<std::string> menuOptions;
+    std::string titleOptions;  // for ffmpeg
+    std::string video;         // the <video> of the menus and of the titles
+    const char* menuVideo;     // what the player reads of the menu's video (4:3: its aspect alone)
+    const char* firstButton;   // button 1's area, or null: not checked
+};
+
+TEST_F(ToolDvd, TheReadmesRecipeLoopsItsMenuAndEachButtonPlaysItsTitle) {
+    const std::string clip = WhiteClip("clip.mp4", "64x48");
+    const std::string background = Background();
+    const std::vector<RecipeCase> cases = {
+        // Video 1 in cell 1 of --grid 2x2 on 720x576 (276x216 at (72,60)),
+        // in its own 4:3 shape: 272x216 at (74,60), its last column 345 and
+        // its last row 275.
+        {"4:3", {}, "", "", "menu-video 0 ", "button 1 74 345 60 275\n"},
+        // 16:9 (code 3), pan-scan denied (bit 1), letterbox allowed.
+        {"16:9", {"--aspect", "16:9"}, "-aspect 16:9", "<video aspect=\"16:9\" widescreen=\"nopanscan\"/>\n",
+         "menu-video 3 2\n", nullptr},
+    };
+    for (const RecipeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = c.name[1] == ':' ? "narrow" : "wide";
+        const std::string menu = File(tag + "-menu.vob");
+        const std::string xml = File(tag + "-buttons.xml");
+        std::vector<std::string> arguments = {"-q", "-b", background, "-o", menu, "--dvd", "pal", "-t", "1",
+                                              "--silence", "--grid", "2x2", "--buttons", xml, clip, clip, clip, clip};
+        arguments.insert(arguments.end(), c.menuOptions.begin(), c.menuOptions.end());
+        const ToolResult result = Run(arguments);
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+        const std::string withButtons = File(tag + "-menu-buttons.vob");
+        ASSERT_EQ(tamo::test::RunCommand("spumux -m dvd '" + xml + "' <" + menu + " >" + withButtons + " 2>" +
+                                         File("spumux.log")),
+                  0)
+            << tamo::test::ReadFileBytes(File("spumux.log"));
+        std::string titles;
+        std::string buttons;
+        for (int n = 1; n <= 4; ++n) {
+            const std::string title = File(tag + "-title" + std::to_string(n) + ".vob");
+            ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=gray:s=720x576:r=25:d=1 -an -target pal-dvd " +
+                                           c.titleOptions + " " + title));
+            titles += "<pgc><vob file=\"" + title + "\"/><post>call menu;</post></pgc>\n";
+            buttons += "<button name=\"" + std::to_string(n) + "\">jump title " + std::to_string(n) + ";</button>\n";
+        }
+        // As the README gives it.
+        const std::string dvd = File(tag + "-DVD");
+        tamo::test::WriteFileBytes(File("dvd.xml"), "<dvdauthor dest=\"" + dvd + "\">\n<vmgm/>\n<titleset>\n<menus>\n" +
+                                                        c.video + "<pgc>\n" + buttons + "<vob file=\"" + withButtons +
+                                                        "\"/>\n<post>jump cell 1;</post>\n</pgc>\n</menus>\n<titles>\n" +
+                                                        c.video + titles + "</titles>\n</titleset>\n</dvdauthor>\n");
+        ASSERT_EQ(tamo::test::RunCommand("VIDEO_FORMAT=PAL dvdauthor -x " + File("dvd.xml") + " >" +
+                                         File("dvdauthor.log") + " 2>&1"),
+                  0)
+            << tamo::test::ReadFileBytes(File("dvdauthor.log"));
+        for (int button : {2, 4}) {
+            SCOPED_TRACE("button " + std::to_string(button));
+            const std::string played =
+                Output(std::string(TAMO_DVD_NAVIGATE) + " " + dvd + " " + std::to_string(button) + " 2>&1");
+            EXPECT_NE(played.find(c.menuVideo), std::string::npos) << played;
+            EXPECT_NE(played.find("menu-start 1\nmenu-start 1\n"), std::string::npos) << "the menu did not loop:\n"
+                                                                                     << played;
+            EXPECT_EQ(played.find("menu-still"), std::string::npos) << played;
+            if (c.firstButton != nullptr) {
+                EXPECT_NE(played.find(c.firstButton), std::string::npos) << played;
+            }
+            EXPECT_NE(played.find("activated " + std::to_string(button) + "\ntitle " + std::to_string(button) + "\n"),
+                      std::string::npos)
+                << played;
+        }
     }
 }
 

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/layout/grid.h"
 #include "support/decoded_video.h"
 #include "support/test_support.h"
 #include "tool_process.h"
@@ -111,17 +110,14 @@ TEST_F(Tool, GridPutsTheVideosInItsCellsInOrder) {
     ASSERT_TRUE(video.opened);
     ASSERT_EQ(video.frames.size(), 26u);
     const DecodedFrame& frame = video.frames[10];
-    const auto cells = tamomakemenu::GridLayout({128, 96}, {2, 1}, tamomakemenu::TitleSafeMargins({128, 96}));
-    ASSERT_TRUE(cells);
-    const auto centre = [](const tamomakemenu::Rect& r) { return std::make_pair(r.left + r.width / 2, r.top + r.height / 2); };
-    const auto [redX, redY] = centre((*cells)[0]);
-    const auto [blueX, blueY] = centre((*cells)[1]);
-    EXPECT_TRUE(IsRed(At(frame, redX, redY))) << Describe(At(frame, redX, redY));
-    EXPECT_TRUE(IsBlue(At(frame, blueX, blueY))) << Describe(At(frame, blueX, blueY));
+    // Inside the title-safe area of 128x96 (14,10 100x76), two cells of
+    // 48x76 with 4 between them: 14,10 and 66,10.
+    EXPECT_TRUE(IsRed(At(frame, 38, 48))) << Describe(At(frame, 38, 48));
+    EXPECT_TRUE(IsBlue(At(frame, 90, 48))) << Describe(At(frame, 90, 48));
     // The margin between the cells and around them stays background.
-    const int between = ((*cells)[0].left + (*cells)[0].width + (*cells)[1].left) / 2;
-    EXPECT_TRUE(IsBlack(At(frame, between, redY))) << Describe(At(frame, between, redY));
-    EXPECT_TRUE(IsBlack(At(frame, redX, 1))) << Describe(At(frame, redX, 1));
+    EXPECT_TRUE(IsBlack(At(frame, 64, 48))) << Describe(At(frame, 64, 48));
+    EXPECT_TRUE(IsBlack(At(frame, 38, 1))) << Describe(At(frame, 38, 1));
+    EXPECT_TRUE(IsBlack(At(frame, 6, 48))) << Describe(At(frame, 6, 48));
 }
 
 TEST_F(Tool, ProgressIsALinePerTenthWhenNotOnATerminal) {
@@ -226,6 +222,10 @@ TEST_F(Tool, CtrlCFinishesAValidShorterMenu) {
     EXPECT_GE(video.frames.size(), 100u);
     EXPECT_LT(video.frames.size(), 40u * 25 + 1);
     EXPECT_EQ(video.width, 720);
+    // The share said is the share written, on the library's scale: frames
+    // against 40 s at 25 frames per second.
+    const std::string said = "stopped at " + std::to_string(video.frames.size() * 100 / (40 * 25)) + "%;";
+    EXPECT_TRUE(Contains(result.err, said)) << said << "\n" << result.err;
 }
 
 // A video 1 that never gives a picture (sound under a video name) makes the

@@ -1,10 +1,14 @@
 #include "tool_process.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +16,22 @@
 
 namespace tamo::test {
 
-RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::string& outFile)
+RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::string& outFile,
+                         const ChildSetup& setup)
     : m_outFile(outFile) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    if (setup.errorReaderGone) {
+        // Closed before the child exists: its every write finds no reader.
+        close(pipeEnds[0]);
+        pipeEnds[0] = open("/dev/null", O_RDONLY);
+    }
+    const std::string preload = "LD_PRELOAD=" + setup.preload;
+    // A sanitizer build's runtime wants to come first in the library list;
+    // the preloaded library comes before it here, on purpose.
+    const char* sanitizerOptions = getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") +
+                                    ":verify_asan_link_order=0";
     std::vector<std::string> words = {TAMOMAKEMENU_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -28,6 +44,15 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::s
         dup2(out, STDOUT_FILENO);
         dup2(pipeEnds[1], STDERR_FILENO);
         close(pipeEnds[0]);
+        if (setup.fileSizeLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+        }
+        if (!setup.preload.empty()) {
+            putenv(const_cast<char*>(preload.c_str()));
+            putenv(const_cast<char*>(asanOptions.c_str()));
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -91,8 +116,18 @@ ToolResult RunningTool::Finish() {
     return result;
 }
 
-ToolResult RunTool(const std::vector<std::string>& arguments, const std::string& outFile) {
-    RunningTool tool(arguments, outFile);
+std::string Output(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string text;
+    if (!pipe) return text;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, got);
+    return text;
+}
+
+ToolResult RunTool(const std::vector<std::string>& arguments, const std::string& outFile,
+                   const ChildSetup& setup) {
+    RunningTool tool(arguments, outFile, setup);
     return tool.Finish();
 }
 

@@ -17,10 +17,18 @@ struct ToolResult {
     std::string err;
 };
 
+// How the child is set up before the tool starts, beyond the defaults.
+struct ChildSetup {
+    long long fileSizeLimit = 0;  // bytes a file may reach (RLIMIT_FSIZE, SIGXFSZ ignored); 0: none
+    std::string preload;          // a library for LD_PRELOAD; empty: none
+    bool errorReaderGone = false; // standard error is a pipe that nobody reads any more
+};
+
 class RunningTool {
 public:
     // outFile receives standard output; the folder must exist.
-    RunningTool(const std::vector<std::string>& arguments, const std::string& outFile);
+    RunningTool(const std::vector<std::string>& arguments, const std::string& outFile,
+                const ChildSetup& setup = ChildSetup());
     ~RunningTool();
     RunningTool(const RunningTool&) = delete;
     RunningTool& operator=(const RunningTool&) = delete;
@@ -43,7 +51,11 @@ private:
     std::string m_pending;   // read but not yet returned
 };
 
+// Standard output of a shell command.
+std::string Output(const std::string& command);
+
 // Runs to the end.
-ToolResult RunTool(const std::vector<std::string>& arguments, const std::string& outFile);
+ToolResult RunTool(const std::vector<std::string>& arguments, const std::string& outFile,
+                   const ChildSetup& setup = ChildSetup());
 
 }  // namespace tamo::test

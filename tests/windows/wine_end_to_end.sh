@@ -3,13 +3,16 @@
 #
 #   wine_end_to_end.sh CASE
 #
-# CASE: render | registry | paths | open-elsewhere | tool | tool-stop | package.
+# CASE: render | registry | paths | open-elsewhere | tool | tool-files | tool-stop | package |
+# pascal-package.
 # The environment names the programs (set by tests/windows/CMakeLists.txt):
 # TAMO_WINE_RUN, TAMO_DLL, TAMO_HOST, TAMO_HOLD, TAMO_TOOL; for package also
-# TAMO_PACKAGE (dist/windows-ARCH) and TAMO_MINGW_TRIPLE. Fixtures are made
+# TAMO_PACKAGE (dist/windows-ARCH) and TAMO_MINGW_TRIPLE; for pascal-package
+# TAMO_PACKAGE and TAMO_FPC (Free Pascal's compiler for this architecture). Fixtures are made
 # and results decoded back with the Linux ffmpeg and ffprobe.
 set -euo pipefail
 case_name=$1
+source "$(dirname "$0")/../support/colour_checks.sh"
 work=$(mktemp -d /tmp/tamo-wine-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -37,22 +40,6 @@ expect_host() {
 frames_of() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$1"; }
 size_of() {
     ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of default=nw=1:nk=1 "$1" | paste -sd x
-}
-
-# The mean colour of a rectangle of one frame, as "R G B".
-mean_colour() {
-    local file=$1 frame=$2 crop=$3
-    ffmpeg -nostdin -v error -i "$file" -vf "select=eq(n\,$frame),crop=$crop,scale=1:1:flags=area" -frames:v 1 \
-        -f rawvideo -pix_fmt rgb24 - | od -An -tu1 | xargs
-}
-
-# Within 40 of each channel of "R G B".
-near() {
-    local got=($1) want=($2) i
-    for i in 0 1 2; do
-        local d=$((got[i] - want[i]))
-        [ ${d#-} -le 40 ] || return 1
-    done
 }
 
 make_clip() { ffmpeg_quiet -f lavfi -i "color=c=$2:s=160x120:r=25:d=${3:-4}" "${@:4}" "$1"; }
@@ -171,6 +158,39 @@ tool)
     [ "$(size_of out/menu.mpg)" = 720x576 ] || fail "menu size $(size_of out/menu.mpg)"
     [ -e tmp.avs ] || fail "no script beside tamomakemenu.exe"
     ;;
+tool-files)
+    # Nothing the tool was not asked to write changes, a failed run keeps the
+    # file that was there, and a sound that changes midway keeps its pitch.
+    cp "$TAMO_TOOL" tamomakemenu.exe
+    tool() { wine_run "$(windows_path "$work/tamomakemenu.exe")" "$@"; }
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 back.png
+    make_clip a.avi red 4 -c:v mpeg4
+    cp back.png back-kept.png
+    status=0
+    tool -q -b back.png --preview back.png --grid 1x1 a.avi 2>err.txt || status=$?
+    [ $status = 2 ] || fail "--preview over the background: status $status: $(cat err.txt)"
+    cmp -s back.png back-kept.png || fail "the background was overwritten"
+    echo "the menu that was here before" >old.gxf
+    cp old.gxf old-kept.gxf
+    status=0
+    tool -q -b back.png -o old.gxf -s 352x288 --grid 1x1 a.avi 2>err.txt || status=$?
+    [ $status = 1 ] || fail "refused header: status $status: $(cat err.txt)"
+    cmp -s old.gxf old-kept.gxf || fail "a refused header destroyed the old file"
+    ls | grep -q partial && fail "temporary files left: $(ls)"
+    ffmpeg_quiet -f lavfi -i sine=f=440:d=2 -ac 2 -ar 48000 -c:a aac part1.aac
+    ffmpeg_quiet -f lavfi -i sine=f=880:d=2 -ac 1 -ar 8000 -c:a aac part2.aac
+    cat part1.aac part2.aac >tone.aac
+    tool -q -b back.png -o menu.mpg -s 320x240 -t 4 --audio tone.aac --grid 1x1 a.avi 2>err.txt ||
+        fail "a sound that turns mono: $(cat err.txt)"
+    ffmpeg -nostdin -v error -i menu.mpg -map 0:a:0 -ac 1 -ar 48000 -f s16le sound.raw
+    hertz=$(python3 -c '
+import struct, sys
+data = open("sound.raw", "rb").read()
+samples = struct.unpack("<%dh" % (len(data) // 2), data)
+window = samples[int(2.5 * 48000):int(3.5 * 48000)]
+print(sum(1 for a, b in zip(window, window[1:]) if a < 0 <= b))')
+    [ "$hertz" -ge 860 ] && [ "$hertz" -le 900 ] || fail "after the change the tone is $hertz Hz, not 880"
+    ;;
 tool-stop)
     cp "$TAMO_TOOL" tamomakemenu.exe
     ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 back.png
@@ -201,11 +221,62 @@ package)
     ffmpeg_quiet -f lavfi -i color=c=gray:s=352x288 -frames:v 1 back.png
     make_clip a.avi red 3 -c:v mpeg4
     # Only the package's folder, not the build's, holds the DLLs.
-    WINEPATH= wine_run "$(windows_path "$work/bin/make_menu.exe")" back.png menu.mpg 2 a.avi ||
+    WINEPATH= wine_run "$(windows_path "$work/bin/make_menu.exe")" back.png a.avi menu.mpg ||
         fail "the example host failed"
-    [ "$(frames_of menu.mpg)" = 51 ] || fail "menu frames $(frames_of menu.mpg)"
-    [ "$(size_of menu.mpg)" = 352x288 ] || fail "menu size $(size_of menu.mpg)"
+    # One second at 25 frames per second: 25 + 1 frames.
+    [ "$(frames_of menu.mpg)" = 26 ] || fail "menu frames $(frames_of menu.mpg)"
+    [ "$(size_of menu.mpg)" = 720x576 ] || fail "menu size $(size_of menu.mpg)"
     expect_host "result=1 code=0x00000000" add "$(windows_path "$work/a.avi")"
+    ;;
+pascal-package)
+    # The Pascal unit and example as a host developer gets them: compiled with
+    # Free Pascal for Windows against the package's unit, run beside the
+    # package's DLLs alone.
+    cp -r "$TAMO_PACKAGE/bin" bin
+    mkdir units
+    "$TAMO_FPC" -vw -Fu"$TAMO_PACKAGE/include" -FUunits -FEbin -omake_menu.exe \
+        "$TAMO_PACKAGE/examples/make_menu.pas" >fpc.txt 2>&1 || fail "fpc: $(cat fpc.txt)"
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=352x288 -frames:v 1 back.png
+    make_clip blue.avi blue 2 -c:v mpeg4
+    pascal_host() { WINEPATH= wine_run "$(windows_path "$work/bin/make_menu.exe")" "$@"; }
+    status=0
+    pascal_host back.png blue.avi >out.txt 2>&1 || status=$?
+    [ $status = 2 ] || fail "two arguments: exit status $status"
+    status=0
+    pascal_host back.png missing.avi missing.mpg >out.txt 2>&1 || status=$?
+    [ $status = 1 ] || fail "a missing video: exit status $status"
+    grep -q "video 'missing.avi' failed with code 0x00C2B002" out.txt || fail "$(cat out.txt)"
+    [ ! -e missing.mpg ] || fail "a failed host left missing.mpg"
+    pascal_host back.png blue.avi menu.mpg >out.txt 2>&1 || fail "the Pascal host failed: $(cat out.txt)"
+    tr -d '\r' <out.txt
+    grep -q "interface 1.1" out.txt || fail "no interface version"
+    grep -q "100% done" out.txt || fail "no progress"
+    # One second at 25 frames per second: 25 + 1 frames.
+    [ "$(frames_of menu.mpg)" = 26 ] || fail "menu frames $(frames_of menu.mpg)"
+    [ "$(size_of menu.mpg)" = 720x576 ] || fail "menu size $(size_of menu.mpg)"
+    # 360x288 at left 180, top 144, and the gray background around it.
+    near "$(mean_colour menu.mpg 12 320:248:200:164)" "0 0 255" || fail "the video is not in the middle"
+    for crop in 160:120:0:0 160:120:560:456 16:200:160:188; do
+        near "$(mean_colour menu.mpg 12 $crop)" "128 128 128" || fail "background at $crop"
+    done
+    echo "the Pascal host made menu.mpg: $(frames_of menu.mpg) frames of $(size_of menu.mpg)"
+    # Ctrl+C while the menu renders (Wine makes SIGINT the console's Ctrl+C):
+    # the main thread stops it, and the file is a valid, shorter menu. A large
+    # master video makes the rendering last about a second.
+    ffmpeg_quiet -f lavfi -i testsrc2=size=3840x2160:rate=25:duration=1.1 -c:v ffv1 large.mkv
+    WINEPATH= "$TAMO_WINE_RUN" "$(windows_path "$work/bin/make_menu.exe")" back.png large.mkv stopped.mpg \
+        >stop.txt 2>&1 &
+    host_process=$!
+    for _ in $(seq 600); do grep -q '[1-9][0-9]*% done' stop.txt && break; sleep 0.05; done
+    kill -INT $host_process
+    status=0
+    wait $host_process || status=$?
+    tr -d '\r' <stop.txt | grep 'make_menu:'
+    [ $status = 3 ] || fail "stopped: exit status $status"
+    grep -q "stopped; stopped.mpg holds a shorter menu" stop.txt || fail "no stop message"
+    frames=$(frames_of stopped.mpg)
+    [ "$frames" -gt 0 ] && [ "$frames" -lt 26 ] || fail "stopped.mpg has $frames frames"
+    echo "stopped by Ctrl+C: stopped.mpg decodes to $frames of 26 frames"
     ;;
 *)
     fail "unknown case $case_name"

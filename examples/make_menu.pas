@@ -1,0 +1,169 @@
+{ A small host of TamoMakeMenu.dll in Pascal (Free Pascal or Delphi): renders
+  a one-second 720x576 menu with one video in the middle of the picture.
+
+    make_menu BACKGROUND VIDEO OUTPUT
+
+  Make runs on a worker thread while the main thread shows the progress;
+  Ctrl+C asks the main thread to stop the menu, which then ends early, as a
+  valid but shorter file. Exit status: 0 when Make succeeded, 1 when a call
+  failed (its result code is printed), 2 for wrong arguments, 3 when the menu
+  was stopped.
+
+  Free Pascal: fpc -Twin32 (or -Twin64) -Fu..\include make_menu.pas }
+program make_menu;
+
+{$IFDEF FPC}
+  {$MODE DELPHI}
+{$ENDIF}
+{$APPTYPE CONSOLE}
+
+uses
+  Windows, Classes, SysUtils, TamoMakeMenu;
+
+const
+  FrameWidth = 720;
+  FrameHeight = 576;
+  FramesPerSecond = 25.0;
+  MenuSeconds = 1;
+
+type
+  { Runs TamoMakeMenu_Make on its own thread and keeps its result. }
+  TMakeThread = class(TThread)
+  private
+    FMenu: TTamoHandle;
+    FMakeResult: LongInt;
+  protected
+    procedure Execute; override;
+  public
+    constructor Create(Menu: TTamoHandle);
+    property MakeResult: LongInt read FMakeResult;
+  end;
+
+var
+  { Set by the console's Ctrl+C handler, read by the main thread. }
+  StopAsked: LongInt = 0;
+
+constructor TMakeThread.Create(Menu: TTamoHandle);
+begin
+  FMenu := Menu;
+  FMakeResult := 0;
+  inherited Create(False);
+end;
+
+procedure TMakeThread.Execute;
+begin
+  FMakeResult := TamoMakeMenu_Make(FMenu);
+end;
+
+{ Windows calls this on a thread of its own; the main thread does the rest. }
+function ConsoleHandler(CtrlType: DWORD): BOOL; stdcall;
+begin
+  Result := (CtrlType = CTRL_C_EVENT) or (CtrlType = CTRL_BREAK_EVENT);
+  if Result then
+    InterlockedExchange(StopAsked, 1);
+end;
+
+function Fail(Menu: TTamoHandle; const What, FileName: string): Integer;
+begin
+  WriteLn(ErrOutput, Format('make_menu: %s ''%s'' failed with code 0x%s',
+    [What, FileName, IntToHex(TamoMakeMenu_GetLastError(Menu), 8)]));
+  TamoMakeMenu_Close(Menu);
+  Result := 1;
+end;
+
+{ Shows the progress until the worker is done; asks it to stop on Ctrl+C. }
+procedure WaitShowingProgress(Menu: TTamoHandle; Worker: TMakeThread);
+var
+  Shown, Progress: LongInt;
+  Stopping: Boolean;
+begin
+  Shown := -1;
+  Stopping := False;
+  while WaitForSingleObject(Worker.Handle, 100) = WAIT_TIMEOUT do
+  begin
+    if (not Stopping) and (InterlockedCompareExchange(StopAsked, 0, 0) <> 0) then
+    begin
+      TamoMakeMenu_Stop(Menu);
+      Stopping := True;
+      WriteLn('make_menu: stopping');
+    end;
+    Progress := TamoMakeMenu_GetProgress(Menu);
+    if Progress <> Shown then
+    begin
+      WriteLn(Format('make_menu: %d%% done', [Progress]));
+      Shown := Progress;
+    end;
+  end;
+  Worker.WaitFor;
+  if TamoMakeMenu_GetProgress(Menu) <> Shown then
+    WriteLn(Format('make_menu: %d%% done', [TamoMakeMenu_GetProgress(Menu)]));
+end;
+
+function Run: Integer;
+var
+  Background, Video, Output: AnsiString;
+  Menu: TTamoHandle;
+  Number: LongInt;
+  Worker: TMakeThread;
+  Made: LongInt;
+begin
+  if ParamCount <> 3 then
+  begin
+    WriteLn(ErrOutput, 'usage: make_menu BACKGROUND VIDEO OUTPUT');
+    Exit(2);
+  end;
+  Background := AnsiString(ParamStr(1));
+  Video := AnsiString(ParamStr(2));
+  Output := AnsiString(ParamStr(3));
+  WriteLn(Format('make_menu: TamoMakeMenu interface %d.%d',
+    [TamoMakeMenu_GetVersion shr 16, TamoMakeMenu_GetVersion and $FFFF]));
+
+  Menu := TamoMakeMenu_Open;
+  if Menu = nil then
+  begin
+    WriteLn(ErrOutput, 'make_menu: out of memory');
+    Exit(1);
+  end;
+  { The frame size comes first: the background is scaled when it is set. }
+  TamoMakeMenu_SetFrameSize(Menu, FrameWidth, FrameHeight);
+  if TamoMakeMenu_SetBkPicture(Menu, PAnsiChar(Background)) = 0 then
+    Exit(Fail(Menu, 'background', Background));
+  Number := 0;
+  if TamoMakeMenu_AddVideo(Menu, PAnsiChar(Video), @Number) = 0 then
+    Exit(Fail(Menu, 'video', Video));
+  { Half the picture's width and height, in its middle. Mind the order: top
+    (the row) before left (the column). }
+  if TamoMakeMenu_SetVideoPos(Menu, Number, FrameHeight div 4, FrameWidth div 4,
+      FrameWidth div 2, FrameHeight div 2) = 0 then
+    Exit(Fail(Menu, 'placing video', Video));
+  TamoMakeMenu_SetFrameRate(Menu, FramesPerSecond);
+  TamoMakeMenu_SetCutTime(Menu, 0, MenuSeconds);
+  if TamoMakeMenu_SetOutputPath(Menu, PAnsiChar(Output)) = 0 then
+    Exit(Fail(Menu, 'output', Output));
+
+  SetConsoleCtrlHandler(@ConsoleHandler, True);
+  Worker := TMakeThread.Create(Menu);
+  try
+    WaitShowingProgress(Menu, Worker);
+    Made := Worker.MakeResult;
+  finally
+    Worker.Free;
+  end;
+  SetConsoleCtrlHandler(@ConsoleHandler, False);
+  if Made = 0 then
+    Exit(Fail(Menu, 'rendering', Output));
+
+  { Closing the handle closes the output file. }
+  TamoMakeMenu_Close(Menu);
+  if InterlockedCompareExchange(StopAsked, 0, 0) <> 0 then
+  begin
+    WriteLn('make_menu: stopped; ', Output, ' holds a shorter menu');
+    Exit(3);
+  end;
+  WriteLn('make_menu: wrote ', Output);
+  Result := 0;
+end;
+
+begin
+  ExitCode := Run;
+end.

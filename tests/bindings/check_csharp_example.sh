@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The C# class as a .NET host developer uses it: the example and the class
+# compiled with Mono's compiler, run by Mono against the built shared library,
+# and the menu it renders decoded back.
+#
+#   check_csharp_example.sh LIBRARY SOURCE_DIR
+#
+# LIBRARY is the built libTamoMakeMenu.so.1. DllImport("TamoMakeMenu")
+# looks for libTamoMakeMenu.so, which only a development install has; the
+# program's own dllmap names the library by its SONAME instead, as a host
+# shipped to users does.
+set -euo pipefail
+library=$(readlink -f "$1")
+source=$2
+. "$source/tests/support/colour_checks.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+mcs -warnaserror -out:make_menu.exe "$source/examples/make_menu.cs" "$source/api/TamoMakeMenu.cs"
+cat >make_menu.exe.config <<CONFIG
+<configuration>
+  <dllmap dll="TamoMakeMenu" target="$library"/>
+</configuration>
+CONFIG
+
+ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=gray:s=352x288 -frames:v 1 back.png
+ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=blue:s=160x120:r=25:d=2 -c:v mpeg4 clip.avi
+
+# Arguments refused before the library is touched.
+status=0
+mono make_menu.exe back.png clip.avi >/dev/null 2>&1 || status=$?
+[ $status = 2 ] || { echo "FAIL: two arguments gave exit status $status"; exit 1; }
+
+# A failing call: its code reaches the host, and the exit status says so.
+status=0
+mono make_menu.exe back.png missing.avi missing.mpg >out.txt 2>err.txt || status=$?
+[ $status = 1 ] || { echo "FAIL: a missing video gave exit status $status"; exit 1; }
+grep -q "TamoMakeMenu_AddVideo failed with code 0x00C2B002" err.txt || { echo "FAIL: $(cat err.txt)"; exit 1; }
+[ ! -e missing.mpg ] || { echo "FAIL: a failed host left missing.mpg"; exit 1; }
+
+mono make_menu.exe back.png clip.avi menu.mpg >out.txt
+cat out.txt
+grep -q "interface 1.1" out.txt || { echo "FAIL: no interface version"; exit 1; }
+grep -q "100% done" out.txt || { echo "FAIL: no progress"; exit 1; }
+got=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames,width,height \
+    -of csv=p=0 menu.mpg)
+# One second at 25 frames per second is 25 + 1 frames of 720x576.
+[ "$got" = "720,576,26" ] || { echo "FAIL: menu.mpg: width,height,frames $got"; exit 1; }
+# The video sits in the middle, the gray background around it.
+for crop in 160:120:0:0 160:120:560:456; do
+    near "$(mean_colour menu.mpg 12 $crop)" "128 128 128" || { echo "FAIL: background at $crop: $(mean_colour menu.mpg 12 $crop)"; exit 1; }
+done
+# 360x288 at left 180, top 144; a margin inside its edges.
+near "$(mean_colour menu.mpg 12 320:248:200:164)" "0 0 255" || { echo "FAIL: the video's place: $(mean_colour menu.mpg 12 320:248:200:164)"; exit 1; }
+near "$(mean_colour menu.mpg 12 16:200:160:188)" "128 128 128" || { echo "FAIL: left of the video: $(mean_colour menu.mpg 12 16:200:160:188)"; exit 1; }
+
+# Ctrl+C typed on the terminal while the menu renders: the main thread stops
+# it, and the file is a valid, shorter menu. (Mono raises CancelKeyPress only
+# for a program on a terminal: script(1) gives it one, and the Ctrl+C goes in
+# through it.) A large master video makes the rendering last about a second.
+ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=3840x2160:rate=25:duration=1.1 -c:v ffv1 large.mkv
+mkfifo keys
+script -qfec "mono make_menu.exe back.png large.mkv stopped.mpg" typescript.txt <keys >/dev/null 2>&1 &
+session=$!
+exec 9>keys
+for _ in $(seq 600); do grep -q '[1-9][0-9]*% done' typescript.txt 2>/dev/null && break; sleep 0.05; done
+printf '\003' >&9
+status=0
+wait $session || status=$?
+exec 9>&-
+tr -d '\r' <typescript.txt | grep 'make_menu:'
+[ $status = 3 ] || { echo "FAIL: stopped: exit status $status"; exit 1; }
+grep -q "stopped; stopped.mpg holds a shorter menu" typescript.txt || { echo "FAIL: no stop message"; exit 1; }
+frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 \
+    stopped.mpg)
+[ "$frames" -gt 0 ] && [ "$frames" -lt 26 ] || { echo "FAIL: stopped.mpg has $frames frames"; exit 1; }
+echo "stopped by Ctrl+C: stopped.mpg decodes to $frames of 26 frames"
+echo "PASS: the C# example under Mono made menu.mpg: 26 frames of 720x576, the video in the middle"
