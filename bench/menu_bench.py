@@ -601,7 +601,9 @@ def report_targets(med):
 
 def report_breakdown(layout, steps, timed, untimed, threads=1):
     make = steps["make"][0]
-    frames = steps["frames"][1] or FRAMES
+    # The timer counts the frames the calling thread encodes; with threads
+    # the others encode too, and every frame of the menu counts.
+    frames = (steps["frames"][1] or FRAMES) if threads == 1 else FRAMES
     print()
     print("Breakdown of our run (%s videos, -j %d): time in each step, from one run with the step timer "
           "preloaded (%s wall, %s CPU; without it, median %s wall, %s CPU):"
