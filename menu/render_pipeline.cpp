@@ -193,7 +193,30 @@ RenderPipeline::Job RenderPipeline::PickJob(unsigned worker) const {
     return {Work::Wait, 0};
 }
 
+void RenderPipeline::ApplyStop() {
+    // The file ends where the frames handed to encoders stop following each
+    // other from the first, which is what the progress has counted: those
+    // stretches are finished, frames still waiting in them are not coded,
+    // and every later stretch is left out. So it ends soon, without a gap.
+    m_stopApplied = true;
+    if (!m_composing) EndComposing();
+    bool kept = true;
+    for (const std::unique_ptr<Stretch>& stretch : m_stretches) {
+        if (!kept) {
+            stretch->discarded = true;
+            stretch->packets.clear();
+        }
+        // Every frame of it taken by an encoder, the last perhaps still in hand.
+        kept = kept && stretch->inputEnded && stretch->frames.empty();
+        m_queued -= static_cast<unsigned>(stretch->frames.size());
+        stretch->frames.clear();
+        stretch->inputEnded = true;
+    }
+    ReportFramesSent();
+}
+
 RenderPipeline::Job RenderPipeline::TakeJob(unsigned worker) {
+    if (!m_stopApplied && m_stop.load(std::memory_order_relaxed) != 0) ApplyStop();
     const Job job = PickJob(worker);
     switch (job.work) {
     case Work::Write:
@@ -242,21 +265,37 @@ void RenderPipeline::Write(std::unique_lock<std::mutex>& lock) {
         Fail(code::kLoopWriteFrame);
         return;
     }
-    m_written += static_cast<int64_t>(packets.size());
-    m_progress(m_written);
     DropWrittenStretches();
 }
 
 void RenderPipeline::DropWrittenStretches() {
     // A stretch whose encoder gave no packet at all goes here too.
     while (!m_stretches.empty() && m_stretches.front()->drained && m_stretches.front()->packets.empty()) {
+        m_framesBeforeFront += m_stretches.front()->sent;
         m_stretches.pop_front();
+    }
+}
+
+void RenderPipeline::ReportFramesSent() {
+    // Progress counts the frames handed to an encoder, as on one thread, but
+    // only those that follow each other from the first: a later stretch's
+    // count once every frame before it is in.
+    int64_t frames = m_framesBeforeFront;
+    for (const std::unique_ptr<Stretch>& stretch : m_stretches) {
+        if (stretch->discarded) break;
+        frames += stretch->sent;
+        if (!stretch->inputEnded || stretch->sent < stretch->composed) break;
+    }
+    if (frames > m_framesReported) {
+        m_framesReported = frames;
+        m_progress(frames);
     }
 }
 
 void RenderPipeline::EndComposing() {
     m_composed = true;
     if (!m_stretches.empty()) m_stretches.back()->inputEnded = true;
+    ReportFramesSent();
 }
 
 RenderPipeline::Stretch& RenderPipeline::StretchOf(int64_t frame) {
@@ -310,13 +349,14 @@ void RenderPipeline::Compose(std::unique_lock<std::mutex>& lock) {
         Fail(failure);
         return;
     }
-    if (ends) {
+    if (ends || m_stopApplied) {
         EndComposing();
         return;
     }
     for (Lane& lane : m_lanes) ++lane.consumed;
     Stretch& stretch = StretchOf(frameNumber);
     stretch.frames.push_back(std::move(frame));
+    ++stretch.composed;
     ++m_queued;
     ++m_nextFrame;
     if (m_settings.stretchFrames > 0 && m_nextFrame == stretch.firstFrame + m_settings.stretchFrames) {
@@ -327,19 +367,20 @@ void RenderPipeline::Compose(std::unique_lock<std::mutex>& lock) {
 
 void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
     Stretch& stretch = *m_stretches[index];
-    std::deque<FramePtr> frames = std::move(stretch.frames);
-    stretch.frames.clear();
-    const bool drain = stretch.inputEnded;
+    // A frame at a time: the packets reach the file, and a stop reaches the
+    // encoder, a frame after they could.
+    std::deque<FramePtr> frames;
+    if (!stretch.frames.empty()) {
+        frames.push_back(std::move(stretch.frames.front()));
+        stretch.frames.pop_front();
+    }
+    const bool drain = stretch.inputEnded && stretch.frames.empty();
+    const bool discarded = stretch.discarded;
     const auto taken = static_cast<unsigned>(frames.size());
-    // After a stop, stretches already begun are finished and the others are
-    // not coded, so that the file ends soon. Stretches are begun in order,
-    // so the frames written still follow each other without a gap.
-    const bool notBegun = stretch.encoder == nullptr;
-    if (notBegun && m_stop.load(std::memory_order_relaxed) != 0) frames.clear();
     lock.unlock();
     // A stretch is this thread's while it is busy.
     bool encoded = true;
-    if (notBegun && !frames.empty()) {
+    if (stretch.encoder == nullptr && !frames.empty()) {
         stretch.own = OpenStretchEncoder(*m_output.encoder, stretch.firstFrame);
         stretch.encoder = stretch.own.get();
         encoded = stretch.encoder != nullptr;
@@ -351,7 +392,7 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
         frame.reset();
     }
     if (encoded && drain && stretch.encoder != nullptr) {
-        encoded = EncodeToPackets(*stretch.encoder, nullptr, packets);
+        if (!discarded) encoded = EncodeToPackets(*stretch.encoder, nullptr, packets);
         stretch.own.reset();
         stretch.encoder = nullptr;
     }
@@ -363,7 +404,12 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
         Fail(code::kLoopEncode);
         return;
     }
-    for (PacketPtr& packet : packets) stretch.packets.push_back(std::move(packet));
+    // A stretch left out after a stop keeps nothing it coded.
+    if (!stretch.discarded) {
+        for (PacketPtr& packet : packets) stretch.packets.push_back(std::move(packet));
+    }
+    stretch.sent += taken;
+    ReportFramesSent();
     if (drain) {
         stretch.drained = true;
         --m_openEncoders;

@@ -77,6 +77,9 @@ private:
         bool busy = false;
         bool inputEnded = false;          // its last frame is composed
         bool drained = false;
+        bool discarded = false;           // left out after a stop
+        int64_t composed = 0;             // frames composed for it
+        int64_t sent = 0;                 // frames handed to its encoder
         std::vector<PacketPtr> packets;   // encoded, not yet written
     };
     enum class Work { Exit, Wait, Write, Compose, Encode, Prepare };
@@ -98,8 +101,10 @@ private:
     bool CanPrepare(const Lane& lane) const;
     void Write(std::unique_lock<std::mutex>& lock);
     void DropWrittenStretches();
+    void ReportFramesSent();
     void Compose(std::unique_lock<std::mutex>& lock);
     void EndComposing();
+    void ApplyStop();
     FramePtr NewFrame();
     void Encode(std::unique_lock<std::mutex>& lock, size_t index);
     void Prepare(std::unique_lock<std::mutex>& lock, size_t index);
@@ -120,10 +125,12 @@ private:
     int64_t m_nextFrame = 0;       // the next frame to compose
     bool m_composing = false;
     bool m_composed = false;       // no frame after the last one composed
+    bool m_stopApplied = false;
     unsigned m_queued = 0;         // composed frames not yet encoded
     unsigned m_openEncoders = 0;
     bool m_writing = false;
-    int64_t m_written = 0;         // packets written
+    int64_t m_framesBeforeFront = 0;  // frames of the stretches written and gone
+    int64_t m_framesReported = 0;
     ResultCode m_error = 0;
     std::vector<std::thread> m_threads;
     // Planes of composed frames, used again once their encoder is done.
