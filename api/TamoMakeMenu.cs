@@ -6,7 +6,10 @@
 // libTamoMakeMenu.so with Mono on Linux. CallingConvention.Winapi is the
 // platform's own: stdcall on 32-bit Windows, as the DLL exports, and the one
 // convention of 64-bit Windows and of Linux. Texts are zero-terminated
-// strings in the system's ANSI code page (CharSet.Ansi; UTF-8 on Linux).
+// strings in the system's ANSI code page (CharSet.Ansi; UTF-8 on Linux). A
+// name with a character the code page lacks throws ArgumentException before
+// the call: without best-fit mapping, it cannot turn into another file's name
+// ("ł" into "l").
 //
 // Calling order: Open; SetFrameSize (optional); SetBkPicture; AddVideo for
 // each input and SetVideoPos (with SetVideoStart and SetVideoLoop, 1.1) for
@@ -20,6 +23,7 @@
 // EntryPointNotFoundException.
 using System;
 using System.Runtime.InteropServices;
+using System.Threading;
 
 namespace TamoMakeMenu
 {
@@ -38,11 +42,13 @@ namespace TamoMakeMenu
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
         public static extern int TamoMakeMenu_Close(IntPtr handle);
 
-        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true,
+                   BestFitMapping = false, ThrowOnUnmappableChar = true)]
         public static extern int TamoMakeMenu_SetBkPicture(IntPtr handle, [MarshalAs(UnmanagedType.LPStr)] string path);
 
         // Writes the new video's number (1 to 20) through videoNumber.
-        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true,
+                   BestFitMapping = false, ThrowOnUnmappableChar = true)]
         public static extern int TamoMakeMenu_AddVideo(IntPtr handle, [MarshalAs(UnmanagedType.LPStr)] string path,
                                                        out int videoNumber);
 
@@ -61,7 +67,8 @@ namespace TamoMakeMenu
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
         public static extern int TamoMakeMenu_SetCutTime(IntPtr handle, int unused, int seconds);
 
-        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true,
+                   BestFitMapping = false, ThrowOnUnmappableChar = true)]
         public static extern int TamoMakeMenu_SetOutputPath(IntPtr handle, [MarshalAs(UnmanagedType.LPStr)] string path);
 
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
@@ -224,116 +231,171 @@ namespace TamoMakeMenu
         public uint Code { get; private set; }
     }
 
+    // The library's handle of one menu maker, closed when released. As a
+    // SafeHandle it is closed only when no call that uses it is still running.
+    public sealed class MenuHandle : SafeHandle
+    {
+        public MenuHandle(IntPtr opened) : base(IntPtr.Zero, true)
+        {
+            SetHandle(opened);
+        }
+
+        public override bool IsInvalid
+        {
+            get { return handle == IntPtr.Zero; }
+        }
+
+        protected override bool ReleaseHandle()
+        {
+            NativeMethods.TamoMakeMenu_Close(handle);
+            return true;
+        }
+    }
+
     // One menu maker: opens a handle and closes it when disposed (or, when it
     // was never disposed, when it is collected). A call that returns 0 throws
     // MenuMakerException with the handle's result code. Make may run on one
-    // thread while another calls Progress, Stop and LastError; Dispose only
-    // after Make has returned.
+    // thread while another calls Progress, Stop and LastError. Disposed while
+    // Make runs, it asks Make to stop and closes the handle once Make has
+    // returned; every call after Dispose throws ObjectDisposedException.
     public sealed class MenuMaker : IDisposable
     {
-        private IntPtr handle;
+        private readonly MenuHandle menu;
+        private int making;
+        private int disposed;
 
         public MenuMaker()
         {
-            handle = NativeMethods.TamoMakeMenu_Open();
-            if (handle == IntPtr.Zero) throw new OutOfMemoryException("TamoMakeMenu_Open returned no handle");
-        }
-
-        ~MenuMaker()
-        {
-            Close();
+            IntPtr opened = NativeMethods.TamoMakeMenu_Open();
+            if (opened == IntPtr.Zero) throw new OutOfMemoryException("TamoMakeMenu_Open returned no handle");
+            menu = new MenuHandle(opened);
         }
 
         public void Dispose()
         {
-            Close();
-            GC.SuppressFinalize(this);
+            if (Interlocked.CompareExchange(ref making, 0, 0) != 0)
+            {
+                try { Call(NativeMethods.TamoMakeMenu_Stop); }
+                catch (ObjectDisposedException) { }
+            }
+            Interlocked.Exchange(ref disposed, 1);
+            menu.Dispose();
         }
 
-        private void Close()
-        {
-            IntPtr open = handle;
-            handle = IntPtr.Zero;
-            if (open != IntPtr.Zero) NativeMethods.TamoMakeMenu_Close(open);
-        }
-
-        // The open handle, for the functions MenuMaker does not wrap.
+        // The open handle, for the functions MenuMaker does not wrap. Unlike
+        // MenuMaker's own calls, a call made with it is not kept from
+        // running into a Dispose on another thread.
         public IntPtr Handle
         {
             get
             {
-                if (handle == IntPtr.Zero) throw new ObjectDisposedException("MenuMaker");
-                return handle;
+                if (Interlocked.CompareExchange(ref disposed, 0, 0) != 0) throw new ObjectDisposedException("MenuMaker");
+                return menu.DangerousGetHandle();
             }
+        }
+
+        // Runs one function on the handle, which stays open until it returns.
+        private int Call(Func<IntPtr, int> function)
+        {
+            if (Interlocked.CompareExchange(ref disposed, 0, 0) != 0) throw new ObjectDisposedException("MenuMaker");
+            bool added = false;
+            try
+            {
+                menu.DangerousAddRef(ref added);
+                return function(menu.DangerousGetHandle());
+            }
+            catch (ObjectDisposedException)
+            {
+                throw new ObjectDisposedException("MenuMaker");
+            }
+            finally
+            {
+                if (added) menu.DangerousRelease();
+            }
+        }
+
+        private uint CallForCode(Func<IntPtr, uint> function)
+        {
+            uint code = 0;
+            Call(open => { code = function(open); return 1; });
+            return code;
         }
 
         private void Check(int result, string function)
         {
-            if (result == 0) throw new MenuMakerException(function, NativeMethods.TamoMakeMenu_GetLastError(Handle));
+            if (result == 0) throw new MenuMakerException(function, LastError);
         }
 
         // Before SetBackground: the background is scaled to this size when it is set.
         public void SetFrameSize(int width, int height)
         {
-            Check(NativeMethods.TamoMakeMenu_SetFrameSize(Handle, width, height), "TamoMakeMenu_SetFrameSize");
+            Check(Call(open => NativeMethods.TamoMakeMenu_SetFrameSize(open, width, height)), "TamoMakeMenu_SetFrameSize");
         }
 
         public void SetBackground(string path)
         {
-            Check(NativeMethods.TamoMakeMenu_SetBkPicture(Handle, path), "TamoMakeMenu_SetBkPicture");
+            Check(Call(open => NativeMethods.TamoMakeMenu_SetBkPicture(open, path)), "TamoMakeMenu_SetBkPicture");
         }
 
         // Returns the video's number (1 to 20).
         public int AddVideo(string path)
         {
-            int number;
-            Check(NativeMethods.TamoMakeMenu_AddVideo(Handle, path, out number), "TamoMakeMenu_AddVideo");
+            int number = 0;
+            Check(Call(open => NativeMethods.TamoMakeMenu_AddVideo(open, path, out number)), "TamoMakeMenu_AddVideo");
             return number;
         }
 
         public void SetVideoPos(int videoNumber, int left, int top, int width, int height)
         {
             // The library takes the row before the column.
-            Check(NativeMethods.TamoMakeMenu_SetVideoPos(Handle, videoNumber, top, left, width, height),
+            Check(Call(open => NativeMethods.TamoMakeMenu_SetVideoPos(open, videoNumber, top, left, width, height)),
                   "TamoMakeMenu_SetVideoPos");
         }
 
         public void SetFrameRate(float fps)
         {
-            Check(NativeMethods.TamoMakeMenu_SetFrameRate(Handle, fps), "TamoMakeMenu_SetFrameRate");
+            Check(Call(open => NativeMethods.TamoMakeMenu_SetFrameRate(open, fps)), "TamoMakeMenu_SetFrameRate");
         }
 
         public void SetCutTime(int seconds)
         {
-            Check(NativeMethods.TamoMakeMenu_SetCutTime(Handle, 0, seconds), "TamoMakeMenu_SetCutTime");
+            Check(Call(open => NativeMethods.TamoMakeMenu_SetCutTime(open, 0, seconds)), "TamoMakeMenu_SetCutTime");
         }
 
         public void SetOutputPath(string path)
         {
-            Check(NativeMethods.TamoMakeMenu_SetOutputPath(Handle, path), "TamoMakeMenu_SetOutputPath");
+            Check(Call(open => NativeMethods.TamoMakeMenu_SetOutputPath(open, path)), "TamoMakeMenu_SetOutputPath");
         }
 
         // Renders the menu on the calling thread; throws when Make returns 0.
         public void Make()
         {
-            Check(NativeMethods.TamoMakeMenu_Make(Handle), "TamoMakeMenu_Make");
-            // Not collected (and closed) while the library still works on it.
-            GC.KeepAlive(this);
+            int result;
+            Interlocked.Exchange(ref making, 1);
+            try
+            {
+                result = Call(NativeMethods.TamoMakeMenu_Make);
+            }
+            finally
+            {
+                Interlocked.Exchange(ref making, 0);
+            }
+            Check(result, "TamoMakeMenu_Make");
         }
 
         public int Progress
         {
-            get { return NativeMethods.TamoMakeMenu_GetProgress(Handle); }
+            get { return Call(NativeMethods.TamoMakeMenu_GetProgress); }
         }
 
         public uint LastError
         {
-            get { return NativeMethods.TamoMakeMenu_GetLastError(Handle); }
+            get { return CallForCode(NativeMethods.TamoMakeMenu_GetLastError); }
         }
 
         public void Stop()
         {
-            NativeMethods.TamoMakeMenu_Stop(Handle);
+            Call(NativeMethods.TamoMakeMenu_Stop);
         }
     }
 }

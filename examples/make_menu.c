@@ -8,8 +8,15 @@
  * waits; a host that shows progress runs Make on a worker thread and polls
  * TamoMakeMenu_GetProgress from another (make_menu.pas, make_menu.cs and
  * tamomakemenu do so). Exit status: 0 when Make succeeded, 1 when a call
- * failed, 2 for wrong arguments. */
+ * failed, 2 for wrong arguments (an output that names one of the inputs
+ * among them: the library would write over the file it reads). */
 #include <stdio.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 
 #include <TamoMakeMenu.h>
 
@@ -23,6 +30,27 @@ static int fail(TAMO_HANDLE menu, const char* what, const char* file) {
     return 1;
 }
 
+/* 1 when both names exist and are one file, by whatever path or link. */
+static int same_file(const char* first, const char* second) {
+#ifdef _WIN32
+    BY_HANDLE_FILE_INFORMATION info[2];
+    const char* names[2] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        HANDLE file = CreateFileA(names[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+        if (file == INVALID_HANDLE_VALUE) return 0;
+        BOOL known = GetFileInformationByHandle(file, &info[i]);
+        CloseHandle(file);
+        if (!known) return 0;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+#else
+    struct stat a, b;
+    return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#endif
+}
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         fprintf(stderr, "usage: make_menu BACKGROUND VIDEO OUTPUT\n");
@@ -31,6 +59,10 @@ int main(int argc, char** argv) {
     const char* background = argv[1];
     const char* video = argv[2];
     const char* output = argv[3];
+    if (same_file(output, background) || same_file(output, video)) {
+        fprintf(stderr, "make_menu: the output '%s' is one of the inputs; choose another name\n", output);
+        return 2;
+    }
     TAMO_HANDLE menu = TamoMakeMenu_Open();
     if (menu == NULL) {
         fprintf(stderr, "make_menu: out of memory\n");

@@ -6,8 +6,9 @@
   Make runs on a worker thread while the main thread shows the progress;
   Ctrl+C asks the main thread to stop the menu, which then ends early, as a
   valid but shorter file. Exit status: 0 when Make succeeded, 1 when a call
-  failed (its result code is printed), 2 for wrong arguments, 3 when the menu
-  was stopped.
+  failed (its result code is printed), 2 for wrong arguments (an output that
+  names one of the inputs among them: the library would write over the file
+  it reads), 3 when the menu was stopped.
 
   Free Pascal: fpc -Twin32 (or -Twin64) -Fu..\include make_menu.pas }
 program make_menu;
@@ -63,6 +64,35 @@ begin
     InterlockedExchange(StopAsked, 1);
 end;
 
+{ True when both names exist and are one file, by whatever path or link. }
+function SameFile(const First, Second: AnsiString): Boolean;
+var
+  Info: array[0..1] of TByHandleFileInformation;
+  Names: array[0..1] of AnsiString;
+  FileHandle: THandle;
+  Known: Boolean;
+  I: Integer;
+begin
+  Result := False;
+  Names[0] := First;
+  Names[1] := Second;
+  for I := 0 to 1 do
+  begin
+    FileHandle := CreateFileA(PAnsiChar(Names[I]), 0,
+      FILE_SHARE_READ or FILE_SHARE_WRITE or FILE_SHARE_DELETE, nil, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS, 0);
+    if FileHandle = INVALID_HANDLE_VALUE then
+      Exit;
+    Known := GetFileInformationByHandle(FileHandle, Info[I]);
+    CloseHandle(FileHandle);
+    if not Known then
+      Exit;
+  end;
+  Result := (Info[0].dwVolumeSerialNumber = Info[1].dwVolumeSerialNumber) and
+    (Info[0].nFileIndexHigh = Info[1].nFileIndexHigh) and
+    (Info[0].nFileIndexLow = Info[1].nFileIndexLow);
+end;
+
 function Fail(Menu: TTamoHandle; const What, FileName: string): Integer;
 begin
   WriteLn(ErrOutput, Format('make_menu: %s ''%s'' failed with code 0x%s',
@@ -115,6 +145,11 @@ begin
   Background := AnsiString(ParamStr(1));
   Video := AnsiString(ParamStr(2));
   Output := AnsiString(ParamStr(3));
+  if SameFile(Output, Background) or SameFile(Output, Video) then
+  begin
+    WriteLn(ErrOutput, 'make_menu: the output ''', Output, ''' is one of the inputs; choose another name');
+    Exit(2);
+  end;
   WriteLn(Format('make_menu: TamoMakeMenu interface %d.%d',
     [TamoMakeMenu_GetVersion shr 16, TamoMakeMenu_GetVersion and $FFFF]));
 

@@ -5,10 +5,20 @@
 # outside the work tree (the files git knows, as they are now), so nothing
 # in the tree changes but dist/debian/.
 #
-#   bash tools/build-deb.sh
+#   bash tools/build-deb.sh [OUTPUT_DIR]
+#
+# OUTPUT_DIR, a new or empty folder, takes the packages in place of
+# dist/debian/ (which is replaced).
 set -euo pipefail
+output=${1:+$(realpath -m "$1")}
+if [ -n "$output" ] && [ -n "$(ls -A "$output" 2>/dev/null)" ]; then
+    echo "build-deb: $output is not empty" >&2
+    exit 1
+fi
 cd "$(dirname "$0")/.."
 top=$PWD
+replace=
+[ -n "$output" ] || { output=$top/dist/debian; replace=1; }
 
 bash tools/install-deps.sh >/dev/null
 version=$(dpkg-parsechangelog -S Version)
@@ -33,9 +43,9 @@ started=$(date +%s)
     DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1
 ) || { tail -n 60 "$work/build.log"; echo "build-deb: dpkg-buildpackage failed" >&2; exit 1; }
 
-rm -rf dist/debian
-mkdir -p dist/debian
-cp "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo dist/debian/
-cp "$work/build.log" dist/debian/build.log
+[ -z "$replace" ] || rm -rf "$output"
+mkdir -p "$output"
+cp "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$output/"
+cp "$work/build.log" "$output/build.log"
 echo "build-deb: built in $(( $(date +%s) - started )) s:"
-ls dist/debian/*.deb | sed 's/^/  /'
+ls "$output"/*.deb | sed 's/^/  /'

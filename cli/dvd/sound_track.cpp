@@ -1,6 +1,7 @@
 #include "cli/dvd/sound_track.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "base/av_ptr.h"
@@ -220,6 +221,11 @@ SoundTrack::SoundTrack(const std::string& sourcePath, AudioCodec codec, int64_t 
 SoundTrack::~SoundTrack() = default;
 
 std::string SoundTrack::SourceProblem(const std::string& sourcePath) {
+    // A FIFO or a device gives its sound once: reading it here would take
+    // what the track needs, so it is judged when the track reads it.
+    std::error_code error;
+    const auto status = std::filesystem::status(sourcePath, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return "";
     try {
         State state;
         state.OpenSource(sourcePath);

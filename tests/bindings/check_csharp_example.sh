@@ -17,7 +17,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-mcs -warnaserror -out:make_menu.exe "$source/examples/make_menu.cs" "$source/api/TamoMakeMenu.cs"
+# C# 5, the language of the compiler that comes with the .NET Framework
+# (csc.exe in its folder), which many Windows hosts build with.
+mcs -langversion:5 -warnaserror -out:make_menu.exe "$source/examples/make_menu.cs" "$source/api/TamoMakeMenu.cs"
 cat >make_menu.exe.config <<CONFIG
 <configuration>
   <dllmap dll="TamoMakeMenu" target="$library"/>
@@ -38,6 +40,16 @@ mono make_menu.exe back.png missing.avi missing.mpg >out.txt 2>err.txt || status
 [ $status = 1 ] || { echo "FAIL: a missing video gave exit status $status"; exit 1; }
 grep -q "TamoMakeMenu_AddVideo failed with code 0x00C2B002" err.txt || { echo "FAIL: $(cat err.txt)"; exit 1; }
 [ ! -e missing.mpg ] || { echo "FAIL: a failed host left missing.mpg"; exit 1; }
+
+# An output that names an input, in another spelling too: refused with
+# status 2, the input left as it was.
+cp clip.avi same.avi
+for output in same.avi ./same.avi "$work/same.avi" back.png; do
+    status=0
+    mono make_menu.exe back.png same.avi "$output" >/dev/null 2>&1 || status=$?
+    [ $status = 2 ] || { echo "FAIL: the output $output, an input: exit status $status"; exit 1; }
+done
+cmp -s clip.avi same.avi || { echo "FAIL: the C# host overwrote its video"; exit 1; }
 
 mono make_menu.exe back.png clip.avi menu.mpg >out.txt
 cat out.txt
@@ -76,4 +88,14 @@ frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream
     stopped.mpg)
 [ "$frames" -gt 0 ] && [ "$frames" -lt 26 ] || { echo "FAIL: stopped.mpg has $frames frames"; exit 1; }
 echo "stopped by Ctrl+C: stopped.mpg decodes to $frames of 26 frames"
+# MenuMaker disposed while Make runs on another thread: no crash, Make
+# returns, and its file is a valid, shorter menu.
+mcs -langversion:5 -warnaserror -out:dispose_during_make.exe "$source/tests/bindings/dispose_during_make.cs" "$source/api/TamoMakeMenu.cs"
+cp make_menu.exe.config dispose_during_make.exe.config
+mono dispose_during_make.exe back.png large.mkv disposed.mpg >dispose.txt 2>&1 ||
+    { echo "FAIL: disposed while making: $(tail -n 5 dispose.txt)"; exit 1; }
+frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 \
+    disposed.mpg)
+[ "$frames" -gt 0 ] && [ "$frames" -lt 26 ] || { echo "FAIL: disposed.mpg has $frames frames"; exit 1; }
+echo "disposed while making: disposed.mpg decodes to $frames of 26 frames"
 echo "PASS: the C# example under Mono made menu.mpg: 26 frames of 720x576, the video in the middle"

@@ -40,6 +40,10 @@ def kind(table, language, name, type_name):
 def header_functions(text):
     text = without_comments(text, "c")
     found = {}
+    newer = re.search(r"#if\s+TAMOMAKEMENU_TARGET_VERSION\s*>=\s*0x00010001(.*?)#endif", text, flags=re.S)
+    if not newer:
+        fail("the header's functions of interface 1.1 were not found")
+    newer_names = set(re.findall(r"\b(TamoMakeMenu_\w+)\s*\(", newer.group(1) if newer else ""))
     for result, name, arguments in re.findall(
             r"TAMOMAKEMENU_API\s+(\w+)\s+TAMOMAKEMENU_CALL\s+(TamoMakeMenu_\w+)\s*\(([^)]*)\)", text):
         types = []
@@ -48,7 +52,9 @@ def header_functions(text):
             if argument and argument != "void":
                 types.append(kind(C_TYPES, "C", name, re.sub(r"\w+$", "", argument).strip()))
         found[name] = (kind(C_TYPES, "C", name, result), tuple(types))
-    return found
+    for name in sorted(set(re.findall(r"\b(TamoMakeMenu_\w+)\s*\(", text)) - set(found)):
+        fail(f"C: {name} is declared in a form this check does not read")
+    return found, newer_names
 
 
 def pascal_functions(text):
@@ -72,6 +78,21 @@ def pascal_functions(text):
     declared = re.findall(r"\bfunction\s+(TamoMakeMenu_\w+)", text, flags=re.I)
     for name in sorted(set(declared) - set(found)):
         fail(f"Pascal: {name} is not declared as an import of the DLL")
+    # The unit's own types, by what they are.
+    for alias, definition in (("TTamoHandle", "Pointer"), ("PTamoVideoNumber", "^LongInt")):
+        if not re.search(rf"\b{alias}\s*=\s*{re.escape(definition)}\s*;", text, flags=re.I):
+            fail(f"Pascal: {alias} is not defined as {definition}")
+    return found
+
+
+def pascal_newer_functions(text):
+    """The functions a program built with TAMOMAKEMENU_INTERFACE_1_0 does not see."""
+    text = without_comments(text, "pascal")
+    newer = re.search(r"\{\$IFNDEF\s+TAMOMAKEMENU_INTERFACE_1_0\}(.*?)\{\$ENDIF\}", text, flags=re.S | re.I)
+    if not newer:
+        fail("Pascal: the functions of interface 1.1 are not under {$IFNDEF TAMOMAKEMENU_INTERFACE_1_0}")
+        return set()
+    return set(re.findall(r"\bfunction\s+(TamoMakeMenu_\w+)", newer.group(1), flags=re.I))
     if not re.search(r"TamoMakeMenuLibrary\s*=\s*'TamoMakeMenu\.dll'\s*;", text):
         fail("Pascal: the library is not 'TamoMakeMenu.dll'")
     return found
@@ -90,10 +111,17 @@ def csharp_functions(text):
         for needed in ("Library", "CallingConvention.Winapi", "CharSet.Ansi", "ExactSpelling = true"):
             if needed not in attribute:
                 fail(f"C#: {name} lacks {needed} in its DllImport")
+        entry = re.search(r"EntryPoint\s*=\s*\"(\w*)\"", attribute)
+        if entry and entry.group(1) != name:
+            fail(f"C#: {name} imports '{entry.group(1)}'")
         types = []
         for argument in arguments.split(","):
             if argument.strip():
                 types.append(kind(CSHARP_TYPES, "C#", name, re.sub(r"\w+\s*$", "", argument).strip()))
+        if "text" in types and not all(setting in attribute for setting in
+                                        ("BestFitMapping = false", "ThrowOnUnmappableChar = true")):
+            fail(f"C#: {name} passes a text with best-fit mapping, which can turn a name into another "
+                 "(BestFitMapping = false, ThrowOnUnmappableChar = true)")
         found[name] = (kind(CSHARP_TYPES, "C#", name, result), tuple(types))
     if not re.search(r'const\s+string\s+Library\s*=\s*"TamoMakeMenu"\s*;', text):
         fail('C#: the library is not "TamoMakeMenu"')
@@ -142,10 +170,15 @@ def main():
     csharp = open(csharp_path, encoding="utf-8").read()
     codes = table_codes(open(codes_path, encoding="utf-8").read())
 
-    functions = header_functions(header)
+    functions, newer = header_functions(header)
     if len(functions) < 14 or "TamoMakeMenu_Open" not in functions:
         fail(f"the header's function list was not read: {sorted(functions)}")
     compare("Pascal", functions, pascal_functions(pascal), "function")
+    pascal_newer = pascal_newer_functions(pascal)
+    for name in sorted(newer - pascal_newer):
+        fail(f"Pascal: {name}, of interface 1.1, is declared for a 1.0 program too")
+    for name in sorted(pascal_newer - newer):
+        fail(f"Pascal: {name}, of interface 1.0, is left out of a 1.0 program")
     compare("C#", functions, csharp_functions(csharp), "function")
 
     version = int(re.search(r"define\s+TAMOMAKEMENU_TARGET_VERSION\s+(0x[0-9A-Fa-f]+)", header).group(1), 16)

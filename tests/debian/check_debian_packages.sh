@@ -7,6 +7,7 @@
 #
 #   bash tests/debian/check_debian_packages.sh [DIST_DIR]
 set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 dist=$(readlink -f "${1:-dist/debian}")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d /tmp/tamomakemenu-debs-XXXXXX)
@@ -84,4 +85,12 @@ LD_LIBRARY_PATH=$libdir ldd "$root/usr/bin/tamomakemenu" | grep -q "libTamoMakeM
 LD_LIBRARY_PATH=$libdir "$root/usr/bin/tamomakemenu" -b back.png -o tool.mpg -t 1 --grid 1x1 clip.avi 2>tool.txt ||
     fail "the tool: $(cat tool.txt)"
 expect_menu tool.mpg
+
+# Built again from the same sources, in another temporary folder, the
+# packages are the same bytes.
+DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" bash "$top/tools/build-deb.sh" "$work/rebuilt" >/dev/null
+for package in "$dist"/*.deb; do
+    cmp -s "$package" "$work/rebuilt/${package##*/}" || fail "${package##*/} is not the same when built again"
+done
+echo "built again: the same bytes in each of ${#packages[@]} packages and their debug symbols"
 echo "PASS: the Debian packages in a scratch root"

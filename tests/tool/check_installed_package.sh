@@ -50,6 +50,22 @@ cp -r "$source/examples" "$work/with-pkg-config"
 PKG_CONFIG_PATH="$pc_dir" make -s -C "$work/with-pkg-config" CFLAGS="-O2 $flags"
 expect_menu "$work/with-pkg-config/make_menu" "$work/pkg-config.mpg"
 
+# Wrong arguments, and an output that names one of the inputs (by another
+# spelling too): refused with status 2 before anything is written.
+expect_refused() {
+    local status=0
+    "$work/with-pkg-config/make_menu" "$@" >/dev/null 2>&1 || status=$?
+    [ $status = 2 ] || { echo "make_menu $*: exit status $status, expected 2"; exit 1; }
+}
+expect_refused "$work/back.png" "$work/clip.mp4"
+cp "$work/clip.mp4" "$work/kept.mp4"
+cp "$work/back.png" "$work/kept.png"
+expect_refused "$work/back.png" "$work/clip.mp4" "$work/clip.mp4"
+expect_refused "$work/back.png" "$work/clip.mp4" "$work/with-pkg-config/../clip.mp4"
+expect_refused "$work/back.png" "$work/clip.mp4" "$work/back.png"
+cmp -s "$work/clip.mp4" "$work/kept.mp4" || { echo "make_menu overwrote its video"; exit 1; }
+cmp -s "$work/back.png" "$work/kept.png" || { echo "make_menu overwrote its background"; exit 1; }
+
 cmake -S "$source/examples" -B "$work/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_C_FLAGS="$flags" >/dev/null
 cmake --build "$work/with-cmake" >/dev/null

@@ -226,6 +226,16 @@ package)
     # One second at 25 frames per second: 25 + 1 frames.
     [ "$(frames_of menu.mpg)" = 26 ] || fail "menu frames $(frames_of menu.mpg)"
     [ "$(size_of menu.mpg)" = 720x576 ] || fail "menu size $(size_of menu.mpg)"
+    # An output that names an input, in another spelling too: refused with
+    # status 2, the input left as it was.
+    cp a.avi same.avi
+    for output in same.avi '.\SAME.AVI'; do
+        status=0
+        WINEPATH= wine_run "$(windows_path "$work/bin/make_menu.exe")" back.png same.avi "$output" >out.txt 2>&1 ||
+            status=$?
+        [ $status = 2 ] || fail "the output $output, an input: exit status $status"
+    done
+    cmp -s a.avi same.avi || fail "the example host overwrote its video"
     expect_host "result=1 code=0x00000000" add "$(windows_path "$work/a.avi")"
     ;;
 pascal-package)
@@ -247,6 +257,15 @@ pascal-package)
     [ $status = 1 ] || fail "a missing video: exit status $status"
     grep -q "video 'missing.avi' failed with code 0x00C2B002" out.txt || fail "$(cat out.txt)"
     [ ! -e missing.mpg ] || fail "a failed host left missing.mpg"
+    # An output that names an input, in another spelling too: refused with
+    # status 2, the input left as it was.
+    cp blue.avi same.avi
+    for output in same.avi '.\SAME.AVI' back.png; do
+        status=0
+        pascal_host back.png same.avi "$output" >out.txt 2>&1 || status=$?
+        [ $status = 2 ] || fail "the output $output, an input: exit status $status"
+    done
+    cmp -s blue.avi same.avi || fail "the Pascal host overwrote its video"
     pascal_host back.png blue.avi menu.mpg >out.txt 2>&1 || fail "the Pascal host failed: $(cat out.txt)"
     tr -d '\r' <out.txt
     grep -q "interface 1.1" out.txt || fail "no interface version"
