@@ -134,6 +134,11 @@ namespace TamoMakeMenu
         public const uint VideoLoopBadNumber = 0x0224B002;
         public const uint AspectRatioRefused = 0x0225B002;
         public const uint ThreadCountRefused = 0x0226B002;
+        // A call that changes the menu, made while TamoMakeMenu_Make runs on the
+        // same handle: it changes nothing.
+        public const uint CalledDuringMake = 0x0227B002;
+        // TamoMakeMenu_Make on a handle whose menu was made (or begun) before.
+        public const uint MakeRepeated = 0x0228B002;
 
         // Memory (or another resource of the system) ran out within an export where
         // no FFmpeg call of its own failed, one code per export that can allocate.
@@ -214,6 +219,9 @@ namespace TamoMakeMenu
         public const uint LoopPacketAlloc = 0x03F7B001;
         public const uint LoopPictureFrameAlloc = 0x03F8B001;
         public const uint LoopOutputCopy = 0x03F9B001;
+        // A looped video cannot begin again (its input cannot be read from its
+        // start once more).
+        public const uint LoopCannotGoOn = 0x03FAB001;
         public const uint LoopWriteFrame = 0x0408B001;
     }
 

@@ -112,6 +112,11 @@ const
   TAMO_VIDEO_LOOP_BAD_NUMBER = $0224B002;
   TAMO_ASPECT_RATIO_REFUSED = $0225B002;
   TAMO_THREAD_COUNT_REFUSED = $0226B002;
+  { A call that changes the menu, made while TamoMakeMenu_Make runs on the
+    same handle: it changes nothing. }
+  TAMO_CALLED_DURING_MAKE = $0227B002;
+  { TamoMakeMenu_Make on a handle whose menu was made (or begun) before. }
+  TAMO_MAKE_REPEATED = $0228B002;
 
   { Memory (or another resource of the system) ran out within an export where
     no FFmpeg call of its own failed, one code per export that can allocate. }
@@ -192,6 +197,9 @@ const
   TAMO_LOOP_PACKET_ALLOC = $03F7B001;
   TAMO_LOOP_PICTURE_FRAME_ALLOC = $03F8B001;
   TAMO_LOOP_OUTPUT_COPY = $03F9B001;
+  { A looped video cannot begin again (its input cannot be read from its
+    start once more). }
+  TAMO_LOOP_CANNOT_GO_ON = $03FAB001;
   TAMO_LOOP_WRITE_FRAME = $0408B001;
 
 implementation

@@ -31,11 +31,26 @@ int32_t Guarded(TAMO_HANDLE handle, tamo::ResultCode outOfMemory, Operation oper
     }
 }
 
-// Runs an operation that allocates nothing and cannot throw.
+// Runs an operation that changes the menu and cannot throw, unless a Make
+// runs on the handle: then it answers busyResult and changes nothing.
 template <typename Operation>
-int32_t Forwarded(TAMO_HANDLE handle, Operation operation) {
+int32_t ForwardedUnlessMaking(TAMO_HANDLE handle, int32_t busyResult, Operation operation) {
     static_assert(noexcept(operation(std::declval<CMakeMenu&>())), "an operation that may throw needs Guarded");
-    return handle == nullptr ? 0 : operation(*Menu(handle));
+    if (handle == nullptr) return 0;
+    CMakeMenu& menu = *Menu(handle);
+    try {
+        return menu.UnlessMaking(busyResult, [&] { return operation(menu); });
+    } catch (...) {
+        return busyResult;  // the object's lock failed: as if a Make ran
+    }
+}
+
+// Guarded for an operation that changes the menu: while a Make runs it
+// fails with the code of a call made during Make.
+template <typename Operation>
+int32_t GuardedUnlessMaking(TAMO_HANDLE handle, tamo::ResultCode outOfMemory, Operation operation) {
+    return Guarded(handle, outOfMemory,
+                   [&](CMakeMenu& menu) { return menu.UnlessMaking(0, [&] { return operation(menu); }); });
 }
 
 }  // namespace
@@ -48,51 +63,67 @@ TAMO_HANDLE TAMOMAKEMENU_CALL TamoMakeMenu_Open(void) {
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Close(TAMO_HANDLE handle) {
     if (handle == nullptr) return 0;
+    // A Make still running on another thread stops before the object goes.
+    try {
+        Menu(handle)->StopAndWaitForMake();
+    } catch (...) {
+    }
     delete Menu(handle);
     return 1;
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetBkPicture(TAMO_HANDLE handle, const char* path) {
-    return Guarded(handle, tamo::code::kBkPictureOutOfMemory,
+    return GuardedUnlessMaking(handle, tamo::code::kBkPictureOutOfMemory,
                    [&](CMakeMenu& menu) { return menu.SetBkPicture(path); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_AddVideo(TAMO_HANDLE handle, const char* path,
                                                int32_t* videoNumber) {
-    return Guarded(handle, tamo::code::kAddVideoOutOfMemory,
+    return GuardedUnlessMaking(handle, tamo::code::kAddVideoOutOfMemory,
                    [&](CMakeMenu& menu) { return menu.AddVideo(path, videoNumber); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoPos(TAMO_HANDLE handle, int32_t videoNumber,
                                                   int32_t top, int32_t left, int32_t width,
                                                   int32_t height) {
-    return Forwarded(handle, [&](CMakeMenu& menu) noexcept {
+    return ForwardedUnlessMaking(handle, 0, [&](CMakeMenu& menu) noexcept {
         return menu.SetVideoPos(videoNumber, top, left, width, height);
     });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetFrameSize(TAMO_HANDLE handle, int32_t width, int32_t height) {
-    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetFrameSize(width, height); });
+    return ForwardedUnlessMaking(handle, 1, [&](CMakeMenu& menu) noexcept { return menu.SetFrameSize(width, height); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetFrameRate(TAMO_HANDLE handle, float fps) {
-    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetFrameRate(fps); });
+    return ForwardedUnlessMaking(handle, 1, [&](CMakeMenu& menu) noexcept { return menu.SetFrameRate(fps); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetCutTime(TAMO_HANDLE handle, int32_t unused, int32_t seconds) {
-    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetCutTime(unused, seconds); });
+    return ForwardedUnlessMaking(handle, 1, [&](CMakeMenu& menu) noexcept { return menu.SetCutTime(unused, seconds); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetOutputPath(TAMO_HANDLE handle, const char* path) {
-    return Guarded(handle, tamo::code::kOutputPathOutOfMemory,
+    return GuardedUnlessMaking(handle, tamo::code::kOutputPathOutOfMemory,
                    [&](CMakeMenu& menu) { return menu.SetOutputPath(path); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Make(TAMO_HANDLE handle) {
+    if (handle == nullptr) return 0;
+    CMakeMenu& menu = *Menu(handle);
+    // One Make per menu: a second one, running or after the first, fails and
+    // leaves the first one's file alone.
+    const int32_t began = Guarded(handle, tamo::code::kMakeOutOfMemory, [](CMakeMenu& m) { return m.BeginMake() ? 1 : 0; });
     const int32_t result =
-        Guarded(handle, tamo::code::kMakeOutOfMemory, [](CMakeMenu& menu) { return menu.MakeMenu(); });
+        began == 0 ? 0 : Guarded(handle, tamo::code::kMakeOutOfMemory, [](CMakeMenu& m) { return m.MakeMenu(); });
     // After a failure too, out of memory included; the trace allocates nothing.
-    if (handle != nullptr) tamo::DebugTraceFormat("TamoMakeMenu_Make...err=0x%x", Menu(handle)->LastError());
+    tamo::DebugTraceFormat("TamoMakeMenu_Make...err=0x%x", menu.LastError());
+    if (began != 0) {
+        try {
+            menu.EndMake();  // the last touch of the object: Close may free it now
+        } catch (...) {
+        }
+    }
     return result;
 }
 
@@ -120,20 +151,20 @@ uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetVersion(void) { return kInterfaceVers
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoStart(TAMO_HANDLE handle, int32_t videoNumber,
                                                     int32_t milliseconds) {
-    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetVideoStart(videoNumber, milliseconds); });
+    return ForwardedUnlessMaking(handle, 0, [&](CMakeMenu& menu) noexcept { return menu.SetVideoStart(videoNumber, milliseconds); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoLoop(TAMO_HANDLE handle, int32_t videoNumber, int32_t on) {
-    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetVideoLoop(videoNumber, on); });
+    return ForwardedUnlessMaking(handle, 0, [&](CMakeMenu& menu) noexcept { return menu.SetVideoLoop(videoNumber, on); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetAspectRatio(TAMO_HANDLE handle, int32_t numerator,
                                                      int32_t denominator) {
-    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetAspectRatio(numerator, denominator); });
+    return ForwardedUnlessMaking(handle, 0, [&](CMakeMenu& menu) noexcept { return menu.SetAspectRatio(numerator, denominator); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetThreads(TAMO_HANDLE handle, int32_t count) {
-    return Forwarded(handle, [&](CMakeMenu& menu) noexcept { return menu.SetThreads(count); });
+    return ForwardedUnlessMaking(handle, 0, [&](CMakeMenu& menu) noexcept { return menu.SetThreads(count); });
 }
 
 }  // extern "C"

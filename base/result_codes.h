@@ -21,6 +21,11 @@ constexpr ResultCode kVideoStartNegative = 0x0223B002;
 constexpr ResultCode kVideoLoopBadNumber = 0x0224B002;
 constexpr ResultCode kAspectRatioRefused = 0x0225B002;
 constexpr ResultCode kThreadCountRefused = 0x0226B002;
+// A call that changes the menu, made while TamoMakeMenu_Make runs on the
+// same handle: it changes nothing.
+constexpr ResultCode kCalledDuringMake = 0x0227B002;
+// TamoMakeMenu_Make on a handle whose menu was made (or begun) before.
+constexpr ResultCode kMakeRepeated = 0x0228B002;
 
 // Memory (or another resource of the system) ran out within an export where
 // no FFmpeg call of its own failed, one code per export that can allocate.
@@ -101,6 +106,9 @@ constexpr ResultCode kLoopEncode = 0x03F6B001;
 constexpr ResultCode kLoopPacketAlloc = 0x03F7B001;
 constexpr ResultCode kLoopPictureFrameAlloc = 0x03F8B001;
 constexpr ResultCode kLoopOutputCopy = 0x03F9B001;
+// A looped video cannot begin again (its input cannot be read from its
+// start once more).
+constexpr ResultCode kLoopCannotGoOn = 0x03FAB001;
 constexpr ResultCode kLoopWriteFrame = 0x0408B001;
 
 }  // namespace code
@@ -109,7 +117,7 @@ constexpr ResultCode kLoopWriteFrame = 0x0408B001;
 constexpr ResultCode kAllResultCodes[] = {
     code::kVideoPosBadNumber, code::kOutputPathNull,
     code::kVideoStartBadNumber, code::kVideoStartNegative, code::kVideoLoopBadNumber,
-    code::kAspectRatioRefused, code::kThreadCountRefused,
+    code::kAspectRatioRefused, code::kThreadCountRefused, code::kCalledDuringMake, code::kMakeRepeated,
     code::kBkPictureOutOfMemory, code::kAddVideoOutOfMemory, code::kOutputPathOutOfMemory,
     code::kMakeOutOfMemory,
     code::kBkPathNull, code::kBkNoExtension, code::kBkPathUnsafeForScript, code::kBkOpenInput,
@@ -130,6 +138,7 @@ constexpr ResultCode kAllResultCodes[] = {
     code::kLoopMasterScalerCreate, code::kLoopMasterFrameAlloc, code::kLoopMasterPictureAlloc,
     code::kLoopMasterScale, code::kLoopOtherScalerCreate, code::kLoopOtherFrameAlloc,
     code::kLoopOtherPictureAlloc, code::kLoopOtherScale, code::kLoopEncode, code::kLoopPacketAlloc, code::kLoopPictureFrameAlloc, code::kLoopOutputCopy,
+    code::kLoopCannotGoOn,
     code::kLoopWriteFrame,
 };
 

@@ -39,6 +39,8 @@ constexpr Message kMessages[] = {
     {0x0224B002, Subject::FromStep, "the library does not know this video number"},
     {0x0225B002, Subject::Output, "the display aspect must be 4:3 or 16:9"},
     {0x0226B002, Subject::FromStep, "the number of threads must be 0 to 64"},
+    {0x0227B002, Subject::FromStep, "the menu's settings cannot change while it is being made"},
+    {0x0228B002, Subject::Output, "this menu was made before; a new one needs a new handle"},
     {0x0440B001, Subject::Background, kNoMemory},
     {0x0441B001, Subject::FromStep, kNoMemory},
     {0x0442B001, Subject::Output, kNoMemory},
@@ -123,6 +125,7 @@ constexpr Message kMessages[] = {
     {0x03F7B001, Subject::Output, kNoMemory},
     {0x03F8B001, Subject::Output, kNoMemory},
     {0x03F9B001, Subject::Output, kNoMemory},
+    {0x03FAB001, Subject::Output, "a looped video cannot begin again: its file or the file its script reads is gone"},
     {0x0408B001, Subject::Output, "frames could not be written to the file; the disk may be full"},
 };
 

@@ -20,6 +20,12 @@ MediaInput::~MediaInput() {
     m_io.reset();
 }
 
+IoContextPtr MediaInput::CloseKeepingFile() {
+    m_decoders.clear();
+    m_format.reset();
+    return std::move(m_io);
+}
+
 AVMediaType MediaInput::StreamType(unsigned streamIndex) const {
     if (streamIndex >= m_format->nb_streams) return AVMEDIA_TYPE_UNKNOWN;
     return m_format->streams[streamIndex]->codecpar->codec_type;
@@ -81,6 +87,16 @@ bool MediaInput::TakeWaitingPicture(AVFrame* picture) {
     return false;
 }
 
+bool MediaInput::DrainDecoders() {
+    if (m_drained) return false;
+    m_drained = true;
+    for (size_t index = 0; index < m_decoders.size(); ++index) {
+        if (!m_decoders[index] || StreamType(static_cast<unsigned>(index)) != AVMEDIA_TYPE_VIDEO) continue;
+        if (avcodec_send_packet(m_decoders[index].get(), nullptr) >= 0) m_mayHoldPicture[index] = true;
+    }
+    return true;
+}
+
 MediaInput::Step MediaInput::NextVideoStep(AVFrame* picture) {
     if (m_start == 0 && !m_loop) return NextDecodedStep(picture);
     return NextPlaybackStep(picture);
@@ -88,7 +104,11 @@ MediaInput::Step MediaInput::NextVideoStep(AVFrame* picture) {
 
 MediaInput::Step MediaInput::NextDecodedStep(AVFrame* picture) {
     if (TakeWaitingPicture(picture)) return Step::Picture;
-    if (ReadPacket(m_packet.get()) < 0) return Step::EndOfInput;
+    if (ReadPacket(m_packet.get()) < 0) {
+        // Every picture of the input counts, the last ones held back too.
+        if (DrainDecoders() && TakeWaitingPicture(picture)) return Step::Picture;
+        return Step::EndOfInput;
+    }
     Step step = Step::NoPicture;
     if (IsDecodableVideo(m_packet.get())) {
         const int decoded = DecodePacket(m_packet.get(), picture);

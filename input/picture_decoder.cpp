@@ -51,7 +51,8 @@ int CPictureDecoder::ffmpeg_setinputpath(const char* path) {
     for (;;) {
         std::unique_ptr<MediaInput> input;
         if (OpenAttempt(path, input) == 0) return 0;
-        if (input->Format()->duration == kFailedScriptDuration) {
+        const std::optional<std::string> extension = ExtensionText(path);
+        if (input->Format()->duration == kFailedScriptDuration && extension && IsReadThroughScript(*extension)) {
             if (m_scriptRetried != 0) {
                 DebugTrace("SetInputPath......avs....fail....two");
                 m_lastError = code::kBkTenSecondSource;
@@ -82,9 +83,14 @@ int CPictureDecoder::OpenAttempt(const std::string& path, std::unique_ptr<MediaI
     DebugTrace(extension->c_str());
 
     std::string currentPath = path;
+    // A script is the picture's own from its writing until its input is
+    // closed, and no other handle's script is written or opened in between.
+    platform::File script;
+    std::unique_lock<std::mutex> scriptWriting;
+    if (IsReadThroughScript(*extension)) scriptWriting = LockScriptWriting();
     if (ExtensionHas(*extension, ".pmp") || ExtensionHas(*extension, ".rmvb") ||
         ExtensionHas(*extension, ".rm")) {
-        switch (GetScriptPath(path, currentPath)) {
+        switch (GetScriptPath(path, currentPath, &script)) {
         case ScriptWrite::Written: break;
         case ScriptWrite::UnsafePath: m_lastError = code::kBkPathUnsafeForScript; return 0;
         case ScriptWrite::NotWritten: m_lastError = code::kBkScriptNotWritten; return 0;
@@ -109,6 +115,7 @@ int CPictureDecoder::OpenAttempt(const std::string& path, std::unique_ptr<MediaI
         return 0;
     }
     input = std::make_unique<MediaInput>(std::move(format));
+    input->KeepScript(std::move(script));
     if (FindStreamInfoWithinLimit(input->Format()) < 0) {
         m_lastError = code::kBkStreamInfo;
         return 0;
@@ -174,6 +181,8 @@ int CPictureDecoder::DecodeFirstPicture(AVPacket* packet, AVFrame* picture) {
         DebugTrace("while.........test");
         av_frame_unref(picture);
         if (m_input->ReadPacket(packet) < 0) {
+            // A decoder may give its first picture only once told the input ended.
+            if (m_input->DrainDecoders() && m_input->TakeWaitingPicture(picture)) break;
             m_lastError = code::kBkNextRead;
             return 0;
         }

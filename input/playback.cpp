@@ -19,11 +19,14 @@ MediaInput::Step MediaInput::NextPlaybackStep(AVFrame* picture) {
     const Step step = NextDecodedStep(picture);
     if (step == Step::EndOfInput) return EndOfPass(picture);
     if (step != Step::Picture) return step;
+    GiveTimeIfMissing(*picture);
     if (m_checkLanding) {
         m_checkLanding = false;
         // Some demuxers (mp4 with B-frames, which indexes decoding times)
         // land on a key picture shown after the start: seek further back.
-        if (IsAfterStart(*picture) && SeekBackFurther()) {
+        // Others (transport streams with few key pictures) land after it
+        // even from their beginning: decode from the first picture then.
+        if (IsAfterStart(*picture) && (SeekBackFurther() || ReadFromFirstPicture())) {
             av_frame_unref(picture);
             return Step::NoPicture;
         }
@@ -46,24 +49,37 @@ MediaInput::Step MediaInput::NextPlaybackStep(AVFrame* picture) {
 MediaInput::Step MediaInput::EndOfPass(AVFrame* picture) {
     // A start at or past the end: the video's last picture stands for it.
     if (m_dropping) {
-        m_dropping = false;
         if (m_lastDropped && m_lastDropped->buf[0] != nullptr) {
+            m_dropping = false;
             if (m_loop && !m_passGavePicture) {
                 // Going round would find nothing after the start again.
                 m_stillPicture = std::move(m_lastDropped);
                 return av_frame_ref(picture, m_stillPicture.get()) < 0 ? Step::DecodeError : Step::Picture;
             }
             av_frame_move_ref(picture, m_lastDropped.get());
+            m_passGavePicture = true;
             return Step::Picture;
         }
     }
-    // A loop needs a picture in each pass, or it would go round for ever.
+    // A seek that found no picture before the end (raw streams, transport
+    // streams with few key pictures, a JPEG read in pieces): the start is
+    // looked for again from the first picture, and a start past the end
+    // gives the last one.
+    if (!m_passGavePicture && ReadFromFirstPicture()) return Step::NoPicture;
+    m_dropping = false;
+    // A loop needs a picture in each pass, or it would go round for ever;
+    // one that has gone round and finds none cannot go on.
+    if (m_loop && m_rewound && !m_passGavePicture) {
+        m_loop = false;
+        return Step::LoopBroken;
+    }
     if (!m_loop || !m_passGavePicture) return Step::EndOfInput;
     m_passGavePicture = false;
     if (!GoToStart(true)) {
         m_loop = false;
-        return Step::EndOfInput;
+        return Step::LoopBroken;
     }
+    m_rewound = true;
     return Step::NoPicture;
 }
 
@@ -71,10 +87,41 @@ bool MediaInput::GoToStart(bool rewinding) {
     m_atStart = true;
     m_dropping = m_start > 0;
     if (m_seekingAllowed && SeekToStart()) return true;
-    // The first time, reading is still at the first picture: the pictures
-    // before the start are decoded and dropped from there.
-    if (!rewinding) return true;
-    return ReopenAtFirstPicture();
+    // The first time, reading is still at the first picture, unless the
+    // failed seek read on: the pictures before the start are decoded and
+    // dropped from there.
+    if (!rewinding && m_readingFromFirstPicture) return true;
+    return ReopenAtFirstPicture() || !rewinding;
+}
+
+void MediaInput::GiveTimeIfMissing(AVFrame& picture) {
+    // Raw streams carry no times, and a program stream's last pictures may
+    // lack one: such a picture comes one picture's length after the one
+    // before it, the first of an input at the input's start.
+    int64_t time = picture.best_effort_timestamp != AV_NOPTS_VALUE ? picture.best_effort_timestamp : picture.pts;
+    if (m_pictureStream >= m_format->nb_streams) return;
+    AVStream* stream = m_format->streams[m_pictureStream];
+    if (time == AV_NOPTS_VALUE) {
+        const AVRational rate = av_guess_frame_rate(m_format.get(), stream, &picture);
+        if (m_lastPictureTime != AV_NOPTS_VALUE && m_lastPictureStream == m_pictureStream && rate.num > 0 &&
+            rate.den > 0) {
+            time = m_lastPictureTime + std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), stream->time_base));
+        } else if (m_readingFromFirstPicture && m_lastPictureTime == AV_NOPTS_VALUE) {
+            time = av_rescale_q(InputStartTime(), AV_TIME_BASE_Q, stream->time_base);
+        }
+        picture.best_effort_timestamp = time;
+    }
+    m_lastPictureTime = time;
+    m_lastPictureStream = m_pictureStream;
+}
+
+bool MediaInput::ReadFromFirstPicture() {
+    // Once per pass, and only where a seek put reading elsewhere.
+    if (m_readingFromFirstPicture) return false;
+    m_checkLanding = false;
+    if (!ReopenAtFirstPicture()) return false;
+    m_dropping = m_start > 0;
+    return true;
 }
 
 bool MediaInput::SeekToStart() {
@@ -88,6 +135,9 @@ bool MediaInput::SeekToStart() {
 bool MediaInput::SeekBefore(int64_t time) {
     // To the key picture at or before the time; the pictures from there to
     // the start are decoded and dropped.
+    // A seek that fails may still have read on (to the end, looking for the time).
+    m_readingFromFirstPicture = false;
+    m_lastPictureTime = AV_NOPTS_VALUE;
     if (av_seek_frame(m_format.get(), -1, time, AVSEEK_FLAG_BACKWARD) < 0) return false;
     FlushDecoders();
     m_seekTarget = time;
@@ -104,10 +154,30 @@ bool MediaInput::SeekBackFurther() {
     return SeekBefore(target);
 }
 
+IoContextPtr MediaInput::TakeOpenFile() {
+    if (m_io) return std::move(m_io);
+    AVFormatContext* format = m_format.get();
+    if (format->pb == nullptr || (format->flags & AVFMT_FLAG_CUSTOM_IO) != 0) return nullptr;
+    // The format context no longer closes the file it opened: it is handed on.
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return IoContextPtr(format->pb);
+}
+
 bool MediaInput::ReopenAtFirstPicture() {
     if (!m_reopen) return false;
-    std::unique_ptr<MediaInput> fresh = m_reopen();
-    if (!fresh || fresh->StreamCount() != StreamCount()) return false;
+    IoContextPtr file = TakeOpenFile();
+    std::unique_ptr<MediaInput> fresh;
+    if (!file || avio_seek(file.get(), 0, SEEK_SET) >= 0) fresh = m_reopen(file);
+    if (fresh && fresh->StreamCount() != StreamCount()) {
+        // The file goes back, out of the input that is not used.
+        file = fresh->CloseKeepingFile();
+        fresh.reset();
+    }
+    if (!fresh) {
+        // Kept until the format context that still refers to it is closed.
+        m_io = std::move(file);
+        return false;
+    }
     // Decoders go before the format context, and that before its I/O.
     m_decoders.clear();
     m_format.reset();
@@ -116,6 +186,9 @@ bool MediaInput::ReopenAtFirstPicture() {
     m_format = std::move(fresh->m_format);
     m_decoders = std::move(fresh->m_decoders);
     m_mayHoldPicture = std::move(fresh->m_mayHoldPicture);
+    m_drained = false;
+    m_readingFromFirstPicture = true;
+    m_lastPictureTime = AV_NOPTS_VALUE;
     if (m_packet) av_packet_unref(m_packet.get());
     return true;
 }
@@ -125,6 +198,7 @@ void MediaInput::FlushDecoders() {
         if (m_decoders[index]) avcodec_flush_buffers(m_decoders[index].get());
         m_mayHoldPicture[index] = false;
     }
+    m_drained = false;
 }
 
 int64_t MediaInput::InputStartTime() const {

@@ -17,11 +17,11 @@ std::string ScriptName(const std::string& folder, int attempt) {
     return folder + "tmp" + std::to_string(attempt) + ".avs";
 }
 
-// Removes the name's old file, then creates it anew; an invalid file when
-// the name cannot be created.
+// Removes the name's old file unless a live input holds it, then creates it
+// anew and holds it; an invalid file when the name cannot be created.
 platform::File CreateScriptName(const std::string& name) {
-    platform::RemoveFile(name.c_str());
-    return platform::CreateNewFile(name.c_str());
+    platform::RemoveUnheldFile(name.c_str());
+    return platform::CreateHeldFile(name.c_str());
 }
 
 }  // namespace
@@ -45,8 +45,13 @@ std::string ScriptFolder() {
 
 void SetScriptFolderForTesting(const std::string& folder) { g_scriptFolderForTesting = folder; }
 
+std::unique_lock<std::mutex> LockScriptWriting() {
+    static std::mutex writing;
+    return std::unique_lock<std::mutex>(writing);
+}
+
 ScriptWrite WriteScriptFile(const std::string& inputPath, const ScriptNameFailure& onNameFailure,
-                            std::string& scriptPath) {
+                            std::string& scriptPath, platform::File* held) {
     if (!IsPathSafeForScript(inputPath)) return ScriptWrite::UnsafePath;
     const std::string folder = ScriptFolder();
     // Without the host's folder a script would land wherever the process happens to be.
@@ -65,21 +70,23 @@ ScriptWrite WriteScriptFile(const std::string& inputPath, const ScriptNameFailur
     DebugTrace(text.c_str());
     // The text and its terminating zero byte.
     const bool written = file.WriteAll(text.c_str(), text.size() + 1);
-    if (!file.Close() || !written) {
+    if (!written || (held == nullptr && !file.Close())) {
+        file.Close();
         platform::RemoveFile(name.c_str());
         return ScriptWrite::NotWritten;
     }
+    if (held != nullptr) *held = platform::HoldForReading(std::move(file), name.c_str());
     scriptPath = name;
     return ScriptWrite::Written;
 }
 
-ScriptWrite GetScriptPath(const std::string& inputPath, std::string& scriptPath) {
+ScriptWrite GetScriptPath(const std::string& inputPath, std::string& scriptPath, platform::File* held) {
     return WriteScriptFile(
         inputPath,
         [](int systemError, const std::string& name) {
             DebugTraceFormat("GetScriptPath....err=%d strInputPathNew=%s", systemError, name.c_str());
         },
-        scriptPath);
+        scriptPath, held);
 }
 
 }  // namespace tamo

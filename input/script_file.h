@@ -4,7 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace tamo {
 
@@ -22,15 +25,22 @@ enum class ScriptWrite {
 using ScriptNameFailure = std::function<void(int systemError, const std::string& scriptPath)>;
 
 // Writes the script for inputPath under the first name that can be created
-// and gives that name in scriptPath. Each name's old file is removed first;
-// a name is only ever created as a new file, so a link in its place is never
-// followed.
+// and gives that name in scriptPath. Each name's old file is removed first,
+// unless a live input of this process or another holds it: then the name
+// cannot be created, and the next is tried. A name is only ever created as a
+// new file, so a link in its place is never followed. With held given, the
+// script stays open in it, and its name held, until held is closed: the
+// script's input keeps it for its life.
 ScriptWrite WriteScriptFile(const std::string& inputPath, const ScriptNameFailure& onNameFailure,
-                            std::string& scriptPath);
+                            std::string& scriptPath, platform::File* held = nullptr);
 
 // WriteScriptFile with the trace "GetScriptPath....err=%d strInputPathNew=%s"
 // for each name that could not be created.
-ScriptWrite GetScriptPath(const std::string& inputPath, std::string& scriptPath);
+ScriptWrite GetScriptPath(const std::string& inputPath, std::string& scriptPath, platform::File* held = nullptr);
+
+// Taken around writing a script and opening it, so that no other handle's
+// script comes between the two.
+std::unique_lock<std::mutex> LockScriptWriting();
 
 // The text that goes into the script for an input path (without the zero byte).
 std::string ScriptText(const std::string& inputPath);

@@ -28,28 +28,11 @@ struct ClipPlan {
     int64_t duration = AV_NOPTS_VALUE;  // microseconds
 };
 
-// The script's bytes, or nothing when it cannot be read. A longer file is cut
-// past the longest script, which is enough to see that it is not one.
-std::optional<std::string> ReadScript(const char* path) {
-    platform::File file = platform::OpenFileForReading(path);
-    if (!file.IsOpen()) return std::nullopt;
-    std::string bytes(kLongestScript + 1, '\0');
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        const int64_t count = file.Read(&bytes[filled], bytes.size() - filled);
-        if (count < 0) return std::nullopt;
-        if (count == 0) break;
-        filled += static_cast<size_t>(count);
-    }
-    bytes.resize(filled);
-    return bytes;
-}
-
 ClipPlan ErrorClip() { return {ErrorClipGraph(), kErrorClipDuration}; }
 
 // The graphs to try, best first: the source with its audio, the source alone,
 // and at last the clip of a script that cannot load its source.
-std::vector<ClipPlan> ClipPlans(const std::optional<std::string>& sourcePath) {
+std::vector<ClipPlan> ClipPlans(const std::optional<std::string>& sourcePath, ClipFallback fallback) {
     std::vector<ClipPlan> plans;
     const std::optional<SourceFacts> facts = sourcePath ? ProbeSource(*sourcePath) : std::nullopt;
     if (facts && facts->hasVideo) {
@@ -63,7 +46,7 @@ std::vector<ClipPlan> ClipPlans(const std::optional<std::string>& sourcePath) {
         clip.withAudio = false;
         plans.push_back({SourceClipGraph(clip), duration});
     }
-    plans.push_back(ErrorClip());
+    if (fallback == ClipFallback::FailedScriptClip) plans.push_back(ErrorClip());
     return plans;
 }
 
@@ -113,21 +96,44 @@ bool IsServedByScriptHost(const char* path) {
     return extension == ".avs" && av_find_input_format("avisynth") == nullptr;
 }
 
+// The script's bytes, or nothing when it cannot be read. A longer file is cut
+// past the longest script, which is enough to see that it is not one.
+std::optional<std::string> ReadScriptFile(const char* path) {
+    platform::File file = platform::OpenFileForReading(path);
+    if (!file.IsOpen()) return std::nullopt;
+    std::string bytes(kLongestScript + 1, '\0');
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const int64_t count = file.Read(&bytes[filled], bytes.size() - filled);
+        if (count < 0) return std::nullopt;
+        if (count == 0) break;
+        filled += static_cast<size_t>(count);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
 int OpenScriptClip(AVFormatContext* allocated, const char* scriptPath, AVDictionary** options,
                    InputFormatPtr& input) {
-    const std::optional<std::string> script = ReadScript(scriptPath);
+    const std::optional<std::string> script = ReadScriptFile(scriptPath);
     if (!script) {
         avformat_free_context(allocated);
         return AVERROR(ENOENT);
     }
+    return OpenScriptBytes(allocated, *script, options, input);
+}
+
+int OpenScriptBytes(AVFormatContext* allocated, const std::string& scriptBytes, AVDictionary** options,
+                    InputFormatPtr& input, ClipFallback fallback) {
     int result = AVERROR_UNKNOWN;
     // The caller's context serves the first open; FFmpeg frees it if that one fails.
     AVFormatContext* context = allocated;
-    for (const ClipPlan& plan : ClipPlans(ScriptSourcePath(*script))) {
+    for (const ClipPlan& plan : ClipPlans(ScriptSourcePath(scriptBytes), fallback)) {
         result = OpenClip(context, plan, options, input);
-        if (result >= 0) break;
+        if (result >= 0) return result;
         context = nullptr;
     }
+    if (context != nullptr) avformat_free_context(context);  // no plan to open at all
     return result;
 }
 

@@ -2,6 +2,9 @@
 // script delivers is served as an FFmpeg input of its own.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "base/av_ptr.h"
 
 namespace tamo {
@@ -20,5 +23,16 @@ bool IsServedByScriptHost(const char* path);
 // error, only when the script itself cannot be read or no clip can be made.
 int OpenScriptClip(AVFormatContext* allocated, const char* scriptPath, AVDictionary** options,
                    InputFormatPtr& input);
+
+// The bytes of a script file (cut after a length no script of this library
+// reaches), or nothing when it cannot be read.
+std::optional<std::string> ReadScriptFile(const char* scriptPath);
+
+// OpenScriptClip for a script's bytes read before. With SourceOnly, a
+// script whose source cannot be read fails rather than give the clip of a
+// failed script: an input opened again must be the one it was.
+enum class ClipFallback { FailedScriptClip, SourceOnly };
+int OpenScriptBytes(AVFormatContext* allocated, const std::string& scriptBytes, AVDictionary** options,
+                    InputFormatPtr& input, ClipFallback fallback = ClipFallback::FailedScriptClip);
 
 }  // namespace tamo

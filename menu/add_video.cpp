@@ -11,6 +11,7 @@
 #include "input/open_parameters.h"
 #include "input/picture_limit.h"
 #include "input/script_file.h"
+#include "input/script_host.h"
 #include "input/stream_decoder.h"
 #include "input/ten_second_rule.h"
 #include "menu/menu_maker.h"
@@ -38,13 +39,14 @@ ResultCode ScriptFailure(ScriptWrite result) {
 
 // The script for an .rm file; a name that cannot be created is traced with
 // the object's latest result code.
-ScriptWrite WriteRealMediaScript(const std::string& path, ResultCode lastError, std::string& scriptPath) {
+ScriptWrite WriteRealMediaScript(const std::string& path, ResultCode lastError, std::string& scriptPath,
+                                 platform::File& held) {
     return WriteScriptFile(
         path,
         [lastError](int /*systemError*/, const std::string& name) {
             DebugTraceFormat("err=%d strInputPathNew=%s", static_cast<int>(lastError), name.c_str());
         },
-        scriptPath);
+        scriptPath, &held);
 }
 
 bool HasVideoStream(const MediaInput& input) {
@@ -123,23 +125,68 @@ ResultCode OpenCurrentPath(const std::string& currentPath, bool isAmv, std::uniq
     return 0;
 }
 
+// What opening a video once more needs, kept from its first open: its path
+// and kind, its length, and the text of its script where the script host
+// played it (the script's file may be written over by then).
+struct ReopenPlan {
+    std::string path;
+    bool isAmv = false;
+    int64_t duration = AV_NOPTS_VALUE;
+    std::optional<std::string> scriptBytes;
+};
+
+// Opens the file of an input once more from the file it has open, or for a
+// script from its text, or else by its path.
+int OpenOnceMore(const ReopenPlan& plan, IoContextPtr& openFile, std::unique_ptr<MediaInput>& input) {
+    AVFormatContext* allocated = avformat_alloc_context();
+    if (allocated == nullptr) return AVERROR(ENOMEM);
+    Options options;
+    if (!SetOpenParameters(options, false)) {
+        avformat_free_context(allocated);
+        return AVERROR(ENOMEM);
+    }
+    InputFormatPtr format;
+    int result = 0;
+    if (plan.scriptBytes) {
+        result = OpenScriptBytes(allocated, *plan.scriptBytes, options.Get(), format, ClipFallback::SourceOnly);
+    } else {
+        // An open that fails leaves a file it was given open: it stays the caller's.
+        allocated->pb = openFile.get();
+        const AVInputFormat* forced = plan.isAmv ? av_find_input_format("avi") : nullptr;
+        result = OpenInputFile(allocated, plan.path.c_str(), forced, options.Get(), format);
+    }
+    if (result < 0) return result;
+    input = openFile ? std::make_unique<MediaInput>(std::move(format), std::move(openFile))
+                     : std::make_unique<MediaInput>(std::move(format));
+    return 0;
+}
+
 // Opens an input that was opened before once more, with its decoders, as a
 // loop does where the input cannot seek back. Quiet: no trace, no code.
-std::unique_ptr<MediaInput> ReopenVideo(const std::string& path, bool isAmv) {
+std::unique_ptr<MediaInput> ReopenVideo(const ReopenPlan& plan, IoContextPtr& openFile) {
     std::unique_ptr<MediaInput> input;
-    if (OpenCurrentPath(path, isAmv, input, PathTrace::Off) != 0) return nullptr;
+    if (OpenOnceMore(plan, openFile, input) != 0) return nullptr;
     AVFormatContext* format = input->Format();
+    if (plan.isAmv) format->duration = plan.duration;
     GiveStreamsTheInputDuration(format);
-    if (avformat_find_stream_info(format, nullptr) < 0) return nullptr;
-    if (isAmv) ApplyAmvDuration(format, path.c_str());
-    if (OpenVideoDecoders(*input) != 0) return nullptr;
-    return input;
+    bool ready = avformat_find_stream_info(format, nullptr) >= 0;
+    if (ready && plan.isAmv) {
+        // The header's length, read when the file was added.
+        format->duration = plan.duration;
+        if (format->pb != nullptr) format->pb->eof_reached = 0;
+    }
+    ready = ready && OpenVideoDecoders(*input) == 0;
+    if (ready) return input;
+    openFile = input->CloseKeepingFile();  // the caller's again
+    return nullptr;
 }
 
 // Opens the current path by its extension, gathers the stream information
 // and opens the decoders. An .rm file is only probed for a video stream and
-// then handed over to its script: currentPath becomes the script's path.
-AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std::unique_ptr<MediaInput>& input) {
+// then handed over to its script: currentPath becomes the script's path. A
+// script written here stays held in script.
+AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std::unique_ptr<MediaInput>& input,
+                            platform::File& script) {
     const std::optional<std::string> extension = ExtensionText(currentPath);
     if (!extension) return Failure(code::kVideoNoExtension);
     DebugTrace(extension->c_str());
@@ -147,7 +194,7 @@ AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std:
 
     if (ExtensionHas(*extension, ".pmp")) {
         std::string scriptPath;
-        const ScriptWrite written = GetScriptPath(currentPath, scriptPath);
+        const ScriptWrite written = GetScriptPath(currentPath, scriptPath, &script);
         if (written != ScriptWrite::Written) return Failure(ScriptFailure(written));
         currentPath = scriptPath;
     }
@@ -165,7 +212,7 @@ AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std:
 
     if (ExtensionHas(*extension, ".rm")) {
         std::string scriptPath;
-        const ScriptWrite written = WriteRealMediaScript(currentPath, lastError, scriptPath);
+        const ScriptWrite written = WriteRealMediaScript(currentPath, lastError, scriptPath, script);
         if (written != ScriptWrite::Written) return Failure(ScriptFailure(written));
         if (!HasVideoStream(*input)) return Failure(code::kVideoRealMediaNoVideo);
         input.reset();
@@ -177,8 +224,17 @@ AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std:
     if (const ResultCode failure = OpenVideoDecoders(*input); failure != 0) return Failure(failure);
     // An AMV file's index is not to be trusted: its start is reached by decoding.
     if (isAmv) input->DecodeWithoutSeeking();
-    input->SetReopener([path = currentPath, isAmv] { return ReopenVideo(path, isAmv); });
+    ReopenPlan plan{currentPath, isAmv, format->duration, std::nullopt};
+    if (IsServedByScriptHost(currentPath.c_str())) plan.scriptBytes = ReadScriptFile(currentPath.c_str());
+    input->SetReopener([plan = std::move(plan)](IoContextPtr& openFile) { return ReopenVideo(plan, openFile); });
     return {AttemptEnd::Opened};
+}
+
+// Whether the path being opened is a script, written for a .pmp or .rm file
+// or given by the host.
+bool ReadsThroughScript(const std::string& currentPath) {
+    const std::optional<std::string> extension = ExtensionText(currentPath);
+    return extension && IsReadThroughScript(*extension);
 }
 
 void TraceLength(int64_t duration) {
@@ -207,9 +263,14 @@ int CMakeMenu::AddVideo(const char* path, int32_t* videoNumber) {
 
     std::string currentPath = path;
     std::unique_ptr<MediaInput> input;
+    // A script is the input's own from its writing until the input is closed,
+    // and no other handle's script is written or opened in between.
+    platform::File script;
+    std::unique_lock<std::mutex> scriptWriting;
+    if (ReadsThroughScript(currentPath)) scriptWriting = LockScriptWriting();
     for (;;) {
         input.reset();
-        const AttemptEnd end = OpenVideoAttempt(currentPath, LastError(), input);
+        const AttemptEnd end = OpenVideoAttempt(currentPath, LastError(), input, script);
         if (end.kind == AttemptEnd::Failed) {
             if (end.failure != kKeepLastError) Fail(end.failure);
             return 0;
@@ -219,7 +280,7 @@ int CMakeMenu::AddVideo(const char* path, int32_t* videoNumber) {
         const int64_t duration = input->Format()->duration;
         if (duration == AV_NOPTS_VALUE) break;
         TraceLength(duration);
-        if (duration != kFailedScriptDuration) break;
+        if (duration != kFailedScriptDuration || !ReadsThroughScript(currentPath)) break;
         if (m_scriptRetried != 0) {
             Fail(code::kVideoTenSecondSource);
             DebugTrace("SetInputPath......avs....fail....two");
@@ -229,8 +290,11 @@ int CMakeMenu::AddVideo(const char* path, int32_t* videoNumber) {
         DebugTrace("SetInputPath......avs....fail....one");
         m_scriptRetried = 1;
         input.reset();
+        if (scriptWriting.owns_lock()) scriptWriting.unlock();  // others need not wait out the pause
         platform::SleepMilliseconds(kScriptRetryPauseMilliseconds);
+        if (scriptWriting.mutex() != nullptr) scriptWriting.lock();
     }
+    input->KeepScript(std::move(script));
 
     m_videos[m_videoCount] = std::move(input);
     ++m_videoCount;

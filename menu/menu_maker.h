@@ -4,7 +4,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +60,29 @@ public:
     int32_t Progress() const { return m_progress.load(std::memory_order_relaxed); }
     uint32_t LastError() const { return m_lastError.load(std::memory_order_relaxed); }
     void RequestStop() { m_stop.store(1, std::memory_order_relaxed); }
+
+    // Host calls against a running Make (menu/make_exclusion.cpp). A host
+    // may call anything from any thread; while TamoMakeMenu_Make runs, the
+    // calls that would change the menu change nothing.
+    //
+    // Runs one call that changes the menu unless a Make runs; then it gives
+    // busyResult, after storing kCalledDuringMake when busyResult is 0.
+    template <typename Operation>
+    int32_t UnlessMaking(int32_t busyResult, Operation operation) {
+        std::lock_guard<std::mutex> lock(m_makeState);
+        if (m_making) {
+            if (busyResult == 0) Fail(code::kCalledDuringMake);
+            return busyResult;
+        }
+        return operation();
+    }
+    // Before TamoMakeMenu_Make: false, with kMakeRepeated, when a Make runs
+    // or an earlier one opened its output. Each true is followed by EndMake.
+    bool BeginMake();
+    void EndMake();
+    // Before the object goes: asks a running Make to stop and waits until
+    // it has returned.
+    void StopAndWaitForMake();
 
     // Stores the code of a failure found outside the object's own steps: the
     // exports' out-of-memory codes.
@@ -114,6 +139,7 @@ private:
     // Whether threads code the menu in stretches of GOPs, each on an
     // encoder of its own (menu/render_loop.cpp).
     bool EncodesInStretches() const;
+    int FailWith(const MenuVideo& video);                   // menu/render_loop.cpp
     int EncodeFrame(int64_t frameNumber);                   // menu/encode_frame.cpp
     int CopyForEncoder(int64_t frameNumber);                // menu/encode_frame.cpp
     int SendToEncoder(const AVFrame* frame);                // menu/encode_frame.cpp
@@ -141,6 +167,13 @@ private:
     int32_t m_encoderThreadLimit = 0;
     int32_t m_aspectNum = 0;  // 0:0, no aspect of the menu's own
     int32_t m_aspectDen = 0;
+
+    std::mutex m_makeState;  // guards m_making, and every call that changes the menu
+    std::condition_variable m_makeEnded;
+    bool m_making = false;
+    // Set once a Make has opened its output: from then on the file is that
+    // Make's, and the handle makes no other menu.
+    std::atomic<bool> m_outputOpened{false};
 };
 
 }  // namespace tamo

@@ -37,6 +37,10 @@ MenuVideo::Next MenuVideo::DecodeNext(const std::atomic<int32_t>& stop) {
     while (stop.load(std::memory_order_relaxed) == 0) {
         const MediaInput::Step step = m_input->NextVideoStep(m_decoded.get());
         if (step == MediaInput::Step::EndOfInput) return Next::Ended;
+        if (step == MediaInput::Step::LoopBroken) {
+            Fail(code::kLoopCannotGoOn);
+            return Next::Failed;
+        }
         if (step == MediaInput::Step::Picture) return Next::Picture;
     }
     return Next::Stopped;

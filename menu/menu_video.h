@@ -34,11 +34,12 @@ public:
     // Whether the picture record for decoding could be allocated.
     bool Ready() const { return m_decoded != nullptr; }
 
-    enum class Next { Picture, Ended, Stopped };
+    enum class Next { Picture, Ended, Stopped, Failed };
 
     // Reads and decodes until the video's next complete picture, which it
     // keeps; stop is checked before every step. Packets of other streams and
-    // pictures that fail to decode are skipped.
+    // pictures that fail to decode are skipped. Failed, with Error() set,
+    // when a looped video cannot begin again.
     Next DecodeNext(const std::atomic<int32_t>& stop);
 
     // Scales the decoded picture and paints it into the background: straight

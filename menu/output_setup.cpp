@@ -155,14 +155,19 @@ int CMakeMenu::OpenEncoder() {
         return 0;
     }
     AVStream* stream = m_outContext->stream;
-    // With worker threads the encoder codes slices of a picture at once,
-    // unless stretches of the menu get encoders of their own; alone, it stays
-    // on the calling thread.
-    if (m_threadCount > 1 && !EncodesInStretches() && (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS) != 0) {
-        const int limit = m_encoderThreadLimit > 0 ? m_encoderThreadLimit : m_threadCount;
-        encoder->thread_count = std::min(m_threadCount, limit);
-        encoder->thread_type = FF_THREAD_SLICE;
-    }
+    // Every encoder is told its thread count, so that one thread is one:
+    // left alone, some (x264) take one of their own per core and give other
+    // bytes on every run. With worker threads an encoder that codes slices of
+    // a picture at once, or runs threads of its own, gets the menu's count,
+    // unless stretches of the menu get encoders of their own, each on one
+    // thread; one that could only code whole pictures on threads (frame
+    // threads) stays on one, as it always has.
+    const int limit = m_encoderThreadLimit > 0 ? m_encoderThreadLimit : m_threadCount;
+    const bool slices = (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS) != 0;
+    const bool threadsOfItsOwn = (codec->capabilities & AV_CODEC_CAP_OTHER_THREADS) != 0;
+    encoder->thread_count =
+        (slices || threadsOfItsOwn) && !EncodesInStretches() ? std::min(m_threadCount, limit) : 1;
+    if (encoder->thread_count > 1 && slices) encoder->thread_type = FF_THREAD_SLICE;
     if (avcodec_open2(encoder, codec, nullptr) < 0 ||
         avcodec_parameters_from_context(stream->codecpar, encoder) < 0 || !CopyCodedSideData(*encoder, *stream)) {
         Fail(code::kOutEncoderOpen);
@@ -177,7 +182,10 @@ int CMakeMenu::OpenEncoder() {
 
 int CMakeMenu::OpenOutputFile() {
     AVFormatContext* context = m_outContext->format;
-    if (context->oformat->flags & AVFMT_NOFILE) return 1;
+    if (context->oformat->flags & AVFMT_NOFILE) {
+        m_outputOpened.store(true, std::memory_order_relaxed);
+        return 1;
+    }
     // The name is always a file's: the prefix keeps a name with a colon from
     // being read as a protocol, the white list refuses every other one.
     Options options;
@@ -186,6 +194,7 @@ int CMakeMenu::OpenOutputFile() {
         Fail(code::kOutFileOpen);
         return 0;
     }
+    m_outputOpened.store(true, std::memory_order_relaxed);
     return 1;
 }
 

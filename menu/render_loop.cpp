@@ -72,9 +72,15 @@ int CMakeMenu::RenderFramesInOrder(MenuVideos& videos) {
         // Only a completed picture of video 1 makes a frame; a video that
         // has ended keeps its last picture in its rectangle, and a stop
         // request leaves the rest of this frame's videos as they are.
-        if (videos[0]->DecodeNext(m_stop) != MenuVideo::Next::Picture) break;
+        const MenuVideo::Next first = videos[0]->DecodeNext(m_stop);
+        if (first == MenuVideo::Next::Failed) return FailWith(*videos[0]);
+        if (first != MenuVideo::Next::Picture) break;
         for (const std::unique_ptr<MenuVideo>& video : videos) {
-            if (video != videos[0] && video->DecodeNext(m_stop) != MenuVideo::Next::Picture) continue;
+            if (video != videos[0]) {
+                const MenuVideo::Next next = video->DecodeNext(m_stop);
+                if (next == MenuVideo::Next::Failed) return FailWith(*video);
+                if (next != MenuVideo::Next::Picture) continue;
+            }
             const int painted = video->PaintDecoded(background);
             video->ReleaseDecoded();
             if (painted == 0) {
@@ -115,6 +121,11 @@ int CMakeMenu::RenderFramesThreaded(MenuVideos& videos) {
         return 0;
     }
     return WriteTrailer();
+}
+
+int CMakeMenu::FailWith(const MenuVideo& video) {
+    Fail(video.Error());
+    return 0;
 }
 
 void CMakeMenu::ReportProgress(int64_t framesWritten, double menuLength) {

@@ -316,11 +316,18 @@ void RenderPipeline::Compose(std::unique_lock<std::mutex>& lock) {
     const size_t slot = static_cast<size_t>(frameNumber % static_cast<int64_t>(m_lanes[0].slots.size()));
     lock.unlock();
     // The pictures of this frame are this thread's until it hands them back.
-    bool ends = m_stop.load(std::memory_order_relaxed) != 0 || m_lanes[0].slots[slot].next != MenuVideo::Next::Picture;
-    ResultCode failure = 0;
+    // A video that cannot go on fails the menu, video 1's first.
+    const Prepared& first = m_lanes[0].slots[slot];
+    const bool stopped = m_stop.load(std::memory_order_relaxed) != 0;
+    ResultCode failure = !stopped && first.next == MenuVideo::Next::Failed ? first.error : 0;
+    bool ends = stopped || first.next != MenuVideo::Next::Picture;
     FramePtr frame;
     for (size_t index = 0; !ends && index < m_lanes.size(); ++index) {
         const Prepared& picture = m_lanes[index].slots[slot];
+        if (picture.next == MenuVideo::Next::Failed) {
+            failure = picture.error;
+            break;
+        }
         if (picture.next != MenuVideo::Next::Picture) continue;
         if (!picture.scaled) {
             failure = picture.error;
@@ -434,7 +441,9 @@ void RenderPipeline::Prepare(std::unique_lock<std::mutex>& lock, size_t index) {
         // After the end of video 1, or a picture that failed, nothing more
         // is needed of this video.
         const bool picture1Ended = index == 0 && picture.next != MenuVideo::Next::Picture;
-        if (picture1Ended || (picture.next == MenuVideo::Next::Picture && !picture.scaled)) lane.done = true;
+        const bool failed = picture.next == MenuVideo::Next::Failed ||
+                            (picture.next == MenuVideo::Next::Picture && !picture.scaled);
+        if (picture1Ended || failed) lane.done = true;
         lane.busy = false;
         if (!CanPrepare(lane) || FinishedOrFailed()) return;
         lane.busy = true;

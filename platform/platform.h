@@ -52,6 +52,8 @@ public:
     // Closes the file; false when the system reports a failure on closing.
     bool Close();
 
+    friend File CreateHeldFile(const char* path);
+
 #if defined(_WIN32)
     explicit File(void* handle) : m_handle(handle) {}
 private:
@@ -70,6 +72,18 @@ bool RemoveFile(const char* path);
 // writers. Fails when any entry of that name exists, so a link left in its
 // place is never followed.
 File CreateNewFile(const char* path);
+
+// A file that a live owner holds against removal by others, in this process
+// or another: CreateHeldFile creates it as CreateNewFile does and holds it
+// while the File stays open (on Windows, the open handle shares no deletion;
+// elsewhere, a lock on it). RemoveUnheldFile removes a file that nobody
+// holds, and leaves a held one, or one just being created, in place; true
+// when no file of that name is left.
+File CreateHeldFile(const char* path);
+bool RemoveUnheldFile(const char* path);
+// Once a held file is written: the File that holds it from then on, open for
+// reading only, so that readers that share no writing may open it too.
+File HoldForReading(File written, const char* path);
 
 // Opens an existing file for reading, sharing reading with others.
 File OpenFileForReading(const char* path);

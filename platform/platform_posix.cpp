@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -157,6 +158,38 @@ bool RemoveFile(const char* path) { return unlink(path) == 0; }
 
 File CreateNewFile(const char* path) {
     return File(open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+}
+
+File CreateHeldFile(const char* path) {
+    File file = CreateNewFile(path);
+    if (!file.IsOpen()) return file;
+    // A remover may hold the lock for a moment to look at the new file; it
+    // leaves an empty one alone. A file system without locks leaves the file
+    // unheld.
+    while (flock(file.m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    return file;
+}
+
+bool RemoveUnheldFile(const char* path) {
+    const int descriptor = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return errno == ENOENT || unlink(path) == 0;  // a link, or unreadable: removed as it is
+    File file(descriptor);
+    struct stat opened {};
+    struct stat named {};
+    // Held by a live owner, or created a moment ago and not yet held.
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0 || fstat(descriptor, &opened) != 0 || opened.st_size == 0) {
+        return false;
+    }
+    // Still the file that was found and locked: another one may have taken its name since.
+    if (lstat(path, &named) != 0) return errno == ENOENT;
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return false;
+    return unlink(path) == 0;
+}
+
+File HoldForReading(File written, const char* /*path*/) {
+    // The lock goes with the descriptor, which readers do not mind.
+    return written;
 }
 
 File OpenFileForReading(const char* path) {

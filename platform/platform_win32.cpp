@@ -116,6 +116,27 @@ File CreateNewFile(const char* path) {
     return File(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
+File CreateHeldFile(const char* path) {
+    // The open handle shares reading and writing but not deletion: nobody
+    // removes the file while it is open.
+    return CreateNewFile(path);
+}
+
+bool RemoveUnheldFile(const char* path) {
+    return DeleteFileA(path) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+File HoldForReading(File written, const char* path) {
+    // A reader that shares reading only cannot open a file while a handle
+    // may write it: the hold goes to a handle that only reads, still
+    // sharing no deletion, before the writing one is closed.
+    HANDLE reading = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (reading == INVALID_HANDLE_VALUE) return written;
+    written.Close();
+    return File(reading);
+}
+
 File OpenFileForReading(const char* path) {
     HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -1,13 +1,12 @@
 // A video's start and loop, seen in the menu decoded back. The fixtures show
-// their own picture number N: the left half of each picture is grey level
-// 16 + 13 x (N mod 16), the right half 16 + 13 x (N / 16).
-#include <cmath>
+// their own picture number (counter_pictures.h).
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "counter_pictures.h"
 #include "input/input_fixtures.h"
 #include "menu/menu_maker.h"
 #include "menu_fixture.h"
@@ -21,12 +20,6 @@ using tamo::test::DecodedVideo;
 using tamo::test::DecodeVideoFile;
 using tamo::test::Ffmpeg;
 using tamo::test::Pixels;
-
-// The counter source: pictures of the given size, rate and length.
-std::string Counter(const std::string& size, int rate, double seconds) {
-    return "-f lavfi -i \"nullsrc=s=" + size + ":r=" + std::to_string(rate) + ":d=" + std::to_string(seconds) +
-           ",format=yuv420p,geq=lum='if(lt(X,W/2),16+13*mod(N,16),16+13*floor(N/16))':cb=128:cr=128\"";
-}
 
 // Encodings of the counter, each read another way by the library.
 struct Kind {
@@ -61,7 +54,7 @@ protected:
 
     std::string MakeCounter(const Kind& kind, double seconds) {
         const std::string path = m_dir.File(std::to_string(++m_made) + kind.file);
-        EXPECT_TRUE(Ffmpeg(Counter(kind.size, kind.rate, seconds) + kind.encoding + " " + path)) << kind.name;
+        EXPECT_TRUE(Ffmpeg(tamo::test::CounterSource(kind.size, kind.rate, seconds) + kind.encoding + " " + path)) << kind.name;
         return path;
     }
     int Add(const std::string& path) {
@@ -82,10 +75,7 @@ protected:
 
 // The picture number that video n's rectangle shows in a frame.
 int CounterIn(const DecodedFrame& frame, int videoNumber) {
-    const int left = kLefts[(videoNumber - 1) % 2];
-    const double low = frame.Mean(0, left + 8, kTop + 12, 16, 24);
-    const double high = frame.Mean(0, left + kWidth / 2 + 8, kTop + 12, 16, 24);
-    return static_cast<int>(std::lround((high - 16) / 13)) * 16 + static_cast<int>(std::lround((low - 16) / 13));
+    return tamo::test::CounterAt(frame, kLefts[(videoNumber - 1) % 2], kTop, kWidth, kHeight);
 }
 
 TEST_F(Playback, AStartShowsThePictureOfThatTimeFirst) {

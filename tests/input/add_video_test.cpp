@@ -148,13 +148,14 @@ TEST_F(AddVideo, TwentyFirstVideoIsRefusedWithNothingChanged) {
     EXPECT_EQ(m_menu.Rect(20).left, 8);
 }
 
-// A source of exactly ten seconds is what a failing script delivers: the
-// object's first one is opened again after a pause, then refused; every
-// later one is refused at once.
-TEST_F(AddVideo, TenSecondSourcesAreRetriedOnceInTheObjectsLife) {
-    const std::string tenSeconds = Make("ten.avi", "-f lavfi -i color=s=32x24:r=1:d=10 -c:v mpeg4");
+// A source read through a script that lasts exactly ten seconds is what a
+// failing script delivers: the object's first one is opened again after a
+// pause, then refused; every later one is refused at once.
+TEST_F(AddVideo, TenSecondScriptSourcesAreRetriedOnceInTheObjectsLife) {
+    const std::string broken = m_dir.File("broken.avs");
+    tamo::test::WriteFileBytes(broken, "not a script this library writes");
     auto start = std::chrono::steady_clock::now();
-    std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(tenSeconds.c_str(), nullptr), 0); });
+    std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(broken.c_str(), nullptr), 0); });
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
     EXPECT_EQ(m_menu.LastError(), code::kVideoTenSecondSource);
     EXPECT_EQ(m_menu.Progress(), 100);
@@ -162,23 +163,42 @@ TEST_F(AddVideo, TenSecondSourcesAreRetriedOnceInTheObjectsLife) {
     EXPECT_EQ(m_menu.VideoCount(), 0u);
     const size_t one = trace.find("SetInputPath......avs....fail....one");
     ASSERT_NE(one, std::string::npos) << trace;
-    EXPECT_NE(trace.find("ic->nb_streams = 1", one), std::string::npos) << "opened a second time\n" << trace;
+    EXPECT_NE(trace.find("ic->nb_streams = ", one), std::string::npos) << "opened a second time\n" << trace;
     EXPECT_NE(trace.find("SetInputPath......avs....fail....two", one), std::string::npos) << trace;
     EXPECT_NE(trace.find("during --10000000 ---    00:00:10.0"), std::string::npos) << trace;
 
-    // An AMV file whose header states ten seconds, added to the same object.
-    const std::string amv = m_dir.File("ten.amv");
-    ASSERT_TRUE(tamo::test::MakeAmv(amv, 1));
-    tamo::test::PatchAmvLength(amv, 10, 0, 0, 0);
     start = std::chrono::steady_clock::now();
-    trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(amv.c_str(), nullptr), 0); });
+    trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(broken.c_str(), nullptr), 0); });
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << "no second pause";
     EXPECT_EQ(m_menu.LastError(), code::kVideoTenSecondSource);
     EXPECT_EQ(trace.find("SetInputPath......avs....fail....one"), std::string::npos) << trace;
 
-    const std::string longer = Make("longer.avi", "-f lavfi -i color=s=32x24:r=25:d=10.04 -c:v mpeg4");
-    trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(longer.c_str(), nullptr), 1); });
-    EXPECT_NE(trace.find("during --10040000 ---    00:00:10.0"), std::string::npos) << trace;
+    // A file read directly may last ten seconds, also after the retry was used.
+    const std::string tenSeconds = Make("ten.avi", "-f lavfi -i color=s=32x24:r=1:d=10 -c:v mpeg4");
+    EXPECT_EQ(m_menu.AddVideo(tenSeconds.c_str(), nullptr), 1) << std::hex << m_menu.LastError();
+}
+
+// Ten-second clips are common: a file read directly is taken at once,
+// whatever its length, and an AMV file whose header says ten seconds too.
+TEST_F(AddVideo, TenSecondFilesReadDirectlyAreTakenAtOnce) {
+    const char* const kinds[][2] = {{"ten.mp4", "-c:v libx264"}, {"ten.mkv", "-c:v libx264"},
+                                    {"ten.webm", "-c:v libvpx"}, {"ten.avi", "-c:v mpeg4"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind[0]);
+        const std::string clip = Make(kind[0], std::string("-f lavfi -i color=s=32x24:r=25:d=10 ") + kind[1]);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string trace =
+            tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(clip.c_str(), nullptr), 1) << std::hex << m_menu.LastError(); });
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << "no pause";
+        EXPECT_NE(trace.find("during --10000000 ---    00:00:10.0"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("SetInputPath......avs....fail"), std::string::npos) << trace;
+    }
+    const std::string amv = m_dir.File("ten.amv");
+    ASSERT_TRUE(tamo::test::MakeAmv(amv, 1));
+    tamo::test::PatchAmvLength(amv, 10, 0, 0, 0);
+    EXPECT_EQ(m_menu.AddVideo(amv.c_str(), nullptr), 1) << std::hex << m_menu.LastError();
+    EXPECT_FALSE(m_menu.ScriptRetried());
+    EXPECT_EQ(m_menu.VideoCount(), 5u);
 }
 
 // A file name without "." in a folder whose name has one: the folder's "."

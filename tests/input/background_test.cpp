@@ -212,12 +212,14 @@ TEST_F(Background, TraceFollowsTheSteps) {
         "ffmpeg_decode......out"}));
 }
 
-// A source of exactly ten seconds is what a failing script delivers: it is
-// opened a second time after a pause and then refused.
-TEST_F(Background, TenSecondSourceIsRetriedOnceThenRefused) {
-    const std::string tenSeconds = Make("ten.avi", "-f lavfi -i color=s=32x24:r=1:d=10 -c:v mpeg4");
+// A source read through a script that lasts exactly ten seconds is what a
+// failing script delivers: it is opened a second time after a pause and then
+// refused.
+TEST_F(Background, TenSecondScriptSourceIsRetriedOnceThenRefused) {
+    const std::string broken = m_dir.File("broken.avs");
+    tamo::test::WriteFileBytes(broken, "not a script this library writes");
     const auto start = std::chrono::steady_clock::now();
-    const std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.SetBkPicture(tenSeconds.c_str()), 0); });
+    const std::string trace = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.SetBkPicture(broken.c_str()), 0); });
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
     EXPECT_EQ(m_menu.LastError(), code::kBkTenSecondSource);
     const size_t one = trace.find("SetInputPath......avs....fail....one");
@@ -227,6 +229,22 @@ TEST_F(Background, TenSecondSourceIsRetriedOnceThenRefused) {
 
     const std::string longer = Make("longer.avi", "-f lavfi -i color=s=32x24:r=25:d=10.04 -c:v mpeg4");
     EXPECT_EQ(m_menu.SetBkPicture(longer.c_str()), 1);
+}
+
+// A ten-second file read directly gives its first picture at once.
+TEST_F(Background, TenSecondFilesReadDirectlyAreTakenAtOnce) {
+    const char* const kinds[][2] = {{"ten.mp4", "-c:v libx264"}, {"ten.mkv", "-c:v libx264"},
+                                    {"ten.webm", "-c:v libvpx"}, {"ten.avi", "-c:v mpeg4"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind[0]);
+        const std::string clip = Make(kind[0], std::string("-f lavfi -i color=c=red:s=32x24:r=25:d=10 ") + kind[1]);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(m_menu.SetBkPicture(clip.c_str()), 1) << std::hex << m_menu.LastError();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << "no pause";
+        const Yuv red = MiddlePixel(m_menu.BkPicture());
+        EXPECT_NEAR(red.y, 81, 4);
+        EXPECT_NEAR(red.v, 240, 6);
+    }
 }
 
 TEST_F(Background, PathUnsafeForAScriptIsRefusedBeforeAnyScript) {
