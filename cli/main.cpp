@@ -153,15 +153,24 @@ MenuPlan PlanFor(const Options& options, const Placement& placement) {
     return plan;
 }
 
+// Whether every file the run replaces may be written; false after saying
+// which may not.
+bool WritableNames(const std::vector<WrittenName>& written, Reporter& reporter) {
+    const std::string readOnly = ReadOnlyName(written);
+    if (readOnly.empty()) return true;
+    reporter.Text() << "tamomakemenu: " << readOnly << std::endl;
+    return false;
+}
+
 // The first frame only, rendered to a temporary menu beside the picture and
 // saved as a picture; the output name is not touched.
 int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
     const std::string extension = options.dvd             ? ".dvd"
                                   : options.output.empty() ? ".mpg"
                                                            : std::filesystem::path(options.output).extension().string();
-    StagedFile picture(options.preview, FollowLinks(options.preview) + ".partial.png");
+    StagedFile picture(options.preview, TemporaryBeside(options.preview, ".partial.png"));
     const std::string videoSuffix = ".partial-video" + extension;
-    TemporaryFile video(picture.Direct() ? SystemTemporaryName(videoSuffix) : picture.Target() + videoSuffix);
+    TemporaryFile video(picture.Direct() ? SystemTemporaryName(videoSuffix) : TemporaryBeside(picture.Target(), videoSuffix));
     const std::string hint = "choose another name for --preview";
     std::vector<WrittenName> written = {{"the preview", options.preview, hint}};
     if (!picture.Direct()) {
@@ -170,6 +179,7 @@ int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
     }
     const std::string refused = RefusalToWrite(written, Inputs(options));
     if (!refused.empty()) return reporter.Usage(refused);
+    if (!WritableNames(written, reporter)) return kExitFailure;
     picture.Claim();
     video.Claim();
 
@@ -236,8 +246,10 @@ int Render(const Options& options, Reporter& reporter) {
     Delivery delivery(options);
     std::optional<ButtonFiles> buttons;
     if (!options.buttons.empty()) buttons.emplace(options);
-    const std::string refused = RefusalToWrite(WrittenNames(delivery, buttons), Inputs(options));
+    const std::vector<WrittenName> written = WrittenNames(delivery, buttons);
+    const std::string refused = RefusalToWrite(written, Inputs(options));
     if (!refused.empty()) return reporter.Usage(refused);
+    if (!WritableNames(written, reporter)) return kExitFailure;
     delivery.Claim();
     if (!SoundSourceUsable(options, reporter)) return kExitFailure;
 
@@ -258,8 +270,10 @@ int Run(const std::vector<std::string>& arguments) {
     const CommandLine commandLine = ParseCommandLine(arguments);
     Reporter reporter(JsonRequested(arguments));
     switch (commandLine.command) {
-        case Command::Help: PrintHelp(std::cout); return kExitSuccess;
-        case Command::Version: PrintVersion(std::cout); return kExitSuccess;
+        // Standard output holds the text; a program reading the JSON lines
+        // still gets its last one.
+        case Command::Help: PrintHelp(std::cout); return reporter.Finish(kExitSuccess, "");
+        case Command::Version: PrintVersion(std::cout); return reporter.Finish(kExitSuccess, "");
         case Command::UsageError: return reporter.Finish(reporter.Usage(commandLine.error), commandLine.options.output);
         case Command::Demo:
         case Command::Render: break;
@@ -289,6 +303,11 @@ int main(int argc, char** argv) {
 #ifdef SIGPIPE
     // A standard error whose reader has gone is a failed write, not the end.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    // A file past the size limit (ulimit -f) is a failed write, as a full
+    // disk is: the old file stays and the temporaries go.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));

@@ -61,6 +61,11 @@ void SetFps(Parser& parser, const std::string& value) {
 
 void SetLength(Parser& parser, const std::string& value) {
     const auto seconds = ParseCount(value);
+    // Whole seconds, only too many: say so, not that they are no seconds.
+    if (!seconds && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
+        return parser.Fail("--length is at most " + std::to_string(std::numeric_limits<int>::max()) + " seconds, not '" +
+                           value + "'");
+    }
     if (!seconds || *seconds < 1) return parser.Fail("--length wants whole seconds, 1 or more, not '" + value + "'");
     parser.options().seconds = *seconds;
 }

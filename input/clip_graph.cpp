@@ -23,8 +23,10 @@ std::string FrameRateText(AVRational rate) {
 // arguments, so the caller quotes the result again. The source is opened as
 // every input is: the file protocol only, the name as it stands.
 std::string MovieArguments(const SourceClip& clip) {
+    // One decoding thread, as every input of the library has: left at 0 the
+    // source decodes on a thread per core, however few threads the menu asked for.
     return "filename=" + QuoteFilterText(FileUrl(clip.path)) + ":streams=" + (clip.withAudio ? "dv+da" : "dv") +
-           ":format_opts=" + QuoteFilterText("protocol_whitelist=file:pattern_type=none");
+           ":dec_threads=1:format_opts=" + QuoteFilterText("protocol_whitelist=file:pattern_type=none");
 }
 
 // The movie source ends its stream at the time stamp of its last picture, and

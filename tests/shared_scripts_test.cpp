@@ -167,4 +167,55 @@ TEST_F(SharedScripts, EightHandlesInEightThreadsEachPlayTheirOwnSource) {
     }
 }
 
+// A background and a video read through scripts, of a codec that decodes
+// whole pictures on threads when let, in eight handles at once: the decoder
+// behind a script runs on one thread, as every other input's does (left to
+// itself it took a thread per core, and ThreadSanitizer saw those race), and
+// every menu shows its own colours.
+TEST_F(SharedScripts, EightHandlesWithScriptedBackgroundsDecodeOnTheirOwnThread) {
+    const std::vector<std::string> names = {"red", "green", "blue", "yellow", "cyan", "magenta", "white", "black"};
+    std::vector<std::string> sources;
+    for (const std::string& name : names) {
+        sources.push_back(m_dir.File(name + ".pmp"));
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=" + name + ":s=64x48:r=25:d=1.2 -c:v mpeg4 -f mp4 " +
+                           sources.back()));
+    }
+    std::vector<std::string> failures(names.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < names.size(); ++i) {
+        threads.emplace_back([&, i] {
+            const std::string output = m_dir.File("scripted" + std::to_string(i) + ".mpg");
+            const std::string& background = sources[(i + 1) % sources.size()];
+            TAMO_HANDLE handle = TamoMakeMenu_Open();
+            int32_t number = 0;
+            if (TamoMakeMenu_SetBkPicture(handle, background.c_str()) != 1 ||
+                TamoMakeMenu_AddVideo(handle, sources[i].c_str(), &number) != 1 ||
+                TamoMakeMenu_SetVideoPos(handle, number, 0, 0, 32, 48) != 1 || TamoMakeMenu_SetCutTime(handle, 0, 1) != 1 ||
+                TamoMakeMenu_SetOutputPath(handle, output.c_str()) != 1 || TamoMakeMenu_Make(handle) != 1) {
+                failures[i] = "failed with " + std::to_string(TamoMakeMenu_GetLastError(handle));
+            }
+            TamoMakeMenu_Close(handle);
+            if (!failures[i].empty()) return;
+            const DecodedVideo menu = DecodeVideoFile(output, Pixels::Keep);
+            const DecodedVideo video = DecodeVideoFile(sources[i], Pixels::Keep);
+            const DecodedVideo back = DecodeVideoFile(background, Pixels::Keep);
+            if (menu.frames.empty() || video.frames.empty() || back.frames.empty()) {
+                failures[i] = "no frames";
+                return;
+            }
+            // The video's rectangle on the left, the background on the right.
+            for (int plane = 0; plane < 3; ++plane) {
+                const double left = menu.frames.back().Mean(plane, 8, 16, 16, 16);
+                const double right = menu.frames.back().Mean(plane, 40, 16, 16, 16);
+                if (std::abs(left - video.frames[0].Mean(plane, 16, 16, 16, 16)) > 12 ||
+                    std::abs(right - back.frames[0].Mean(plane, 40, 16, 16, 16)) > 12) {
+                    failures[i] = "shows another colour";
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(failures[i], "") << names[i];
+}
+
 }  // namespace

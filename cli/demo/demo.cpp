@@ -86,7 +86,7 @@ int RenderAndShow(const MenuFiles& files, const std::string& folder, ProgressDis
         << " s, the four clips in a 2x2 grid)" << std::endl;
     // Made beside its name and renamed into place when complete, as every
     // menu of the tool.
-    StagedFile menu(files.output, FollowLinks(files.output) + ".partial-video.mpg");
+    StagedFile menu(files.output, TemporaryBeside(files.output, ".partial-video.mpg"));
     menu.Claim();
     plan.renderPath = menu.WritePath();
     plan.finish = [&](std::ostream& failures) {

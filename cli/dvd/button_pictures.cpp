@@ -41,9 +41,9 @@ std::vector<uint8_t> Outlines(const Size& picture, const std::vector<Rect>& rect
 ButtonFiles::ButtonFiles(const Options& options)
     : m_options(options),
       m_names(PicturesBeside(options.buttons)),
-      m_xml(options.buttons, FollowLinks(options.buttons) + ".partial"),
-      m_highlight(m_names.highlight, FollowLinks(m_names.highlight) + ".partial"),
-      m_select(m_names.select, FollowLinks(m_names.select) + ".partial") {}
+      m_xml(options.buttons, TemporaryBeside(options.buttons, ".partial")),
+      m_highlight(m_names.highlight, TemporaryBeside(m_names.highlight, ".partial")),
+      m_select(m_names.select, TemporaryBeside(m_names.select, ".partial")) {}
 
 std::vector<WrittenName> ButtonFiles::Written() const {
     const std::string hint = "choose another name for --buttons";

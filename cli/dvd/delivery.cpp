@@ -22,8 +22,8 @@ std::string RenderExtension(const Options& options) { return options.dvd ? ".dvd
 // What the final name's temporary holds: the muxed file with sound, or the
 // library's own file.
 std::string FinalTemporary(const Options& options) {
-    const std::string target = FollowLinks(options.output);
-    return options.WantsSound() ? target + ".partial" : target + ".partial-video" + RenderExtension(options);
+    return TemporaryBeside(options.output,
+                           options.WantsSound() ? ".partial" : ".partial-video" + RenderExtension(options));
 }
 
 bool RendersApart(const Options& options, bool direct) { return options.WantsSound() || (options.dvd && direct); }
@@ -33,7 +33,7 @@ bool RendersApart(const Options& options, bool direct) { return options.WantsSou
 std::optional<std::string> SeparateRenderPath(const Options& options, bool direct) {
     if (!RendersApart(options, direct)) return std::nullopt;
     const std::string suffix = ".partial-video" + RenderExtension(options);
-    return direct ? SystemTemporaryName(suffix) : FollowLinks(options.output) + suffix;
+    return direct ? SystemTemporaryName(suffix) : TemporaryBeside(options.output, suffix);
 }
 
 // Copies a complete file to an output that is written directly.

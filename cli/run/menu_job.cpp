@@ -12,6 +12,7 @@
 
 #include "api/TamoMakeMenu.h"
 #include "cli/exit_status.h"
+#include "cli/run/file_path.h"
 #include "cli/run/interrupt.h"
 #include "cli/media/menu_reader.h"
 #include "cli/options.h"
@@ -161,7 +162,7 @@ RenderResult Render(TAMO_HANDLE handle, ProgressDisplay& display, bool firstFram
 
 bool IsRegularFile(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    return std::filesystem::is_regular_file(FilePath(path), error);
 }
 
 // The library finished a file without a frame (video 1 gave no picture, or
@@ -169,7 +170,7 @@ bool IsRegularFile(const std::string& path) {
 // the reason is said.
 int EndWithoutFrame(const MenuPlan& plan, const std::string& renderPath, int signal, std::ostream& report) {
     std::error_code ignored;
-    std::filesystem::remove(renderPath, ignored);
+    std::filesystem::remove(FilePath(renderPath), ignored);
     OutputFinished();
     if (signal != 0) {
         report << "tamomakemenu: stopped before the first frame; nothing was written" << std::endl;

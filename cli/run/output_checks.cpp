@@ -3,6 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "cli/run/file_path.h"
 #include "cli/run/same_file.h"
 #include "cli/run/staged_file.h"
 
@@ -12,22 +19,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Bytes on Linux, UTF-16 units on Windows.
+constexpr size_t kLongestFileName = 255;
+
 bool IsFolder(const std::string& path) {
     std::error_code error;
-    return fs::is_directory(path, error);
+    return fs::is_directory(FilePath(path), error);
 }
 
 // Whether two names lead to one file, existing or not yet.
 bool SameName(const std::string& first, const std::string& second) {
     if (IsSameFile(first, second)) return true;
     std::error_code error;
-    const fs::path one = fs::weakly_canonical(FollowLinks(first), error);
+    const fs::path one = fs::weakly_canonical(FilePath(FollowLinks(first)), error);
     if (error) return false;
-    const fs::path other = fs::weakly_canonical(FollowLinks(second), error);
+    const fs::path other = fs::weakly_canonical(FilePath(FollowLinks(second)), error);
     return !error && one == other;
 }
 
 std::string Named(const WrittenName& name) { return name.what + " '" + name.path + "'"; }
+
+// Whether an existing regular file may not be written by this user.
+bool ReadOnlyFile(const std::string& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(FilePath(path), error)) return false;
+#ifdef _WIN32
+    return _waccess(FilePath(path).c_str(), 2) != 0;
+#else
+    return access(path.c_str(), W_OK) != 0;
+#endif
+}
 
 }  // namespace
 
@@ -40,10 +61,22 @@ std::string RefusalToWrite(const std::vector<WrittenName>& written, const std::v
             }
         }
         if (IsFolder(name.path)) return Named(name) + " is a folder; " + name.hint;
+        if (FilePath(name.path).filename().native().size() > kLongestFileName) {
+            return Named(name) + " is longer than a file name may be; " + name.hint;
+        }
         for (size_t other = 0; other < index; ++other) {
             if (SameName(name.path, written[other].path)) {
                 return Named(name) + " is also " + Named(written[other]) + "; " + name.hint;
             }
+        }
+    }
+    return "";
+}
+
+std::string ReadOnlyName(const std::vector<WrittenName>& written) {
+    for (const WrittenName& name : written) {
+        if (name.what != "the temporary file" && ReadOnlyFile(name.path)) {
+            return Named(name) + " is read-only; nothing was written";
         }
     }
     return "";

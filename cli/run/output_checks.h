@@ -17,4 +17,10 @@ struct WrittenName {
 // error; empty when there is none.
 std::string RefusalToWrite(const std::vector<WrittenName>& written, const std::vector<std::string>& inputs);
 
+// The first of these names that leads to an existing file the user may not
+// write (made read-only to keep it), as one sentence for a failure; empty
+// when there is none. Renaming a finished file onto it would replace it all
+// the same, so the run must not start.
+std::string ReadOnlyName(const std::vector<WrittenName>& written);
+
 }  // namespace tamomakemenu

@@ -12,8 +12,9 @@ namespace tamomakemenu {
 bool IsSameFile(const std::string& first, const std::string& second);
 
 // Renames `from` to `to`, replacing a regular file of that name. Where the
-// system refuses to replace (as Windows may), the old file is removed first;
-// a folder is never removed.
+// system refuses to replace (as Windows may, for a file another program
+// holds open), the old file is first renamed aside, and back again if the
+// new one still cannot take its name; a folder is never moved.
 void ReplaceFile(const std::string& from, const std::string& to, std::error_code& error);
 
 }  // namespace tamomakemenu

@@ -15,6 +15,11 @@ namespace tamomakemenu {
 // point (the last one may point at nothing yet).
 std::string FollowLinks(const std::string& name);
 
+// The name of a temporary file beside the file `name` leads to: that file's
+// name with `suffix` added, or, where that would be longer than a file
+// name may be, its start and a mark of the whole name before the suffix.
+std::string TemporaryBeside(const std::string& name, const std::string& suffix);
+
 // Whether a file of that name is written directly: it exists and is not a
 // regular file, or it names a device (on Linux anything that exists below
 // /dev or /proc, on Windows NUL, CON and their kin).

@@ -157,6 +157,7 @@ TEST(ToolOptions, MistakesAreUsageErrorsThatSayWhat) {
         {"-b bg.png -o m.mpg -r 25/0 a.mp4@0,0,8x8", "--fps"},
         {"-b bg.png -o m.mpg -r inf a.mp4@0,0,8x8", "--fps"},
         {"-b bg.png -o m.mpg -t 0 a.mp4@0,0,8x8", "--length"},
+        {"-b bg.png -o m.mpg -t 2147483648 a.mp4@0,0,8x8", "--length is at most 2147483647 seconds"},
         {"-b bg.png -o m.mpg -t 1.5 a.mp4@0,0,8x8", "--length"},
         {"-b bg.png -o m.mpg --grid 0x2 a.mp4", "--grid"},
         {"-b bg.png -o m.mpg --grid 21x1 a.mp4", "--grid"},

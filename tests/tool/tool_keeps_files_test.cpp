@@ -175,12 +175,16 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
     };
     ChildSetup fullDisk;
     fullDisk.fileSizeLimit = 64 * 1024;
+    ChildSetup shellLimit = fullDisk;
+    shellLimit.fileSizeSignal = true;
     ChildSetup previewDisk;
     previewDisk.fileSizeLimit = 256 * 1024;
     ChildSetup noThreads;
     noThreads.preload = TAMO_NO_THREADS_LIBRARY;
     ChildSetup readerGone;
     readerGone.errorReaderGone = true;
+    ChildSetup permissionsHold;
+    permissionsHold.filePermissionsHold = true;
 
     const std::vector<KeepCase> cases = {
         // --preview over an input or a folder.
@@ -196,6 +200,8 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
         // A plain render that fails keeps the file that was there.
         {"disk full under an .mpg", nullptr, bigTo("{dir}/old.mpg"), 1, {"old.mpg"}, "(error 0x", nullptr, fullDisk},
         {"disk full under an .mp4", nullptr, bigTo("{dir}/old.mp4"), 1, {"old.mp4"}, "(error 0x", nullptr, fullDisk},
+        {"write limit of the shell (ulimit -f)", nullptr, bigTo("{dir}/old.mpg"), 1, {"old.mpg"}, "(error 0x", nullptr,
+         shellLimit},
         {"disk full while the sound is added", nullptr, bigTo("{dir}/old.mpg", {"--silence"}), 1, {"old.mpg"}, "", nullptr,
          fullDisk},
         {"container refuses the header", nullptr,
@@ -226,6 +232,56 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
              EXPECT_TRUE(fs::is_symlink(d.File("link.mpg"))) << "the link was replaced";
              EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("old.mpg")).frames.size(), 25u) << "not written through";
          }},
+        {"symbolic link in a folder that is a link, pointing up",
+         [](const TempDir& d) {
+             fs::create_directories(d.File("far/deep"));
+             tamo::test::WriteFileBytes(d.File("precious.mpg"), "not the link's file");
+             tamo::test::WriteFileBytes(d.File("far/precious.mpg"), "the link's file");
+             fs::create_directory_symlink("far/deep", d.File("near"));
+             fs::create_symlink("../precious.mpg", d.File("far/deep/menu.mpg"));
+         },
+         {"-b", "{dir}/bg.png", "-o", "{dir}/near/menu.mpg", "-s", "64x48", "--grid", "1x1", "{dir}/clip.mp4"}, 0,
+         {"precious.mpg"}, "",
+         [](const TempDir& d, const ToolResult&) {
+             EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("far/precious.mpg")).frames.size(), 25u)
+                 << "not written where the link points";
+         }},
+        {"private output",
+         [](const TempDir& d) { fs::permissions(d.File("old.mpg"), fs::perms::owner_read | fs::perms::owner_write); },
+         with({"--silence", "{dir}/clip.mp4"}), 0, {}, "",
+         [](const TempDir& d, const ToolResult&) {
+             EXPECT_EQ(fs::status(d.File("old.mpg")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+             EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("old.mpg")).frames.size(), 25u);
+         }},
+        {"read-only output", [](const TempDir& d) { fs::permissions(d.File("old.mpg"), fs::perms::owner_read); },
+         with({"{dir}/clip.mp4"}), 1, {"old.mpg"}, "is read-only", ExpectNoProgress, permissionsHold},
+        {"read-only preview",
+         [](const TempDir& d) {
+             Copy(d, "bg.png", "first.png");
+             fs::permissions(d.File("first.png"), fs::perms::owner_read);
+         },
+         {"-b", "{dir}/bg.png", "--preview", "{dir}/first.png", "-s", "64x48", "--grid", "1x1", "{dir}/clip.mp4"}, 1,
+         {"first.png"}, "is read-only", ExpectNoProgress, permissionsHold},
+        {"read-only buttons' picture",
+         [](const TempDir& d) {
+             Copy(d, "bg.png", "bb-select.png");
+             fs::permissions(d.File("bb-select.png"), fs::perms::owner_read);
+         },
+         with({"--buttons", "{dir}/bb.xml", "{dir}/clip.mp4"}), 1, {"bb-select.png", "old.mpg"}, "is read-only",
+         ExpectNoProgress, permissionsHold},
+        // Names as long as a file's name may be: the temporaries beside them
+        // are shortened, a derived name that cannot exist is refused.
+        {"output name of 250 bytes", nullptr,
+         {"-b", "{dir}/bg.png", "-o", "{dir}/" + std::string(246, 'm') + ".mpg", "-s", "64x48", "--grid", "1x1",
+          "--silence", "--buttons", "{dir}/" + std::string(240, 'b') + ".xml", "{dir}/clip.mp4"},
+         0, {}, "",
+         [](const TempDir& d, const ToolResult&) {
+             EXPECT_EQ(tamo::test::DecodeVideoFile(d.File(std::string(246, 'm') + ".mpg")).frames.size(), 25u);
+             EXPECT_TRUE(fs::exists(d.File(std::string(240, 'b') + "-highlight.png")));
+         }},
+        {"buttons' picture name too long", nullptr, with({"--buttons", "{dir}/" + std::string(248, 'b') + ".xml",
+                                                          "{dir}/clip.mp4"}),
+         2, {"old.mpg"}, "longer than a file name may be", ExpectNoProgress},
         // A sound that changes midway.
         {"AAC in ADTS, stereo at 48 kHz, then mono at 8 kHz",
          [](const TempDir& d) { TwoPartTone(d, "tone.aac", "-ac 2 -ar 48000 -c:a aac", "-ac 1 -ar 8000 -c:a aac"); },
@@ -267,6 +323,8 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
         {"long non-ASCII name, stopped while opening", [](const TempDir& d) { mkfifo(d.File("bg-fifo.png").c_str(), 0600); },
          {"-b", "{dir}/bg-fifo.png", "-o", LongNonAsciiOutput(), "--grid", "1x1", "{dir}/clip.mp4"}, 130, {"old.mpg"},
          "stopped while opening", nullptr, {}, true},
+        {"help asked for", nullptr, {"--help"}, 0, {}, ""},
+        {"version asked for", nullptr, {"--version"}, 0, {}, ""},
         {"FFmpeg's own lines", nullptr, with({"-v", "{dir}/clip.mp4"}), 0, {}, "",
          [](const TempDir&, const ToolResult& result) {
              EXPECT_TRUE(Contains(result.err, "{\"ffmpeg\":\"")) << result.err;

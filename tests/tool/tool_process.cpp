@@ -8,6 +8,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,7 +49,13 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::s
         if (setup.fileSizeLimit > 0) {
             const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, setup.fileSizeSignal ? SIG_DFL : SIG_IGN);
+        }
+        if (setup.filePermissionsHold) {
+            // Root keeps these powers through exec only if they stay in its
+            // bounding set; an ordinary user never had them.
+            prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
         }
         if (!setup.preload.empty()) {
             putenv(const_cast<char*>(preload.c_str()));

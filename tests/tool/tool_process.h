@@ -20,8 +20,10 @@ struct ToolResult {
 // How the child is set up before the tool starts, beyond the defaults.
 struct ChildSetup {
     long long fileSizeLimit = 0;  // bytes a file may reach (RLIMIT_FSIZE, SIGXFSZ ignored); 0: none
+    bool fileSizeSignal = false;  // SIGXFSZ left as a shell's `ulimit -f` leaves it: the end of the process
     std::string preload;          // a library for LD_PRELOAD; empty: none
     bool errorReaderGone = false; // standard error is a pipe that nobody reads any more
+    bool filePermissionsHold = false; // even for root: a file's mode bits bind as for any user
 };
 
 class RunningTool {

@@ -1,19 +1,22 @@
 /* Holds a file open in a process of its own, as another program would:
  *
- *   hold_file FILE none|read READY RELEASE
+ *   hold_file FILE none|read|delete READY RELEASE
  *
- * opens FILE sharing nothing or reading only, creates READY, and keeps the
- * file open until RELEASE exists (at most a minute). */
+ * opens FILE sharing nothing, reading only, or reading and deleting (as a
+ * player may), creates READY, and keeps the file open until RELEASE exists
+ * (at most a minute). */
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        fprintf(stderr, "usage: hold_file FILE none|read READY RELEASE\n");
+        fprintf(stderr, "usage: hold_file FILE none|read|delete READY RELEASE\n");
         return 2;
     }
-    const DWORD share = strcmp(argv[2], "read") == 0 ? FILE_SHARE_READ : 0;
+    const DWORD share = strcmp(argv[2], "read") == 0     ? FILE_SHARE_READ
+                        : strcmp(argv[2], "delete") == 0 ? FILE_SHARE_READ | FILE_SHARE_DELETE
+                                                         : 0;
     HANDLE held = CreateFileA(argv[1], GENERIC_READ | GENERIC_WRITE, share, NULL, OPEN_EXISTING, 0, NULL);
     if (held == INVALID_HANDLE_VALUE) {
         fprintf(stderr, "hold_file: cannot open %s: %lu\n", argv[1], GetLastError());

@@ -177,6 +177,45 @@ tool-files)
     [ $status = 1 ] || fail "refused header: status $status: $(cat err.txt)"
     cmp -s old.gxf old-kept.gxf || fail "a refused header destroyed the old file"
     ls | grep -q partial && fail "temporary files left: $(ls)"
+    # A name beyond ASCII that the ANSI code page holds (é): the menu takes
+    # its place, with and without sound, and an input of that name is one.
+    echo "the old menu" >café.mpg
+    for sound in "" --silence; do
+        LC_ALL=C.UTF-8 tool -q -b back.png -o café.mpg -s 320x240 -t 1 $sound --grid 1x1 a.avi 2>err.txt ||
+            fail "the output café.mpg ${sound}: $(cat err.txt)"
+        [ "$(frames_of café.mpg)" = 26 ] || fail "café.mpg ${sound} is not the new menu: $(ls)"
+        ls | grep -q partial && fail "temporary files left for café.mpg ${sound}: $(ls)"
+    done
+    cp a.avi clé.avi
+    status=0
+    LC_ALL=C.UTF-8 tool -q -b back.png -o 'CLÉ.AVI' --grid 1x1 clé.avi 2>err.txt || status=$?
+    [ $status = 2 ] || fail "the output CLÉ.AVI, the input clé.avi: status $status: $(cat err.txt)"
+    cmp -s a.avi clé.avi || fail "the input clé.avi was overwritten"
+    # An old menu that a player holds open, sharing it for deletion: the new
+    # one takes its name, and the old one goes only once the player lets go;
+    # held without that share, the old one stays and the run fails.
+    cp "$TAMO_HOLD" hold.exe
+    for share in delete read; do
+        echo "the menu a player holds" >held.mpg
+        rm -f ready release
+        wine_run "$(windows_path "$work/hold.exe")" "$(windows_path "$work/held.mpg")" $share \
+            "$(windows_path "$work/ready")" "$(windows_path "$work/release")" &
+        holder=$!
+        for _ in $(seq 300); do [ -e ready ] && break; sleep 0.1; done
+        [ -e ready ] || fail "the holder did not start"
+        status=0
+        tool -q -b back.png -o held.mpg -s 320x240 -t 1 --grid 1x1 a.avi 2>err.txt || status=$?
+        touch release
+        wait $holder
+        if [ $share = delete ]; then
+            [ $status = 0 ] || fail "a held menu with delete sharing: status $status: $(cat err.txt)"
+            [ "$(frames_of held.mpg)" = 26 ] || fail "the new menu is not in place: $(ls)"
+        else
+            [ $status = 1 ] || fail "a held menu: status $status: $(cat err.txt)"
+            grep -q "a player holds" held.mpg || fail "the held menu was lost"
+        fi
+        ls | grep -q partial && fail "temporary files left with $share sharing: $(ls)"
+    done
     ffmpeg_quiet -f lavfi -i sine=f=440:d=2 -ac 2 -ar 48000 -c:a aac part1.aac
     ffmpeg_quiet -f lavfi -i sine=f=880:d=2 -ac 1 -ar 8000 -c:a aac part2.aac
     cat part1.aac part2.aac >tone.aac
