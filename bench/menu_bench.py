@@ -130,6 +130,23 @@ def build_tool(build_dir):
     return tool
 
 
+def build_buffer_check(build_dir):
+    """The tests' decoder-buffer replay as a command, or None where it cannot be built."""
+    built = subprocess.run(["cmake", "--build", build_dir, "--target", "decoder_buffer_check",
+                            "-j", str(os.cpu_count() or 1)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    tool = os.path.join(build_dir, "tests", "decoder_buffer_check")
+    return tool if built.returncode == 0 and os.access(tool, os.X_OK) else None
+
+
+def buffer_check(checker, path):
+    """The decoder-buffer replay's verdict on a menu's video stream."""
+    if checker is None:
+        return "not run"
+    result = subprocess.run([checker, path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    line = result.stdout.strip().split(": ", 1)[-1]
+    return line.split(",")[0] + (", " + ", ".join(p.strip() for p in line.split(",")[3:6]) if "," in line else "")
+
+
 # ---------------------------------------------------------------- workload
 
 
@@ -253,14 +270,42 @@ def video_digest(path):
                       "-f", "md5", "-"]).strip()
 
 
-def psnr(a, b):
+def psnr(a, b, folder):
+    """PSNR of b's frames against a's: the average, and the lowest of any one frame."""
+    stats = os.path.join(folder, "psnr-stats.txt")
     result = subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-i", a, "-i", b,
-                             "-lavfi", "psnr", "-f", "null", "-"],
+                             "-lavfi", "psnr=stats_file=%s" % stats, "-f", "null", "-"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    average = "?"
     for line in result.stderr.splitlines():
         if "PSNR" in line and "average:" in line:
-            return line.split("average:")[1].split()[0]
-    return "?"
+            average = line.split("average:")[1].split()[0]
+    lowest = float("inf")
+    with open(stats) as lines:
+        for line in lines:
+            for field in line.split():
+                if field.startswith("psnr_avg:"):
+                    lowest = min(lowest, float(field.split(":")[1]))
+    return "%s (lowest frame %s)" % (average, "inf" if lowest == float("inf") else "%.1f" % lowest)
+
+
+def busy_processors(seconds=2.0):
+    """Each processor's busy share over a few seconds, from /proc/stat."""
+    def sample():
+        times = {}
+        with open("/proc/stat") as lines:
+            for line in lines:
+                fields = line.split()
+                if fields[0].startswith("cpu") and fields[0][3:].isdigit():
+                    values = [int(v) for v in fields[1:]]
+                    times[int(fields[0][3:])] = (sum(values), values[3] + values[4])
+        return times
+    before = sample()
+    time.sleep(seconds)
+    after = sample()
+    usable = os.sched_getaffinity(0)
+    return {cpu: 1 - (after[cpu][1] - before[cpu][1]) / max(1, after[cpu][0] - before[cpu][0])
+            for cpu in after if cpu in usable}
 
 
 # ---------------------------------------------------------------- breakdown
@@ -521,16 +566,44 @@ def report_layout(layout, results, checks):
           % (ms(decode[0]), ms(decode[1]), ms(still[0]), ms(still[1])))
     print("- wall times of every run (s): %s"
           % "; ".join("%s %s" % (n, " ".join("%.2f" % s.wall for s in results[n])) for n in results))
-    for name, (frames, quality, same) in checks.items():
-        print("- %s: %d frames decoded back%s; PSNR against ours with one thread %s dB; encoded video stream %s"
+    for name, (frames, quality, same, buffer) in checks.items():
+        print("- %s: %d frames decoded back%s; PSNR against ours with one thread %s dB; encoded video stream %s; "
+              "decoder buffer %s"
               % (label(name), frames, "" if frames == FRAMES else "  MISMATCH", quality,
-                 "identical" if same else "differs"))
-    return med, all(frames == FRAMES for frames, _, _ in checks.values())
+                 "identical" if same else "differs", buffer))
+    report_targets(med)
+    return med, all(frames == FRAMES for frames, _, _, _ in checks.values())
+
+
+def report_targets(med):
+    """The threaded rows against what they are meant to reach."""
+    one = med["ours"]
+    lines = []
+    for jobs, limit in ((4, 0.30), (8, 0.18)):
+        m = med.get("ours-j%d" % jobs)
+        if m is None:
+            continue
+        lines.append("-j %d wall %.3f of -j 1's (target %.2f: %s)"
+                     % (jobs, m.wall / one.wall, limit, "met" if m.wall / one.wall <= limit else "missed"))
+        if jobs == 4 and "ffmpeg-mt" in med:
+            ratio = m.wall / med["ffmpeg-mt"].wall
+            lines.append("-j 4 wall %.3f of the graph with its threads (target 0.32: %s)"
+                         % (ratio, "met" if ratio <= 0.32 else "missed"))
+        if jobs == 4:
+            lines.append("-j 4 CPU %.3f of -j 1's (target 1.25: %s)"
+                         % (m.cpu / one.cpu, "met" if m.cpu / one.cpu <= 1.25 else "missed"))
+        if jobs == 8:
+            lines.append("-j 8 peak RSS %.3f of -j 1's (target 2: %s)"
+                         % (m.rss_kb / one.rss_kb, "met" if m.rss_kb / one.rss_kb <= 2 else "missed"))
+    for line in lines:
+        print("- target: " + line)
 
 
 def report_breakdown(layout, steps, timed, untimed, threads=1):
     make = steps["make"][0]
-    frames = steps["frames"][1] or FRAMES
+    # The timer counts the frames the calling thread encodes; with threads
+    # the others encode too, and every frame of the menu counts.
+    frames = (steps["frames"][1] or FRAMES) if threads == 1 else FRAMES
     print()
     print("Breakdown of our run (%s videos, -j %d): time in each step, from one run with the step timer "
           "preloaded (%s wall, %s CPU; without it, median %s wall, %s CPU):"
@@ -585,18 +658,23 @@ def main():
     parser.add_argument("--only", choices=[l.name for l in LAYOUTS], help="one menu only")
     parser.add_argument("--no-profile", action="store_true", help="skip the breakdown of our time")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    parser.add_argument("--jobs", default="2,4",
-                        help="thread counts of ours to time besides one, comma-separated (default 2,4; "
+    parser.add_argument("--jobs", default="2,4,8",
+                        help="thread counts of ours to time besides one, comma-separated (default 2,4,8; "
                              "'' for none); with any, ffmpeg's graph is timed with its default threads too")
     parser.add_argument("--cores", type=int,
-                        help="pin every timed command to the first N processors (taskset), so that the "
-                             "threaded rows compare on the same cores")
+                        help="pin every timed command to N processors (taskset), so that the threaded rows "
+                             "compare on the same cores: the N least busy over two seconds before the runs")
+    parser.add_argument("--cpus", help="pin to these processors instead (a taskset list, e.g. 0-3 or 2,5,7,9)")
     args = parser.parse_args()
     args.jobs = [int(j) for j in args.jobs.split(",") if j.strip()]
     pin = []
-    if args.cores:
+    busy = busy_processors()
+    print("processors busy before the runs: %s" % " ".join("%d:%.0f%%" % (cpu, 100 * share)
+                                                           for cpu, share in sorted(busy.items())))
+    if args.cores or args.cpus:
         ensure_tool("taskset", "util-linux")
-        pin = ["taskset", "-c", "0-%d" % (args.cores - 1)]
+        chosen = args.cpus or ",".join(str(cpu) for cpu in sorted(sorted(busy, key=lambda c: busy[c])[:args.cores]))
+        pin = ["taskset", "-c", chosen]
 
     ensure_tool("ffmpeg", "ffmpeg")
     ensure_tool("ffprobe", "ffmpeg")
@@ -604,6 +682,7 @@ def main():
     if profiling and not (have("cc") or have("gcc")):
         ensure_tool("gcc", "gcc", required=False)
     tool = os.path.abspath(args.tool) if args.tool else build_tool(args.build_dir)
+    checker = build_buffer_check(args.build_dir)
     layouts = [l for l in LAYOUTS if args.only in (None, l.name)]
 
     all_agree = True
@@ -611,7 +690,7 @@ def main():
     try:
         print("machine: %s" % machine())
         if pin:
-            print("every timed command pinned to processors 0-%d" % (args.cores - 1))
+            print("every timed command pinned to processors %s" % pin[-1])
         print("making the media in %s" % folder, flush=True)
         background = make_workload(folder)
         timer = build_step_timer(folder) if profiling else None
@@ -644,8 +723,8 @@ def main():
                 for name, cmds in commands.items():
                     results[name].append(measure(cmds))
             ours_digest = video_digest(outputs["ours"])
-            checks = {name: (frame_count(path), "inf" if name == "ours" else psnr(path, outputs["ours"]),
-                             video_digest(path) == ours_digest)
+            checks = {name: (frame_count(path), "inf" if name == "ours" else psnr(outputs["ours"], path, folder),
+                             video_digest(path) == ours_digest, buffer_check(checker, path))
                       for name, path in outputs.items()}
             med, frames_agree = report_layout(layout, results, checks)
             all_agree = all_agree and frames_agree

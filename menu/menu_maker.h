@@ -135,6 +135,10 @@ private:
     PlanarPicture Background() const;                       // menu/render_loop.cpp
     void ReportProgress(int64_t framesWritten, double menuLength);   // menu/render_loop.cpp
     int FinishMenu();                                       // menu/render_loop.cpp
+    int WriteTrailer();                                     // menu/render_loop.cpp
+    // Whether threads code the menu in stretches of GOPs, each on an
+    // encoder of its own (menu/render_loop.cpp).
+    bool EncodesInStretches() const;
     int FailWith(const MenuVideo& video);                   // menu/render_loop.cpp
     int EncodeFrame(int64_t frameNumber);                   // menu/encode_frame.cpp
     int CopyForEncoder(int64_t frameNumber);                // menu/encode_frame.cpp

@@ -60,14 +60,14 @@ int MenuVideo::UpdateScaler() {
     return 1;
 }
 
-int MenuVideo::EnsureScaledPicture() {
-    if (m_scaled && m_scaled->data[0] != nullptr) return 1;
-    if (!m_scaled) m_scaled.reset(av_frame_alloc());
-    if (!m_scaled) return Fail(m_codes.frame);
-    m_scaled->format = AV_PIX_FMT_YUV420P;
-    m_scaled->width = m_rect.width;
-    m_scaled->height = m_rect.height;
-    if (av_frame_get_buffer(m_scaled.get(), 0) != 0) return Fail(m_codes.picture);
+int MenuVideo::EnsureScaledPicture(FramePtr& picture) {
+    if (picture && picture->data[0] != nullptr) return 1;
+    if (!picture) picture.reset(av_frame_alloc());
+    if (!picture) return Fail(m_codes.frame);
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = m_rect.width;
+    picture->height = m_rect.height;
+    if (av_frame_get_buffer(picture.get(), 0) != 0) return Fail(m_codes.picture);
     return 1;
 }
 
@@ -88,13 +88,17 @@ bool MenuVideo::ScalesInPlace(const PlanarPicture& background) const {
            static_cast<int64_t>(r.top) + r.height <= background.height;
 }
 
-int MenuVideo::ScaleDecoded() {
-    if (UpdateScaler() == 0 || EnsureScaledPicture() == 0) return 0;
-    return ScaleInto(m_scaled->data, m_scaled->linesize);
+int MenuVideo::ScaleDecoded() { return ScaleDecodedInto(m_scaled); }
+
+int MenuVideo::ScaleDecodedInto(FramePtr& picture) {
+    if (UpdateScaler() == 0 || EnsureScaledPicture(picture) == 0) return 0;
+    return ScaleInto(picture->data, picture->linesize);
 }
 
-void MenuVideo::PasteScaled(const PlanarPicture& background) const {
-    PastePicture(PlanesOf(*m_scaled, m_rect.width, m_rect.height), background, m_rect.left, m_rect.top);
+void MenuVideo::PasteScaled(const PlanarPicture& background) const { PasteScaledPicture(*m_scaled, background); }
+
+void MenuVideo::PasteScaledPicture(const AVFrame& picture, const PlanarPicture& background) const {
+    PastePicture(PlanesOf(picture, m_rect.width, m_rect.height), background, m_rect.left, m_rect.top);
 }
 
 int MenuVideo::PaintDecoded(const PlanarPicture& background) {

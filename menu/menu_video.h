@@ -54,6 +54,12 @@ public:
     int ScaleDecoded();
     void PasteScaled(const PlanarPicture& background) const;
 
+    // The same for pictures made ahead: ScaleDecodedInto scales into picture,
+    // made at the rectangle's size when it has no planes yet; PasteScaledPicture
+    // paints such a picture into the background.
+    int ScaleDecodedInto(FramePtr& picture);
+    void PasteScaledPicture(const AVFrame& picture, const PlanarPicture& background) const;
+
     // Lets go of the decoded picture once it is scaled.
     void ReleaseDecoded() { av_frame_unref(m_decoded.get()); }
 
@@ -65,7 +71,7 @@ public:
 private:
     int Fail(ResultCode code);
     int UpdateScaler();
-    int EnsureScaledPicture();
+    int EnsureScaledPicture(FramePtr& picture);
     bool ScalesInPlace(const PlanarPicture& background) const;
     int ScaleInto(uint8_t* const planes[3], const int lineSizes[3]);
 

@@ -158,13 +158,15 @@ int CMakeMenu::OpenEncoder() {
     // Every encoder is told its thread count, so that one thread is one:
     // left alone, some (x264) take one of their own per core and give other
     // bytes on every run. With worker threads an encoder that codes slices of
-    // a picture at once, or runs threads of its own, gets the menu's count;
-    // one that could only code whole pictures on threads (frame threads)
-    // stays on one, as it always has.
+    // a picture at once, or runs threads of its own, gets the menu's count,
+    // unless stretches of the menu get encoders of their own, each on one
+    // thread; one that could only code whole pictures on threads (frame
+    // threads) stays on one, as it always has.
     const int limit = m_encoderThreadLimit > 0 ? m_encoderThreadLimit : m_threadCount;
     const bool slices = (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS) != 0;
     const bool threadsOfItsOwn = (codec->capabilities & AV_CODEC_CAP_OTHER_THREADS) != 0;
-    encoder->thread_count = slices || threadsOfItsOwn ? std::min(m_threadCount, limit) : 1;
+    encoder->thread_count =
+        (slices || threadsOfItsOwn) && !EncodesInStretches() ? std::min(m_threadCount, limit) : 1;
     if (encoder->thread_count > 1 && slices) encoder->thread_type = FF_THREAD_SLICE;
     if (avcodec_open2(encoder, codec, nullptr) < 0 ||
         avcodec_parameters_from_context(stream->codecpar, encoder) < 0 || !CopyCodedSideData(*encoder, *stream)) {

@@ -1,11 +1,14 @@
 // CMakeMenu::MakeMenu: composes, encodes and writes every output frame.
+#include <cmath>
+
 #include "base/debug_trace.h"
 #include "input/media_input.h"
 #include "menu/menu_maker.h"
 #include "menu/menu_video.h"
 #include "menu/output_context.h"
 #include "menu/progress.h"
-#include "menu/task_pool.h"
+#include "menu/render_pipeline.h"
+#include "menu/segment_encoder.h"
 #include "menu/thread_count.h"
 
 namespace tamo {
@@ -17,11 +20,11 @@ constexpr PaintCodes kMasterCodes = {code::kLoopMasterScalerCreate, code::kLoopM
 constexpr PaintCodes kOtherCodes = {code::kLoopOtherScalerCreate, code::kLoopOtherFrameAlloc,
                                     code::kLoopOtherPictureAlloc, code::kLoopOtherScale};
 
-// What a worker made of one video for the next frame.
-struct PreparedPicture {
-    MenuVideo::Next next = MenuVideo::Next::Stopped;
-    bool scaled = false;
-};
+// With threads, every encoder codes this many GOPs; the first frame of each
+// stretch starts a closed GOP.
+constexpr int kGopsPerStretch = 1;
+// Pictures of a video decoded and scaled ahead of the frame that paints them.
+constexpr unsigned kPicturesAhead = 4;
 
 }  // namespace
 
@@ -32,6 +35,11 @@ int CMakeMenu::MakeMenu() {
     // until the object goes.
     if (m_outContext) m_outContext->frame.reset();
     return result;
+}
+
+bool CMakeMenu::EncodesInStretches() const {
+    // A limit of one encoder thread asks for the stream of one thread.
+    return m_threadCount > 1 && m_encoderThreadLimit != 1 && JoinsEncodedStretches(m_outContext->encoder->codec_id);
 }
 
 int CMakeMenu::RenderFrames() {
@@ -88,48 +96,31 @@ int CMakeMenu::RenderFramesInOrder(MenuVideos& videos) {
 }
 
 int CMakeMenu::RenderFramesThreaded(MenuVideos& videos) {
-    // Each video's next picture is decoded and scaled by a task of its own
-    // while the frame before it is encoded; the pictures are painted here,
-    // in video order, so the frames are the same as without workers.
-    std::vector<PreparedPicture> prepared(videos.size());
-    const unsigned workers = std::min<unsigned>(static_cast<unsigned>(m_threadCount) - 1, m_videoCount);
-    TaskPool pool(workers, [this, &videos, &prepared](unsigned index) {
-        MenuVideo& video = *videos[index];
-        PreparedPicture& picture = prepared[index];
-        picture.next = video.DecodeNext(m_stop);
-        picture.scaled = picture.next == MenuVideo::Next::Picture && video.ScaleDecoded() != 0;
-        video.ReleaseDecoded();
-    });
+    RenderPipeline::Settings settings;
+    settings.threads = static_cast<unsigned>(m_threadCount);
     const double menuLength = MenuLength();
-    const PlanarPicture background = Background();
-    int64_t framesWritten = 0;
-    bool more = menuLength >= 0.0 && !StopRequested();
-    if (more) {
-        pool.Start(m_videoCount);
-        pool.Finish();
+    // Frames 0, 1, ... while the number is at most the length.
+    settings.frameLimit = menuLength >= 0.0 ? static_cast<int64_t>(std::floor(menuLength)) + 1 : 0;
+    // Several stretches are coded at once, the newest ones from frames that
+    // wait in the queue; more queue than this buys little speed for the
+    // memory of its frames and encoders.
+    if (EncodesInStretches()) {
+        settings.stretchFrames = static_cast<int64_t>(m_outContext->encoder->gop_size) * kGopsPerStretch;
+        settings.queuedFrames = static_cast<unsigned>(settings.stretchFrames) * (settings.threads / 2 + 1);
+        settings.openEncoders = settings.threads + 1;
+    } else {
+        settings.queuedFrames = 2 * settings.threads + 2;
+        settings.openEncoders = 1;
     }
-    while (more && prepared[0].next == MenuVideo::Next::Picture) {
-        for (unsigned index = 0; index < m_videoCount; ++index) {
-            if (prepared[index].next == MenuVideo::Next::Failed) return FailWith(*videos[index]);
-            if (prepared[index].next != MenuVideo::Next::Picture) continue;
-            if (!prepared[index].scaled) {
-                Fail(videos[index]->Error());
-                return 0;
-            }
-            videos[index]->PasteScaled(background);
-        }
-        if (CopyForEncoder(framesWritten) == 0) return 0;
-        // The background is free once copied: the next pictures are made
-        // while this frame is encoded.
-        more = static_cast<double>(framesWritten + 1) <= menuLength && !StopRequested();
-        if (more) pool.Start(m_videoCount);
-        if (SendToEncoder(m_outContext->frame.get()) == 0) return 0;
-        ++framesWritten;
-        ReportProgress(framesWritten, menuLength);
-        if (more) pool.Finish();
+    settings.picturesAhead = kPicturesAhead;
+    RenderPipeline pipeline(settings, videos, Background(), *m_outContext, m_stop,
+                            [this, menuLength](int64_t written) { ReportProgress(written, menuLength); });
+    const ResultCode failure = pipeline.Run();
+    if (failure != 0) {
+        Fail(failure);
+        return 0;
     }
-    if (more && prepared[0].next == MenuVideo::Next::Failed) return FailWith(*videos[0]);
-    return FinishMenu();
+    return WriteTrailer();
 }
 
 int CMakeMenu::FailWith(const MenuVideo& video) {
@@ -143,7 +134,10 @@ void CMakeMenu::ReportProgress(int64_t framesWritten, double menuLength) {
 
 int CMakeMenu::FinishMenu() {
     // Pictures the encoder still holds go into the file before the trailer.
-    if (SendToEncoder(nullptr) == 0) return 0;
+    return SendToEncoder(nullptr) != 0 ? WriteTrailer() : 0;
+}
+
+int CMakeMenu::WriteTrailer() {
     if (av_write_trailer(m_outContext->format) < 0) {
         DebugTrace("av_write_frame....err");
         Fail(code::kLoopWriteFrame);

@@ -106,8 +106,9 @@ TEST_F(Loops, ALoopedPictureAsVideo1RunsTheFullLength) {
 // being deleted, so there the case does not arise this way.
 TEST_F(Loops, ALoopThatCannotGoOnFailsTheMenu) {
     tamo::test::ScopedScriptFolder scripts(m_dir.Path());
+    for (const int threads : {1, 4})
     for (const int videoNumber : {1, 2}) {
-        SCOPED_TRACE(videoNumber);
+        SCOPED_TRACE(std::to_string(videoNumber) + ", " + std::to_string(threads) + " threads");
         Reset();
         SetUp();
         const std::string source =
@@ -116,6 +117,7 @@ TEST_F(Loops, ALoopThatCannotGoOnFailsTheMenu) {
         Add(source, true);
         ASSERT_EQ(std::remove(source.c_str()), 0);
         m_object->SetCutTime(0, 3);
+        m_object->SetThreads(threads);
         SetOutput("menu.mpg");
         EXPECT_EQ(m_object->MakeMenu(), 0);
         EXPECT_EQ(m_object->LastError(), code::kLoopCannotGoOn);

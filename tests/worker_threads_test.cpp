@@ -143,8 +143,12 @@ TEST_F(WorkerThreads, AFailingVideoGivesTheCodeItGivesWithoutWorkers) {
 }
 
 TEST_F(WorkerThreads, AStopAtAnyMomentLeavesACompleteFile) {
+    // Stops fall within the time a whole menu takes here.
+    const auto started = std::chrono::steady_clock::now();
+    Make("unstopped.vob", 4, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     std::mt19937 random(13);
-    std::uniform_int_distribution<int> microseconds(0, 40000);
+    std::uniform_int_distribution<int> microseconds(0, static_cast<int>(whole.count()));
     int shortened = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string output = "stopped" + std::to_string(attempt % 4) + ".vob";

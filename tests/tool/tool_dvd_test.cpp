@@ -468,7 +468,8 @@ TEST_F(ToolDvd, JsonLinesParseWhateverTheFileNamesHold) {
 TEST_F(ToolDvd, CtrlCWithSoundFinishesAShorterMenuWithItsSound) {
     const std::string master = Make("long.mp4", "-f lavfi -i testsrc=s=32x24:r=25:d=42 -c:v mpeg4");
     const std::string menu = File("menu.vob");
-    tamo::test::RunningTool tool({"-b", Background(), "-o", menu, "--dvd", "pal", "-t", "40", "--silence",
+    // Two threads, so that the stop sent at the tenth lands before the end.
+    tamo::test::RunningTool tool({"-j", "2", "-b", Background(), "-o", menu, "--dvd", "pal", "-t", "40", "--silence",
                                   master + "@72,58,360x288"},
                                  File("stdout.txt"));
     for (auto line = tool.ReadErrorLine(); line; line = tool.ReadErrorLine()) {

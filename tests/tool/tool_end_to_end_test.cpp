@@ -200,11 +200,14 @@ TEST_F(Tool, AFailureIsOneLineWithTheFileAndTheCode) {
 }
 
 TEST_F(Tool, CtrlCFinishesAValidShorterMenu) {
-    // Long enough that the stop lands well before the end: 40 s asked.
+    // Long enough that the stop lands well before the end: 40 s asked, on
+    // two threads (on every processor the menu is made in a fraction of a
+    // second, before a stop sent at its tenth reaches it).
     const std::string master = File("long.mp4");
     ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i testsrc=s=32x24:r=25:d=42 -c:v mpeg4 " + master));
     const std::string menu = File("menu.mpg");
-    RunningTool tool({"-b", Picture("bg.png"), "-o", menu, "-s", "720x576", "-t", "40", master + "@0,0,360x288"},
+    RunningTool tool({"-j", "2", "-b", Picture("bg.png"), "-o", menu, "-s", "720x576", "-t", "40",
+                      master + "@0,0,360x288"},
                      File("stdout.txt"));
     for (auto line = tool.ReadErrorLine(); line; line = tool.ReadErrorLine()) {
         if (Contains(*line, "10% done")) break;

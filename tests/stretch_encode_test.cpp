@@ -1,0 +1,185 @@
+// Menus coded by threads in stretches of whole GOPs, each on an encoder of its
+// own, joined into one stream: against the same menu made on one thread, and
+// against what a decoder's buffer and dvdauthor make of the joins.
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "menu/menu_maker.h"
+#include "support/decoded_video.h"
+#include "support/decoder_buffer.h"
+#include "support/test_support.h"
+
+namespace {
+
+using tamo::CMakeMenu;
+using tamo::test::CheckDecoderBuffer;
+using tamo::test::DecodedVideo;
+using tamo::test::DecodeVideoFile;
+using tamo::test::DecoderBufferReport;
+using tamo::test::Ffmpeg;
+using tamo::test::Pixels;
+
+// 2 s at 25 frames per second: 51 frames, GOPs of 15, so three stretches and
+// a short fourth one.
+constexpr int kFrames = 51;
+
+class StretchEncode : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<tamo::test::TempDir>();
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i mandelbrot=s=720x576 -frames:v 1 " + File("bk.png")));
+        // Moving, noisy pictures, so that the encoder's rate control has
+        // work to do and the decoder's buffer fills.
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=320x240:r=25,hue=h=" + std::to_string(n * 120) +
+                               ",noise=alls=4:allf=t -frames:v 60 -c:v mpeg4 -q:v 2 " + Clip(n)));
+        }
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+    static std::string File(const std::string& name) { return s_dir->File(name); }
+    static std::string Clip(int n) { return File("clip" + std::to_string(n) + ".avi"); }
+
+    static std::string Make(const std::string& name, int threads) {
+        CMakeMenu menu;
+        menu.SetAspectRatio(4, 3);
+        EXPECT_EQ(menu.SetBkPicture(File("bk.png").c_str()), 1);
+        const int places[3][4] = {{40, 40, 320, 240}, {361, 40, 320, 240}, {200, 300, 320, 240}};
+        for (int n = 0; n < 3; ++n) {
+            int32_t number = 0;
+            EXPECT_EQ(menu.AddVideo(Clip(n).c_str(), &number), 1);
+            menu.SetVideoPos(number, places[n][1], places[n][0], places[n][2], places[n][3]);
+        }
+        menu.SetCutTime(0, 2);
+        menu.SetThreads(threads);
+        menu.SetOutputPath(File(name).c_str());
+        EXPECT_EQ(menu.MakeMenu(), 1) << std::hex << menu.LastError();
+        EXPECT_EQ(menu.LastError(), 0u);
+        return File(name);
+    }
+
+    static std::unique_ptr<tamo::test::TempDir> s_dir;
+};
+
+std::unique_ptr<tamo::test::TempDir> StretchEncode::s_dir;
+
+double Psnr(const tamo::test::DecodedFrame& a, const tamo::test::DecodedFrame& b) {
+    double squares = 0;
+    size_t count = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+        for (size_t i = 0; i < a.planes[plane].size(); ++i) {
+            const double difference = double(a.planes[plane][i]) - double(b.planes[plane][i]);
+            squares += difference * difference;
+        }
+        count += a.planes[plane].size();
+    }
+    if (squares == 0) return INFINITY;
+    return 10.0 * std::log10(255.0 * 255.0 / (squares / static_cast<double>(count)));
+}
+
+struct CodecCase {
+    const char* extension;
+    const char* codec;
+    bool mpegVideo;  // MPEG-1 or MPEG-2: the decoder's buffer is checked
+};
+
+TEST_F(StretchEncode, TheJoinedStreamIsTheOneThreadMenuFrameForFrame) {
+    const CodecCase cases[] = {{".vob", "mpeg2video", true}, {".mpg", "mpeg1video", true}, {".avi", "mpeg4", false},
+                               {".mkv", "h264", false}};
+    for (const CodecCase& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const DecodedVideo alone = DecodeVideoFile(Make(std::string("alone") + c.extension, 1), Pixels::Keep);
+        ASSERT_EQ(alone.codecName, c.codec);
+        ASSERT_EQ(alone.frames.size(), static_cast<size_t>(kFrames));
+        for (int threads : {3, 8}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            const std::string path = Make("threads" + std::to_string(threads) + c.extension, threads);
+            const DecodedVideo threaded = DecodeVideoFile(path, Pixels::Keep);
+            EXPECT_EQ(threaded.decodeErrors, 0);
+            EXPECT_EQ(threaded.timeBaseNum, alone.timeBaseNum);
+            EXPECT_EQ(threaded.timeBaseDen, alone.timeBaseDen);
+            ASSERT_EQ(threaded.frames.size(), alone.frames.size());
+            for (size_t i = 0; i < alone.frames.size(); ++i) {
+                EXPECT_EQ(threaded.frames[i].pts, alone.frames[i].pts) << "frame " << i;
+                EXPECT_GE(Psnr(threaded.frames[i], alone.frames[i]), 40.0) << "frame " << i;
+            }
+            if (c.mpegVideo) {
+                // Every stretch starts with a picture of its own.
+                for (int start : {0, 15, 30, 45}) EXPECT_EQ(threaded.frames[start].pictureType, 'I') << start;
+                const DecoderBufferReport report = CheckDecoderBuffer(path);
+                EXPECT_TRUE(report.Passed()) << report.Summary();
+                EXPECT_EQ(report.gops, 4) << report.Summary();
+            }
+        }
+        if (c.mpegVideo) {
+            const DecoderBufferReport report = CheckDecoderBuffer(File(std::string("alone") + c.extension));
+            EXPECT_TRUE(report.Passed()) << report.Summary();
+        }
+    }
+}
+
+TEST_F(StretchEncode, DvdauthorTakesTheJoinedStream) {
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        // The DVD multiplexer, with the navigation packs dvdauthor looks for;
+        // names relative to the test's folder, which dvdauthor runs in.
+        const std::string name = "menu" + std::to_string(threads) + ".dvd";
+        Make(name, threads);
+        tamo::test::WriteFileBytes(File("dvd.xml"), "<dvdauthor dest=\"DVD\"><vmgm/><titleset><menus><pgc><vob file=\"" +
+                                                       name + "\"/></pgc></menus><titles><pgc><vob file=\"" + name +
+                                                       "\"/></pgc></titles></titleset></dvdauthor>");
+        tamo::test::RunCommand("rm -rf " + File("DVD"));
+        const int status = tamo::test::RunCommand("cd " + File("") + " && VIDEO_FORMAT=PAL dvdauthor -x dvd.xml >" +
+                                                  File("dvdauthor.log") + " 2>&1");
+        const std::string log = tamo::test::ReadFileBytes(File("dvdauthor.log"));
+        EXPECT_EQ(status, 0) << log;
+        EXPECT_EQ(log.find("WARN"), std::string::npos) << log;
+        EXPECT_EQ(DecodeVideoFile(File("DVD/VIDEO_TS/VTS_01_1.VOB")).frames.size(), static_cast<size_t>(kFrames));
+    }
+}
+
+// The replay itself, on streams that break what it checks.
+TEST_F(StretchEncode, TheDecoderBufferReplayFindsWhatIsWrong) {
+    const std::string noise = "-f lavfi -i 'nullsrc=s=352x288:r=25,geq=random(1)*255:128:128' -frames:v 8 ";
+    // Fixed quantiser, pictures far beyond what 1 Mbit/s brings in a frame's time.
+    ASSERT_TRUE(Ffmpeg(noise + "-c:v mpeg2video -q:v 1 -maxrate 1M -bufsize 327680 " + File("underflow.m2v")));
+    const std::string buffered = " -c:v mpeg2video -b:v 2M -maxrate 4M -bufsize 1835008 -g 4 -bf 0 ";
+    // Time codes that do not count the pictures.
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=352x288:r=25 -frames:v 8" + buffered + "-gop_timecode 00:00:10:00 " +
+                       File("timecode.m2v")));
+    // Two sizes in one stream.
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=352x288:r=25 -frames:v 8" + buffered + File("first.m2v")));
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=176x144:r=25 -frames:v 8" + buffered + File("second.m2v")));
+    ASSERT_EQ(tamo::test::RunCommand("cat " + File("first.m2v") + " " + File("second.m2v") + " > " +
+                                     File("joined.m2v")),
+              0);
+
+    const DecoderBufferReport underflow = CheckDecoderBuffer(File("underflow.m2v"));
+    EXPECT_TRUE(underflow.read) << underflow.Summary();
+    EXPECT_EQ(underflow.maxRate, 1000000);
+    EXPECT_EQ(underflow.bufferBits, 327680);
+    EXPECT_GT(underflow.underflows, 0) << underflow.Summary();
+    EXPECT_GE(underflow.firstUnderflow, 0);
+    EXPECT_FALSE(underflow.Passed());
+
+    const DecoderBufferReport timeCode = CheckDecoderBuffer(File("timecode.m2v"));
+    EXPECT_EQ(timeCode.gops, 2) << timeCode.Summary();
+    EXPECT_EQ(timeCode.timeCodeMismatches, 2) << timeCode.Summary();
+    EXPECT_FALSE(timeCode.Passed());
+
+    const DecoderBufferReport joined = CheckDecoderBuffer(File("joined.m2v"));
+    EXPECT_FALSE(joined.sequenceHeadersAlike) << joined.Summary();
+    EXPECT_FALSE(joined.Passed());
+
+    const DecoderBufferReport plain = CheckDecoderBuffer(File("second.m2v"));
+    EXPECT_TRUE(plain.Passed()) << plain.Summary();
+    EXPECT_EQ(plain.maxRate, 4000000);
+    EXPECT_EQ(plain.bufferBits, 1835008);
+    EXPECT_EQ(plain.pictures, 8);
+    EXPECT_EQ(plain.gops, 2);
+}
+
+}  // namespace
