@@ -26,7 +26,9 @@ if [ ! -f "$prefix/.ready" ]; then
 fi
 # A server that outlives each program by half a minute: starting one for every
 # test case would cost seconds each.
-/usr/lib/wine/wineserver -p30 </dev/null >/dev/null 2>&1 || true
+# Its status: 0 when it started, 2 when one was running already.
+server_start=0
+/usr/lib/wine/wineserver -p30 </dev/null >/dev/null 2>&1 || server_start=$?
 if [ ! -p /dev/stdout ] && [ ! -p /dev/stderr ]; then
     exec "$loader" "$@"
 fi
@@ -50,7 +52,7 @@ status_meaning() {
     case $1 in
         0) echo "success, yet a test program always writes its results: this is no pass" ;;
         53) echo "a DLL it needs was not found (STATUS_DLL_NOT_FOUND); WINEPATH=${WINEPATH-(unset)}" ;;
-        1) echo "Wine's loader failed, or the program returned 1" ;;
+        1 | 2) echo "the program's own code, or the status of a Wine server that Wine had to start and that failed" ;;
         *) if [ "$1" -gt 128 ]; then echo "killed by signal $(kill -l $(($1 - 128)) 2>/dev/null || echo $(($1 - 128)))"
            else echo "the low byte of the Windows exit code or exception"; fi ;;
     esac
@@ -66,10 +68,12 @@ explain_silence() {
     {
         echo "wine-run: '$1' wrote nothing and ended with exit status $status after $took ms: $(status_meaning "$status")"
         echo "wine-run: command: $loader $*"
-        echo "wine-run: user $(id -un) ($(id -u)), HOME=${HOME-(unset)}, TMPDIR=${TMPDIR-(unset)}, WINEARCH=$WINEARCH"
+        echo "wine-run: user $(id -un) ($(id -u)), HOME=${HOME-(unset)}, TMPDIR=${TMPDIR-(unset)}," \
+            "WINEARCH=$WINEARCH, /proc: $([ -e /proc/self/exe ] && echo mounted || echo missing)"
         echo "wine-run: prefix $prefix, owner $(stat -c %u "$prefix" 2>/dev/null || echo '(missing)')," \
             "ready: $([ -f "$prefix/.ready" ] && echo yes || echo no)," \
             "update stamp: $(cat "$prefix/.update-timestamp" 2>/dev/null || echo '(none)')"
+        echo "wine-run: 'wineserver -p30' before the run ended with $server_start (0: started, 2: running already)"
         echo "wine-run: server socket $(server_socket): $socket_before before the run, $(socket_state) now"
     } >&2
     again_output=$(mktemp) again_errors=$(mktemp)
