@@ -148,6 +148,10 @@ TEST_F(ScriptInputs, RealMediaBackgroundGivesItsFirstPictureThroughTheScript) {
         {"bk.rmvb", redThenGreen},
         {"BK.RM", redThenGreen},
         {"one.pmp", "-f lavfi -i color=c=red:s=64x48 -frames:v 1 -c:v rv20 -q:v 2 -f rm"},
+        // With sound the clip has two streams, and it is closed long before either ends.
+        {"sound.pmp", "-f lavfi -i color=c=red:s=64x48:r=10:d=0.5 -f lavfi -i color=c=green:s=64x48:r=10:d=1 "
+                      "-f lavfi -i sine=d=1.5 -filter_complex [0][1]concat=n=2:v=1:a=0 -c:v rv20 -q:v 2 -c:a ac3 "
+                      "-f rm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
