@@ -25,14 +25,17 @@ bool TimeCodeText(AVRational rate, int64_t frame, char (&text)[32]) {
     return written > 0 && written < static_cast<int>(sizeof text);
 }
 
-// The bits in the decoder's buffer when a stretch after the first starts.
+// The bits in the decoder's buffer when a stretch after the first starts:
+// whatever the last picture before it left (at least nothing), plus a
+// frame's time at the most rate, up to the buffer's size.
 int StartingOccupancy(const AVCodecContext& model) {
     const AVRational rate = model.framerate;
     if (model.rc_buffer_size <= 0 || model.rc_max_rate <= 0 || rate.num <= 0 || rate.den <= 0) {
         return model.rc_initial_buffer_occupancy;
     }
     const int64_t bitsPerFrame = av_rescale(model.rc_max_rate, rate.den, rate.num);
-    return bitsPerFrame >= model.rc_buffer_size ? model.rc_buffer_size : model.rc_initial_buffer_occupancy;
+    const int64_t atLeast = bitsPerFrame >= model.rc_buffer_size ? model.rc_buffer_size : bitsPerFrame;
+    return atLeast > model.rc_initial_buffer_occupancy ? static_cast<int>(atLeast) : model.rc_initial_buffer_occupancy;
 }
 
 }  // namespace
@@ -59,9 +62,8 @@ CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFra
     encoder->rc_min_rate = model.rc_min_rate;
     encoder->rc_buffer_size = model.rc_buffer_size;
     // The decoder's buffer is where the stretch before left it, not where a
-    // stream starts: filled at the most rate for a frame's time, as long as
-    // that brings more bits than the buffer holds, it is full again when the
-    // first picture of this stretch is taken out.
+    // stream starts: refilled at the most rate for a frame's time after the
+    // last picture before it was taken out.
     encoder->rc_initial_buffer_occupancy = StartingOccupancy(model);
     encoder->sample_aspect_ratio = model.sample_aspect_ratio;
     encoder->flags = model.flags;

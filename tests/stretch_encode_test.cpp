@@ -24,8 +24,16 @@ using tamo::test::Ffmpeg;
 using tamo::test::Pixels;
 
 // 2 s at 25 frames per second: 51 frames, GOPs of 15, so three stretches and
-// a short fourth one.
+// a short fourth one. At 29.97 (720x480): 60 frames, GOPs of 18.
 constexpr int kFrames = 51;
+
+struct Standard {
+    int width, height;
+    float fps;
+    int frames, gop;
+};
+constexpr Standard kPal = {720, 576, 25.0f, kFrames, 15};
+constexpr Standard kNtsc = {720, 480, 29.97f, 60, 18};
 
 class StretchEncode : public ::testing::Test {
 protected:
@@ -43,9 +51,11 @@ protected:
     static std::string File(const std::string& name) { return s_dir->File(name); }
     static std::string Clip(int n) { return File("clip" + std::to_string(n) + ".avi"); }
 
-    static std::string Make(const std::string& name, int threads) {
+    static std::string Make(const std::string& name, int threads, const Standard& standard = kPal) {
         CMakeMenu menu;
         menu.SetAspectRatio(4, 3);
+        menu.SetFrameSize(standard.width, standard.height);
+        menu.SetFrameRate(standard.fps);
         EXPECT_EQ(menu.SetBkPicture(File("bk.png").c_str()), 1);
         const int places[3][4] = {{40, 40, 320, 240}, {361, 40, 320, 240}, {200, 300, 320, 240}};
         for (int n = 0; n < 3; ++n) {
@@ -84,19 +94,24 @@ struct CodecCase {
     const char* extension;
     const char* codec;
     bool mpegVideo;  // MPEG-1 or MPEG-2: the decoder's buffer is checked
+    Standard standard = kPal;
 };
 
 TEST_F(StretchEncode, TheJoinedStreamIsTheOneThreadMenuFrameForFrame) {
-    const CodecCase cases[] = {{".vob", "mpeg2video", true}, {".mpg", "mpeg1video", true}, {".avi", "mpeg4", false},
-                               {".mkv", "h264", false}};
+    // At 29.97 a frame's time brings fewer bits than the decoder's buffer
+    // holds, so a stretch cannot count on a full buffer at its start.
+    const CodecCase cases[] = {{".vob", "mpeg2video", true},   {".mpg", "mpeg1video", true},
+                               {".avi", "mpeg4", false},       {".mkv", "h264", false},
+                               {".vob", "mpeg2video", true, kNtsc}};
     for (const CodecCase& c : cases) {
-        SCOPED_TRACE(c.extension);
-        const DecodedVideo alone = DecodeVideoFile(Make(std::string("alone") + c.extension, 1), Pixels::Keep);
+        const std::string name = std::string(c.standard.fps == kPal.fps ? "" : "-ntsc") + c.extension;
+        SCOPED_TRACE(name);
+        const DecodedVideo alone = DecodeVideoFile(Make("alone" + name, 1, c.standard), Pixels::Keep);
         ASSERT_EQ(alone.codecName, c.codec);
-        ASSERT_EQ(alone.frames.size(), static_cast<size_t>(kFrames));
+        ASSERT_EQ(alone.frames.size(), static_cast<size_t>(c.standard.frames));
         for (int threads : {3, 8}) {
             SCOPED_TRACE(std::to_string(threads) + " threads");
-            const std::string path = Make("threads" + std::to_string(threads) + c.extension, threads);
+            const std::string path = Make("threads" + std::to_string(threads) + name, threads, c.standard);
             const DecodedVideo threaded = DecodeVideoFile(path, Pixels::Keep);
             EXPECT_EQ(threaded.decodeErrors, 0);
             EXPECT_EQ(threaded.timeBaseNum, alone.timeBaseNum);
@@ -108,14 +123,17 @@ TEST_F(StretchEncode, TheJoinedStreamIsTheOneThreadMenuFrameForFrame) {
             }
             if (c.mpegVideo) {
                 // Every stretch starts with a picture of its own.
-                for (int start : {0, 15, 30, 45}) EXPECT_EQ(threaded.frames[start].pictureType, 'I') << start;
+                for (int stretch = 0; stretch < 4; ++stretch) {
+                    const int start = stretch * c.standard.gop;
+                    EXPECT_EQ(threaded.frames[start].pictureType, 'I') << start;
+                }
                 const DecoderBufferReport report = CheckDecoderBuffer(path);
                 EXPECT_TRUE(report.Passed()) << report.Summary();
                 EXPECT_EQ(report.gops, 4) << report.Summary();
             }
         }
         if (c.mpegVideo) {
-            const DecoderBufferReport report = CheckDecoderBuffer(File(std::string("alone") + c.extension));
+            const DecoderBufferReport report = CheckDecoderBuffer(File("alone" + name));
             EXPECT_TRUE(report.Passed()) << report.Summary();
         }
     }
