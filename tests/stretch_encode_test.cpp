@@ -76,20 +76,6 @@ protected:
 
 std::unique_ptr<tamo::test::TempDir> StretchEncode::s_dir;
 
-double Psnr(const tamo::test::DecodedFrame& a, const tamo::test::DecodedFrame& b) {
-    double squares = 0;
-    size_t count = 0;
-    for (int plane = 0; plane < 3; ++plane) {
-        for (size_t i = 0; i < a.planes[plane].size(); ++i) {
-            const double difference = double(a.planes[plane][i]) - double(b.planes[plane][i]);
-            squares += difference * difference;
-        }
-        count += a.planes[plane].size();
-    }
-    if (squares == 0) return INFINITY;
-    return 10.0 * std::log10(255.0 * 255.0 / (squares / static_cast<double>(count)));
-}
-
 struct CodecCase {
     const char* extension;
     const char* codec;

@@ -93,20 +93,6 @@ protected:
 std::unique_ptr<tamo::test::TempDir> WorkerThreads::s_dir;
 std::vector<Clip> WorkerThreads::s_clips;
 
-double Psnr(const tamo::test::DecodedFrame& a, const tamo::test::DecodedFrame& b) {
-    double squares = 0;
-    size_t count = 0;
-    for (int plane = 0; plane < 3; ++plane) {
-        for (size_t i = 0; i < a.planes[plane].size(); ++i) {
-            const double difference = double(a.planes[plane][i]) - double(b.planes[plane][i]);
-            squares += difference * difference;
-        }
-        count += a.planes[plane].size();
-    }
-    if (squares == 0) return INFINITY;
-    return 10.0 * std::log10(255.0 * 255.0 / (squares / static_cast<double>(count)));
-}
-
 TEST_F(WorkerThreads, WithTheEncoderOnOneThreadTheFileIsByteForByteTheDefaultOne) {
     const std::string alone = Make("alone.vob", 1, 0);
     const std::string aloneBytes = ReadFileBytes(alone);

@@ -1,5 +1,6 @@
 #include "support/decoded_video.h"
 
+#include <cmath>
 #include <memory>
 
 extern "C" {
@@ -106,6 +107,20 @@ DecodedVideo DecodeVideoFile(const std::string& path, Pixels pixels) {
     avcodec_send_packet(decoder.get(), nullptr);
     ReceiveFrames(decoder.get(), frame.get(), pixels, video);
     return video;
+}
+
+double Psnr(const DecodedFrame& a, const DecodedFrame& b) {
+    double squares = 0;
+    size_t count = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+        for (size_t i = 0; i < a.planes[plane].size(); ++i) {
+            const double difference = double(a.planes[plane][i]) - double(b.planes[plane][i]);
+            squares += difference * difference;
+        }
+        count += a.planes[plane].size();
+    }
+    if (squares == 0) return INFINITY;
+    return 10.0 * std::log10(255.0 * 255.0 / (squares / static_cast<double>(count)));
 }
 
 }  // namespace tamo::test

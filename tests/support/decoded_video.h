@@ -50,4 +50,8 @@ enum class Pixels { Skip, Keep };
 // Reads the best video stream of a file to its end, draining the decoder.
 DecodedVideo DecodeVideoFile(const std::string& path, Pixels pixels = Pixels::Skip);
 
+// Peak signal-to-noise ratio of two pictures of one size over all planes;
+// infinite for equal pictures.
+double Psnr(const DecodedFrame& a, const DecodedFrame& b);
+
 }  // namespace tamo::test

@@ -377,22 +377,6 @@ TEST_F(ToolDvd, ButtonsGoThroughSpumuxIntoAVideoTs) {
     EXPECT_EQ(ButtonsInFirstNavPack(File("DVD/VIDEO_TS/VTS_01_0.VOB")), 3);
 }
 
-// Peak signal-to-noise ratio of two pictures of one size, over all planes.
-double Psnr(const DecodedFrame& a, const DecodedFrame& b) {
-    double squares = 0;
-    size_t count = 0;
-    for (int plane = 0; plane < 3; ++plane) {
-        for (size_t i = 0; i < a.planes[plane].size() && i < b.planes[plane].size(); ++i) {
-            const double d = static_cast<double>(a.planes[plane][i]) - b.planes[plane][i];
-            squares += d * d;
-            ++count;
-        }
-    }
-    if (count == 0) return 0;
-    if (squares == 0) return 99;
-    return 10 * std::log10(255.0 * 255.0 / (squares / count));
-}
-
 TEST_F(ToolDvd, PreviewIsTheFirstFrameOfTheFullRender) {
     const std::string background = Make("bg.png", "-f lavfi -i testsrc=s=720x576 -frames:v 1");
     const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=2 -c:v mpeg4 -q:v 2");
