@@ -98,11 +98,8 @@ bool CountsTimeFromStretchStart(AVCodecID codec) { return IsMpegVideo(codec); }
 
 bool KeepsEncodersAcrossStretches(const AVCodecContext& model) {
     const AVRational rate = model.framerate;
-    if (!IsMpegVideo(model.codec_id) || model.rc_buffer_size <= 0 || model.rc_max_rate <= 0 || rate.num <= 0 ||
-        rate.den <= 0) {
-        return false;
-    }
-    return av_rescale(model.rc_max_rate, rate.den, rate.num) >= model.rc_buffer_size;
+    return IsMpegVideo(model.codec_id) && model.rc_buffer_size > 0 && model.rc_max_rate > 0 && rate.num > 0 &&
+           rate.den > 0;
 }
 
 CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFrame) {
@@ -120,7 +117,19 @@ CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFra
 CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool startsStream) {
     CodecContextPtr encoder = StretchEncoderLike(model);
     if (!encoder) return nullptr;
-    if (startsStream) encoder->rc_initial_buffer_occupancy = model.rc_initial_buffer_occupancy;
+    // The encoder's model of the decoder's buffer must be full before every
+    // picture, as then whatever picture came before it in the stream (from
+    // another encoder) leaves the real buffer at least as full. Where a
+    // frame's time at the most rate brings fewer bits than the buffer holds,
+    // the model is that many bits (the header declares a little more, in its
+    // units of 16384 bits; a decoder with the buffer declared, or the
+    // output's, only holds more).
+    const int64_t bitsPerFrame = av_rescale(model.rc_max_rate, model.framerate.den, model.framerate.num);
+    if (bitsPerFrame < encoder->rc_buffer_size) encoder->rc_buffer_size = static_cast<int>(bitsPerFrame);
+    encoder->rc_initial_buffer_occupancy = encoder->rc_buffer_size;
+    if (startsStream && model.rc_initial_buffer_occupancy < encoder->rc_buffer_size) {
+        encoder->rc_initial_buffer_occupancy = model.rc_initial_buffer_occupancy;
+    }
     // GOPs that end where the stretches end: closed, and exactly gop_size
     // frames long (the encoder refuses closed GOPs with scene cuts).
     encoder->flags |= AV_CODEC_FLAG_CLOSED_GOP;

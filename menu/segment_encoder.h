@@ -3,9 +3,8 @@
 // encoder, starting with a closed GOP, so that the stretches, written one
 // after the other, make one stream.
 //
-// An encoder either codes one stretch and ends, or, where the decoder's
-// buffer is full before every picture whatever came before it, goes on from
-// one stretch to a later one (every n-th stretch of the menu): its rate
+// An encoder either codes one stretch and ends, or (MPEG-1, MPEG-2) goes on
+// from one stretch to a later one (every n-th stretch of the menu): its rate
 // control then keeps what it has learnt of the pictures and of the bits
 // spent, as the encoder of one thread does, instead of starting cold at
 // every stretch.
@@ -24,9 +23,8 @@ namespace tamo {
 bool JoinsEncodedStretches(AVCodecID codec);
 
 // Whether one encoder may code stretches that do not follow each other:
-// MPEG-1 and MPEG-2, whose GOP headers' time codes can be written after
-// coding, when a frame's time at the most rate fills the decoder's buffer
-// (so that a picture finds the buffer full, whichever stretch came before).
+// MPEG-1 and MPEG-2 with a decoder's buffer and a most rate, whose GOP
+// headers' time codes can be written after coding.
 bool KeepsEncodersAcrossStretches(const AVCodecContext& model);
 
 // Whether a stretch's own encoder may count time from the stretch's start:
@@ -43,9 +41,11 @@ CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFra
 
 // A new encoder with the settings of model, on one thread, for stretches of
 // GOPs one after another in its own time: every GOP closed, one every
-// gop_size frames exactly. Its first stretch starts the stream
-// (startsStream), with the buffer as the model's encoder starts it, or
-// comes later, with the buffer full. Null when it does not open.
+// gop_size frames exactly, its model of the decoder's buffer full before
+// every picture (no larger than a frame's time at the most rate brings).
+// Its first stretch starts the stream (startsStream), with the buffer as the
+// model's encoder starts it, or comes later, with the buffer full. Null when
+// it does not open.
 CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool startsStream);
 
 // Sends frame to encoder (null drains it) and appends every packet it
