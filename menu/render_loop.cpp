@@ -108,6 +108,14 @@ int CMakeMenu::RenderFramesThreaded(MenuVideos& videos) {
         settings.stretchFrames = static_cast<int64_t>(m_outContext->encoder->gop_size) * kGopsPerStretch;
         settings.queuedFrames = static_cast<unsigned>(settings.stretchFrames) * (settings.threads / 2 + 1);
         settings.openEncoders = settings.threads + 1;
+        // An encoder that goes on from stretch to stretch keeps its rate
+        // control warm, the more so the more stretches it codes: a quarter
+        // of the threads are left to decoding and composing. A stretch is
+        // done only once its encoder has the next one's first frame, so one
+        // stretch more than there are encoders may be open.
+        if (KeepsEncodersAcrossStretches(*m_outContext->encoder)) {
+            settings.lastingEncoders = settings.threads - settings.threads / 4;
+        }
     } else {
         settings.queuedFrames = 2 * settings.threads + 2;
         settings.openEncoders = 1;

@@ -23,7 +23,8 @@ RenderPipeline::RenderPipeline(const Settings& settings, std::vector<std::unique
       m_output(output),
       m_stop(stop),
       m_progress(std::move(progress)),
-      m_lanes(videos.size()) {
+      m_lanes(videos.size()),
+      m_coders(settings.lastingEncoders) {
     for (Lane& lane : m_lanes) lane.slots.resize(settings.picturesAhead > 0 ? settings.picturesAhead : 1);
     // One buffer holds a frame's three planes, each line aligned as
     // av_frame_get_buffer would align it.
@@ -130,7 +131,11 @@ void RenderPipeline::RunJob(std::unique_lock<std::mutex>& lock, const Job& job) 
         Compose(lock);
         break;
     case Work::Encode:
-        Encode(lock, job.index);
+        if (m_coders.empty()) {
+            Encode(lock, job.index);
+        } else {
+            EncodeLasting(lock, job.index);
+        }
         break;
     case Work::Prepare:
         Prepare(lock, job.index);
@@ -182,8 +187,9 @@ RenderPipeline::Job RenderPipeline::PickJob(unsigned worker) const {
         if (lane.produced == lane.consumed) blocking = true;
     }
     size_t stretch = m_stretches.size();
+    const bool lasting = !m_coders.empty();
     for (size_t index = 0; index < m_stretches.size(); ++index) {
-        if (CanEncode(*m_stretches[index])) {
+        if (lasting ? CanEncodeLasting(index) : CanEncode(*m_stretches[index])) {
             stretch = index;
             break;
         }
@@ -213,6 +219,7 @@ void RenderPipeline::ApplyStop() {
         stretch->inputEnded = true;
     }
     ReportFramesSent();
+    if (!m_coders.empty()) EndCompleteStretches();
 }
 
 RenderPipeline::Job RenderPipeline::TakeJob(unsigned worker) {
@@ -227,6 +234,7 @@ RenderPipeline::Job RenderPipeline::TakeJob(unsigned worker) {
         break;
     case Work::Encode:
         m_stretches[job.index]->busy = true;
+        if (!m_coders.empty()) m_coders[m_stretches[job.index]->coder].busy = true;
         break;
     case Work::Prepare:
         m_lanes[job.index].busy = true;
@@ -296,6 +304,8 @@ void RenderPipeline::EndComposing() {
     m_composed = true;
     if (!m_stretches.empty()) m_stretches.back()->inputEnded = true;
     ReportFramesSent();
+    // Stretches waiting for a next one of their encoder wait no more.
+    if (!m_coders.empty()) EndCompleteStretches();
 }
 
 RenderPipeline::Stretch& RenderPipeline::StretchOf(int64_t frame) {
@@ -303,8 +313,13 @@ RenderPipeline::Stretch& RenderPipeline::StretchOf(int64_t frame) {
     if (m_stretches.empty() || (length > 0 && frame >= m_stretches.back()->firstFrame + length)) {
         auto stretch = std::make_unique<Stretch>();
         stretch->firstFrame = frame;
-        // The output's encoder, opened with the file, codes the first stretch.
-        if (frame == 0) stretch->encoder = m_output.encoder.get();
+        if (!m_coders.empty()) {
+            // Every n-th stretch to the same lasting encoder.
+            stretch->coder = static_cast<size_t>(frame / length % static_cast<int64_t>(m_coders.size()));
+        } else if (frame == 0) {
+            // The output's encoder, opened with the file, codes the first stretch.
+            stretch->encoder = m_output.encoder.get();
+        }
         m_stretches.push_back(std::move(stretch));
         ++m_openEncoders;
     }
@@ -392,14 +407,17 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
         stretch.encoder = stretch.own.get();
         encoded = stretch.encoder != nullptr;
     }
+    // A fresh encoder's rate control counts from its own start where the
+    // stream allows.
+    const int64_t timeOffset = CountsTimeFromStretchStart(m_output.encoder->codec_id) ? stretch.firstFrame : 0;
     std::vector<PacketPtr> packets;
     for (FramePtr& frame : frames) {
         if (!encoded) break;
-        encoded = EncodeToPackets(*stretch.encoder, frame.get(), packets);
+        encoded = EncodeToPackets(*stretch.encoder, frame.get(), timeOffset, packets);
         frame.reset();
     }
     if (encoded && drain && stretch.encoder != nullptr) {
-        if (!discarded) encoded = EncodeToPackets(*stretch.encoder, nullptr, packets);
+        if (!discarded) encoded = EncodeToPackets(*stretch.encoder, nullptr, timeOffset, packets);
         stretch.own.reset();
         stretch.encoder = nullptr;
     }
@@ -422,6 +440,115 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
         --m_openEncoders;
         DropWrittenStretches();
     }
+}
+
+bool RenderPipeline::IsLastOfCoder(size_t index) const {
+    // Once no stretch is to come, the last that its encoder has frames of:
+    // a later one left out after a stop, with none sent, does not count.
+    if (!m_composed) return false;
+    for (size_t later = index + 1; later < m_stretches.size(); ++later) {
+        const Stretch& after = *m_stretches[later];
+        if (after.coder == m_stretches[index]->coder && (after.sent > 0 || !after.frames.empty())) return false;
+    }
+    return true;
+}
+
+bool RenderPipeline::CanEncodeLasting(size_t index) const {
+    const Stretch& stretch = *m_stretches[index];
+    if (stretch.busy || stretch.drained || m_coders[stretch.coder].busy) return false;
+    // An encoder's stretches go in one after the other.
+    for (size_t earlier = 0; earlier < index; ++earlier) {
+        const Stretch& before = *m_stretches[earlier];
+        if (before.coder == stretch.coder && (!before.inputEnded || !before.frames.empty())) return false;
+    }
+    if (!stretch.frames.empty()) return true;
+    // Drained after the last frame it will ever have.
+    return stretch.inputEnded && m_coders[stretch.coder].open && IsLastOfCoder(index);
+}
+
+void RenderPipeline::EncodeLasting(std::unique_lock<std::mutex>& lock, size_t index) {
+    Stretch& stretch = *m_stretches[index];
+    Coder& coder = m_coders[stretch.coder];
+    FramePtr frame;
+    if (!stretch.frames.empty()) {
+        frame = std::move(stretch.frames.front());
+        stretch.frames.pop_front();
+    }
+    const bool drain = stretch.frames.empty() && stretch.inputEnded && IsLastOfCoder(index);
+    const unsigned taken = frame ? 1 : 0;
+    if (taken != 0 && stretch.sent == 0) stretch.coderStart = coder.framesIn;
+    const int64_t encoderTime = coder.framesIn;
+    coder.framesIn += taken;
+    lock.unlock();
+    // The encoder is this thread's while its coder is busy.
+    bool encoded = true;
+    if (!coder.encoder && frame) {
+        coder.encoder = OpenLastingStretchEncoder(*m_output.encoder, stretch.firstFrame == 0);
+        encoded = coder.encoder != nullptr;
+    }
+    std::vector<PacketPtr> packets;
+    if (encoded && frame) {
+        frame->pts = encoderTime;
+        encoded = EncodeToPackets(*coder.encoder, frame.get(), 0, packets);
+        frame.reset();
+    }
+    if (drain && coder.encoder) {
+        if (encoded) encoded = EncodeToPackets(*coder.encoder, nullptr, 0, packets);
+        coder.encoder.reset();
+    }
+    lock.lock();
+    stretch.busy = false;
+    coder.busy = false;
+    coder.open = coder.encoder != nullptr;
+    m_queued -= taken;
+    stretch.sent += taken;
+    if (!encoded || !TakeBackPackets(stretch.coder, packets)) {
+        Fail(code::kLoopEncode);
+        return;
+    }
+    ReportFramesSent();
+    EndCompleteStretches();
+}
+
+bool RenderPipeline::TakeBackPackets(size_t coder, std::vector<PacketPtr>& packets) {
+    // A packet belongs to the stretch whose frames took its time on the
+    // encoder; its times go back to the stream's, and a GOP's header gets the
+    // time code of the frame that starts it.
+    for (PacketPtr& packet : packets) {
+        Stretch* owner = nullptr;
+        for (const std::unique_ptr<Stretch>& stretch : m_stretches) {
+            if (stretch->coder == coder && !stretch->drained && packet->pts >= stretch->coderStart &&
+                packet->pts < stretch->coderStart + stretch->sent) {
+                owner = stretch.get();
+                break;
+            }
+        }
+        if (owner == nullptr) return false;
+        const int64_t coded = owner->packetsBack++;
+        if (owner->discarded) continue;
+        packet->pts = owner->firstFrame + (packet->pts - owner->coderStart);
+        // In coding order, one picture's time apart, the first a picture
+        // before the stretch's first frame, as one encoder has them.
+        packet->dts = owner->firstFrame + coded - 1;
+        if (!SetGopTimeCode(*packet, m_output.encoder->framerate, packet->pts)) return false;
+        owner->packets.push_back(std::move(packet));
+    }
+    return true;
+}
+
+void RenderPipeline::EndCompleteStretches() {
+    // A stretch is done when all its frames went in and came back as
+    // packets.
+    for (const std::unique_ptr<Stretch>& each : m_stretches) {
+        Stretch& stretch = *each;
+        if (stretch.drained || stretch.busy || !stretch.inputEnded || !stretch.frames.empty() ||
+            stretch.packetsBack != stretch.sent) {
+            continue;
+        }
+        stretch.drained = true;
+        --m_openEncoders;
+    }
+    DropWrittenStretches();
 }
 
 void RenderPipeline::Prepare(std::unique_lock<std::mutex>& lock, size_t index) {

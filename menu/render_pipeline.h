@@ -7,9 +7,10 @@
 // still composed one at a time and in order, so they are the frames that the
 // calling thread alone would compose.
 //
-// The encode is either one encoder for the whole menu, or one fresh encoder
-// per stretch of whole GOPs, several stretches coded at once and their
-// packets written in order.
+// The encode is either one encoder for the whole menu, or stretches of whole
+// GOPs coded several at once and their packets written in order: each by a
+// fresh encoder of its own, or by one of a few lasting encoders, each of
+// which codes every n-th stretch.
 #pragma once
 
 #include <atomic>
@@ -39,6 +40,7 @@ public:
         unsigned queuedFrames = 1;   // composed frames that may wait for an encoder
         unsigned openEncoders = 1;   // stretch encoders open at once
         unsigned picturesAhead = 1;  // pictures a video may have ready ahead
+        unsigned lastingEncoders = 0;  // encoders for every n-th stretch each; 0: one per stretch
     };
     using Progress = std::function<void(int64_t framesWritten)>;
 
@@ -71,8 +73,11 @@ private:
     };
     struct Stretch {
         int64_t firstFrame = 0;
-        CodecContextPtr own;              // null for the output's encoder
+        CodecContextPtr own;              // a fresh encoder's; null for the output's encoder
         AVCodecContext* encoder = nullptr;
+        size_t coder = 0;                 // the lasting encoder that codes it
+        int64_t coderStart = 0;           // its first frame's time on that encoder
+        int64_t packetsBack = 0;          // packets its encoder has given back
         std::deque<FramePtr> frames;      // composed, not yet sent
         bool busy = false;
         bool inputEnded = false;          // its last frame is composed
@@ -81,6 +86,15 @@ private:
         int64_t composed = 0;             // frames composed for it
         int64_t sent = 0;                 // frames handed to its encoder
         std::vector<PacketPtr> packets;   // encoded, not yet written
+    };
+    // A lasting encoder: it codes its stretches one after the other, on a
+    // time line of its own, and gives a stretch's last packets back only when
+    // the frames of its next stretch go in, or when it is drained.
+    struct Coder {
+        CodecContextPtr encoder;
+        bool busy = false;
+        bool open = false;     // opened and not yet drained
+        int64_t framesIn = 0;  // frames sent to it: its own time
     };
     enum class Work { Exit, Wait, Write, Compose, Encode, Prepare };
     struct Job {
@@ -107,6 +121,11 @@ private:
     void ApplyStop();
     FramePtr NewFrame();
     void Encode(std::unique_lock<std::mutex>& lock, size_t index);
+    bool CanEncodeLasting(size_t index) const;
+    bool IsLastOfCoder(size_t index) const;
+    void EncodeLasting(std::unique_lock<std::mutex>& lock, size_t index);
+    bool TakeBackPackets(size_t coder, std::vector<PacketPtr>& packets);
+    void EndCompleteStretches();
     void Prepare(std::unique_lock<std::mutex>& lock, size_t index);
     Stretch& StretchOf(int64_t frame);
 
@@ -122,6 +141,7 @@ private:
     unsigned m_waiting = 0;
     std::vector<Lane> m_lanes;
     std::deque<std::unique_ptr<Stretch>> m_stretches;  // from the one being written on
+    std::vector<Coder> m_coders;
     int64_t m_nextFrame = 0;       // the next frame to compose
     bool m_composing = false;
     bool m_composed = false;       // no frame after the last one composed

@@ -1,8 +1,10 @@
 #include "menu/segment_encoder.h"
 
 #include <cstdio>
+#include <cstring>
 
 extern "C" {
+#include <libavutil/intreadwrite.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 }
@@ -11,17 +13,31 @@ namespace tamo {
 
 namespace {
 
-// The GOP time code of frame number frame as "HH:MM:SS:FF", counted in whole
-// frames at the rate rounded to an integer, without dropped frames, as the
-// encoder counts it itself.
-bool TimeCodeText(AVRational rate, int64_t frame, char (&text)[32]) {
-    if (rate.num <= 0 || rate.den <= 0) return false;
+// The GOP time code of frame number frame, counted in whole frames at the
+// rate rounded to an integer, without dropped frames, as the encoder counts
+// it itself.
+struct TimeCode {
+    int hours = 0, minutes = 0, seconds = 0, pictures = 0;
+};
+
+bool TimeCodeOf(AVRational rate, int64_t frame, TimeCode& code) {
+    if (rate.num <= 0 || rate.den <= 0 || frame < 0) return false;
     const int64_t perSecond = (static_cast<int64_t>(rate.num) + rate.den / 2) / rate.den;
-    if (perSecond <= 0) return false;
+    if (perSecond <= 0 || perSecond > 63) return false;
     const int64_t seconds = frame / perSecond;
-    const int written = std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
-                                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
-                                      static_cast<int>(frame % perSecond));
+    code.hours = static_cast<int>(seconds / 3600 % 24);
+    code.minutes = static_cast<int>(seconds / 60 % 60);
+    code.seconds = static_cast<int>(seconds % 60);
+    code.pictures = static_cast<int>(frame % perSecond);
+    return true;
+}
+
+// The same as "HH:MM:SS:FF", for the encoder's option.
+bool TimeCodeText(AVRational rate, int64_t frame, char (&text)[32]) {
+    TimeCode code;
+    if (!TimeCodeOf(rate, frame, code)) return false;
+    const int written = std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", code.hours, code.minutes,
+                                      code.seconds, code.pictures);
     return written > 0 && written < static_cast<int>(sizeof text);
 }
 
@@ -38,13 +54,8 @@ int StartingOccupancy(const AVCodecContext& model) {
     return atLeast > model.rc_initial_buffer_occupancy ? static_cast<int>(atLeast) : model.rc_initial_buffer_occupancy;
 }
 
-}  // namespace
-
-bool JoinsEncodedStretches(AVCodecID codec) {
-    return codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG4;
-}
-
-CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFrame) {
+// An encoder with the settings of model on one thread, not yet open.
+CodecContextPtr StretchEncoderLike(const AVCodecContext& model) {
     const AVCodec* codec = avcodec_find_encoder(model.codec_id);
     if (codec == nullptr) return nullptr;
     CodecContextPtr encoder(avcodec_alloc_context3(codec));
@@ -68,18 +79,67 @@ CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFra
     encoder->sample_aspect_ratio = model.sample_aspect_ratio;
     encoder->flags = model.flags;
     encoder->thread_count = 1;
-    Options options;
-    char timeCode[32];
-    if (firstFrame > 0 && (codec->id == AV_CODEC_ID_MPEG1VIDEO || codec->id == AV_CODEC_ID_MPEG2VIDEO) &&
-        (!TimeCodeText(model.framerate, firstFrame, timeCode) || !options.Set("gop_timecode", timeCode))) {
-        return nullptr;
-    }
-    // An option the encoder left unused would leave the time codes wrong.
-    if (avcodec_open2(encoder.get(), codec, options.Get()) < 0 || av_dict_count(*options.Get()) != 0) return nullptr;
     return encoder;
 }
 
-bool EncodeToPackets(AVCodecContext& encoder, const AVFrame* frame, std::vector<PacketPtr>& packets) {
+// Opens encoder; an option the encoder left unused would leave the stream
+// other than asked.
+bool OpenWith(AVCodecContext& encoder, Options& options) {
+    return avcodec_open2(&encoder, encoder.codec, options.Get()) >= 0 && av_dict_count(*options.Get()) == 0;
+}
+
+bool IsMpegVideo(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO; }
+
+}  // namespace
+
+bool JoinsEncodedStretches(AVCodecID codec) { return IsMpegVideo(codec) || codec == AV_CODEC_ID_MPEG4; }
+
+bool CountsTimeFromStretchStart(AVCodecID codec) { return IsMpegVideo(codec); }
+
+bool KeepsEncodersAcrossStretches(const AVCodecContext& model) {
+    const AVRational rate = model.framerate;
+    return IsMpegVideo(model.codec_id) && model.rc_buffer_size > 0 && model.rc_max_rate > 0 && rate.num > 0 &&
+           rate.den > 0;
+}
+
+CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFrame) {
+    CodecContextPtr encoder = StretchEncoderLike(model);
+    if (!encoder) return nullptr;
+    Options options;
+    char timeCode[32];
+    if (firstFrame > 0 && IsMpegVideo(model.codec_id) &&
+        (!TimeCodeText(model.framerate, firstFrame, timeCode) || !options.Set("gop_timecode", timeCode))) {
+        return nullptr;
+    }
+    return OpenWith(*encoder, options) ? std::move(encoder) : nullptr;
+}
+
+CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool startsStream) {
+    CodecContextPtr encoder = StretchEncoderLike(model);
+    if (!encoder) return nullptr;
+    // The encoder's model of the decoder's buffer must be full before every
+    // picture, as then whatever picture came before it in the stream (from
+    // another encoder) leaves the real buffer at least as full. Where a
+    // frame's time at the most rate brings fewer bits than the buffer holds,
+    // the model is that many bits (the header declares a little more, in its
+    // units of 16384 bits; a decoder with the buffer declared, or the
+    // output's, only holds more).
+    const int64_t bitsPerFrame = av_rescale(model.rc_max_rate, model.framerate.den, model.framerate.num);
+    if (bitsPerFrame < encoder->rc_buffer_size) encoder->rc_buffer_size = static_cast<int>(bitsPerFrame);
+    encoder->rc_initial_buffer_occupancy = encoder->rc_buffer_size;
+    if (startsStream && model.rc_initial_buffer_occupancy < encoder->rc_buffer_size) {
+        encoder->rc_initial_buffer_occupancy = model.rc_initial_buffer_occupancy;
+    }
+    // GOPs that end where the stretches end: closed, and exactly gop_size
+    // frames long (the encoder refuses closed GOPs with scene cuts).
+    encoder->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    Options options;
+    if (!options.Set("mpv_flags", "+strict_gop") || !options.Set("sc_threshold", "1000000000")) return nullptr;
+    return OpenWith(*encoder, options) ? std::move(encoder) : nullptr;
+}
+
+bool EncodeToPackets(AVCodecContext& encoder, AVFrame* frame, int64_t timeOffset, std::vector<PacketPtr>& packets) {
+    if (frame != nullptr && frame->pts != AV_NOPTS_VALUE) frame->pts -= timeOffset;
     if (avcodec_send_frame(&encoder, frame) < 0) return false;
     for (;;) {
         PacketPtr packet(av_packet_alloc());
@@ -87,8 +147,40 @@ bool EncodeToPackets(AVCodecContext& encoder, const AVFrame* frame, std::vector<
         const int received = avcodec_receive_packet(&encoder, packet.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
         if (received < 0) return false;
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts += timeOffset;
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts += timeOffset;
         packets.push_back(std::move(packet));
     }
+}
+
+bool SetGopTimeCode(AVPacket& packet, AVRational rate, int64_t frame) {
+    // A GOP header: its start code, then 25 bits of time code (drop frame
+    // flag, 5 bits of hours, 6 of minutes, a marker bit, 6 of seconds, 6 of
+    // pictures), then the closed and broken link flags. It comes before the
+    // picture's own header, at the front of the packet.
+    static const uint8_t kGopStart[4] = {0x00, 0x00, 0x01, 0xB8};
+    static const uint8_t kPictureStart[4] = {0x00, 0x00, 0x01, 0x00};
+    int at = -1;
+    for (int index = 0; index + 8 <= packet.size; ++index) {
+        if (std::memcmp(packet.data + index, kPictureStart, 4) == 0) break;
+        if (std::memcmp(packet.data + index, kGopStart, 4) == 0) {
+            at = index + 4;
+            break;
+        }
+    }
+    if (at < 0) return true;
+    TimeCode code;
+    if (!TimeCodeOf(rate, frame, code) || av_packet_make_writable(&packet) < 0) return false;
+    uint8_t* bytes = packet.data + at;
+    // 32 bits from the time code on; the drop frame flag and what follows
+    // the time code stay as they are.
+    uint32_t bits = AV_RB32(bytes);
+    const uint32_t timeBits = (static_cast<uint32_t>(code.hours) << 19) | (static_cast<uint32_t>(code.minutes) << 13) |
+                              (1u << 12) | (static_cast<uint32_t>(code.seconds) << 6) |
+                              static_cast<uint32_t>(code.pictures);
+    bits = (bits & ~(0xFFFFFFu << 7)) | (timeBits << 7);
+    AV_WB32(bytes, bits);
+    return true;
 }
 
 }  // namespace tamo

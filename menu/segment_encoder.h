@@ -1,7 +1,13 @@
 // Encoders of their own for stretches of a menu's frames: each stretch of
-// whole GOPs is coded by a fresh encoder with the settings of the output's
+// whole GOPs is coded by an encoder with the settings of the output's
 // encoder, starting with a closed GOP, so that the stretches, written one
 // after the other, make one stream.
+//
+// An encoder either codes one stretch and ends, or (MPEG-1, MPEG-2) goes on
+// from one stretch to a later one (every n-th stretch of the menu): its rate
+// control then keeps what it has learnt of the pictures and of the bits
+// spent, as the encoder of one thread does, instead of starting cold at
+// every stretch.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +22,41 @@ namespace tamo {
 // time stamps taken from the frames.
 bool JoinsEncodedStretches(AVCodecID codec);
 
+// Whether one encoder may code stretches that do not follow each other:
+// MPEG-1 and MPEG-2 with a decoder's buffer and a most rate, whose GOP
+// headers' time codes can be written after coding.
+bool KeepsEncodersAcrossStretches(const AVCodecContext& model);
+
+// Whether a stretch's own encoder may count time from the stretch's start:
+// MPEG-1 and MPEG-2 pictures carry no time of their own (their GOP headers'
+// time code is set apart), so the rate control then aims at the average
+// rate from the stretch's start rather than from the stream's. MPEG-4
+// pictures carry the frame's time.
+bool CountsTimeFromStretchStart(AVCodecID codec);
+
 // A new encoder with the settings of model, on one thread, whose first
 // frame is frame number firstFrame of the stream (its GOP headers' time code
 // continues from there). Null when it does not open.
 CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFrame);
 
+// A new encoder with the settings of model, on one thread, for stretches of
+// GOPs one after another in its own time: every GOP closed, one every
+// gop_size frames exactly, its model of the decoder's buffer full before
+// every picture (no larger than a frame's time at the most rate brings).
+// Its first stretch starts the stream (startsStream), with the buffer as the
+// model's encoder starts it, or comes later, with the buffer full. Null when
+// it does not open.
+CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool startsStream);
+
 // Sends frame to encoder (null drains it) and appends every packet it
-// returns. False when the encoder fails or no packet can be allocated.
-bool EncodeToPackets(AVCodecContext& encoder, const AVFrame* frame, std::vector<PacketPtr>& packets);
+// returns. The encoder sees the frame's time less timeOffset, and the
+// packets' times get it back. False when the encoder fails or no packet can
+// be allocated.
+bool EncodeToPackets(AVCodecContext& encoder, AVFrame* frame, int64_t timeOffset, std::vector<PacketPtr>& packets);
+
+// Writes the time code of frame number frame at rate into the GOP header of
+// an MPEG-1 or MPEG-2 picture packet. True when the packet has none, or it
+// is written.
+bool SetGopTimeCode(AVPacket& packet, AVRational rate, int64_t frame);
 
 }  // namespace tamo

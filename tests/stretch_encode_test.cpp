@@ -49,9 +49,12 @@ protected:
     }
     static void TearDownTestSuite() { s_dir.reset(); }
     static std::string File(const std::string& name) { return s_dir->File(name); }
-    static std::string Clip(int n) { return File("clip" + std::to_string(n) + ".avi"); }
+    static std::string Clip(int n, const std::string& stem = "clip") {
+        return File(stem + std::to_string(n) + ".avi");
+    }
 
-    static std::string Make(const std::string& name, int threads, const Standard& standard = kPal) {
+    static std::string Make(const std::string& name, int threads, const Standard& standard = kPal,
+                            const std::string& clipStem = "clip", float seconds = 2) {
         CMakeMenu menu;
         menu.SetAspectRatio(4, 3);
         menu.SetFrameSize(standard.width, standard.height);
@@ -60,10 +63,10 @@ protected:
         const int places[3][4] = {{40, 40, 320, 240}, {361, 40, 320, 240}, {200, 300, 320, 240}};
         for (int n = 0; n < 3; ++n) {
             int32_t number = 0;
-            EXPECT_EQ(menu.AddVideo(Clip(n).c_str(), &number), 1);
+            EXPECT_EQ(menu.AddVideo(Clip(n, clipStem).c_str(), &number), 1);
             menu.SetVideoPos(number, places[n][1], places[n][0], places[n][2], places[n][3]);
         }
-        menu.SetCutTime(0, 2);
+        menu.SetCutTime(0, seconds);
         menu.SetThreads(threads);
         menu.SetOutputPath(File(name).c_str());
         EXPECT_EQ(menu.MakeMenu(), 1) << std::hex << menu.LastError();
@@ -122,6 +125,33 @@ TEST_F(StretchEncode, TheJoinedStreamIsTheOneThreadMenuFrameForFrame) {
             const DecoderBufferReport report = CheckDecoderBuffer(File("alone" + name));
             EXPECT_TRUE(report.Passed()) << report.Summary();
         }
+    }
+}
+
+// A busy menu, whose pictures fill the decoder's buffer, spends on threads
+// about the bits it spends on one: the encoders that code its stretches keep
+// their rate control from one stretch to the next. (Fresh at every stretch,
+// each starts with the finest quantiser and the buffer check alone holds it
+// back: 28% more bytes at 25 frames per second, 48% more at 29.97.)
+TEST_F(StretchEncode, ABusyMenuOnThreadsSpendsTheBitsItSpendsOnOne) {
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=320x240:r=25,hue=h=" + std::to_string(n * 120) +
+                           ",noise=alls=24:allf=t -frames:v 260 -c:v mpeg4 -q:v 2 " + Clip(n, "busy")));
+    }
+    for (const Standard& standard : {kPal, kNtsc}) {
+        const std::string rate = standard.fps == kPal.fps ? "pal" : "ntsc";
+        SCOPED_TRACE(rate);
+        const std::string alone = Make("busy-alone-" + rate + ".m2v", 1, standard, "busy", 10);
+        const std::string threaded = Make("busy-threads-" + rate + ".m2v", 3, standard, "busy", 10);
+        const double aloneBytes = static_cast<double>(tamo::test::ReadFileBytes(alone).size());
+        const double threadedBytes = static_cast<double>(tamo::test::ReadFileBytes(threaded).size());
+        EXPECT_LT(threadedBytes, aloneBytes * 1.10) << threadedBytes / aloneBytes;
+        EXPECT_GT(threadedBytes, aloneBytes * 0.90) << threadedBytes / aloneBytes;
+        for (const std::string& path : {alone, threaded}) {
+            const DecoderBufferReport report = CheckDecoderBuffer(path);
+            EXPECT_TRUE(report.Passed()) << report.Summary();
+        }
+        EXPECT_EQ(DecodeVideoFile(threaded).frames.size(), DecodeVideoFile(alone).frames.size());
     }
 }
 
