@@ -528,8 +528,11 @@ bool RenderPipeline::TakeBackPackets(size_t coder, std::vector<PacketPtr>& packe
         if (owner->discarded) continue;
         packet->pts = owner->firstFrame + (packet->pts - owner->coderStart);
         // In coding order, one picture's time apart, the first a picture
-        // before the stretch's first frame, as one encoder has them.
-        packet->dts = owner->firstFrame + coded - 1;
+        // before the stretch's first frame, as one encoder has them. The
+        // stream's first keeps the time its encoder gave it, which is its
+        // own time when no second frame follows.
+        const bool streamStart = owner->firstFrame == 0 && coded == 0 && packet->dts != AV_NOPTS_VALUE;
+        if (!streamStart) packet->dts = owner->firstFrame + coded - 1;
         if (!SetGopTimeCode(*packet, m_output.encoder->framerate, packet->pts)) return false;
         owner->packets.push_back(std::move(packet));
     }

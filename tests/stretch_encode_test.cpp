@@ -155,6 +155,23 @@ TEST_F(StretchEncode, ABusyMenuOnThreadsSpendsTheBitsItSpendsOnOne) {
     }
 }
 
+// A menu of one frame: the encoder that codes it sees no second one, so its
+// picture is decoded when it is shown, on threads as on one.
+TEST_F(StretchEncode, AOneFrameMenuOnThreadsStartsWhenItDoesOnOne) {
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=320x240:r=25 -frames:v 1 -c:v mpeg4 " + Clip(n, "still")));
+    }
+    for (const char* extension : {".vob", ".mpg"}) {
+        SCOPED_TRACE(extension);
+        const std::string name = std::string("still") + extension;
+        const DecodedVideo alone = DecodeVideoFile(Make("alone-" + name, 1, kPal, "still"), Pixels::Keep);
+        const DecodedVideo threaded = DecodeVideoFile(Make("threads-" + name, 3, kPal, "still"), Pixels::Keep);
+        ASSERT_EQ(alone.frames.size(), 1u);
+        ASSERT_EQ(threaded.frames.size(), 1u);
+        EXPECT_EQ(threaded.frames[0].pts, alone.frames[0].pts);
+    }
+}
+
 TEST_F(StretchEncode, DvdauthorTakesTheJoinedStream) {
     for (int threads : {1, 4}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
