@@ -113,7 +113,7 @@ int CMakeMenu::RenderFramesThreaded(MenuVideos& videos) {
         // of the threads are left to decoding and composing. A stretch is
         // done only once its encoder has the next one's first frame, so one
         // stretch more than there are encoders may be open.
-        if (KeepsEncodersAcrossStretches(*m_outContext->encoder)) {
+        if (KeepsEncodersAcrossStretches(m_outContext->encoder->codec_id)) {
             settings.lastingEncoders = settings.threads - settings.threads / 4;
         }
     } else {

@@ -403,21 +403,18 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
     // A stretch is this thread's while it is busy.
     bool encoded = true;
     if (stretch.encoder == nullptr && !frames.empty()) {
-        stretch.own = OpenStretchEncoder(*m_output.encoder, stretch.firstFrame);
+        stretch.own = OpenStretchEncoder(*m_output.encoder);
         stretch.encoder = stretch.own.get();
         encoded = stretch.encoder != nullptr;
     }
-    // A fresh encoder's rate control counts from its own start where the
-    // stream allows.
-    const int64_t timeOffset = CountsTimeFromStretchStart(m_output.encoder->codec_id) ? stretch.firstFrame : 0;
     std::vector<PacketPtr> packets;
     for (FramePtr& frame : frames) {
         if (!encoded) break;
-        encoded = EncodeToPackets(*stretch.encoder, frame.get(), timeOffset, packets);
+        encoded = EncodeToPackets(*stretch.encoder, frame.get(), packets);
         frame.reset();
     }
     if (encoded && drain && stretch.encoder != nullptr) {
-        if (!discarded) encoded = EncodeToPackets(*stretch.encoder, nullptr, timeOffset, packets);
+        if (!discarded) encoded = EncodeToPackets(*stretch.encoder, nullptr, packets);
         stretch.own.reset();
         stretch.encoder = nullptr;
     }
@@ -489,11 +486,11 @@ void RenderPipeline::EncodeLasting(std::unique_lock<std::mutex>& lock, size_t in
     std::vector<PacketPtr> packets;
     if (encoded && frame) {
         frame->pts = encoderTime;
-        encoded = EncodeToPackets(*coder.encoder, frame.get(), 0, packets);
+        encoded = EncodeToPackets(*coder.encoder, frame.get(), packets);
         frame.reset();
     }
     if (drain && coder.encoder) {
-        if (encoded) encoded = EncodeToPackets(*coder.encoder, nullptr, 0, packets);
+        if (encoded) encoded = EncodeToPackets(*coder.encoder, nullptr, packets);
         coder.encoder.reset();
     }
     lock.lock();

@@ -1,6 +1,5 @@
 #include "menu/segment_encoder.h"
 
-#include <cstdio>
 #include <cstring>
 
 extern "C" {
@@ -30,15 +29,6 @@ bool TimeCodeOf(AVRational rate, int64_t frame, TimeCode& code) {
     code.seconds = static_cast<int>(seconds % 60);
     code.pictures = static_cast<int>(frame % perSecond);
     return true;
-}
-
-// The same as "HH:MM:SS:FF", for the encoder's option.
-bool TimeCodeText(AVRational rate, int64_t frame, char (&text)[32]) {
-    TimeCode code;
-    if (!TimeCodeOf(rate, frame, code)) return false;
-    const int written = std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", code.hours, code.minutes,
-                                      code.seconds, code.pictures);
-    return written > 0 && written < static_cast<int>(sizeof text);
 }
 
 // The bits in the decoder's buffer when a stretch after the first starts:
@@ -94,23 +84,12 @@ bool IsMpegVideo(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG1VIDEO || co
 
 bool JoinsEncodedStretches(AVCodecID codec) { return IsMpegVideo(codec) || codec == AV_CODEC_ID_MPEG4; }
 
-bool CountsTimeFromStretchStart(AVCodecID codec) { return IsMpegVideo(codec); }
+bool KeepsEncodersAcrossStretches(AVCodecID codec) { return IsMpegVideo(codec); }
 
-bool KeepsEncodersAcrossStretches(const AVCodecContext& model) {
-    const AVRational rate = model.framerate;
-    return IsMpegVideo(model.codec_id) && model.rc_buffer_size > 0 && model.rc_max_rate > 0 && rate.num > 0 &&
-           rate.den > 0;
-}
-
-CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFrame) {
+CodecContextPtr OpenStretchEncoder(const AVCodecContext& model) {
     CodecContextPtr encoder = StretchEncoderLike(model);
     if (!encoder) return nullptr;
     Options options;
-    char timeCode[32];
-    if (firstFrame > 0 && IsMpegVideo(model.codec_id) &&
-        (!TimeCodeText(model.framerate, firstFrame, timeCode) || !options.Set("gop_timecode", timeCode))) {
-        return nullptr;
-    }
     return OpenWith(*encoder, options) ? std::move(encoder) : nullptr;
 }
 
@@ -124,8 +103,11 @@ CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool star
     // the model is that many bits (the header declares a little more, in its
     // units of 16384 bits; a decoder with the buffer declared, or the
     // output's, only holds more).
-    const int64_t bitsPerFrame = av_rescale(model.rc_max_rate, model.framerate.den, model.framerate.num);
-    if (bitsPerFrame < encoder->rc_buffer_size) encoder->rc_buffer_size = static_cast<int>(bitsPerFrame);
+    const AVRational rate = model.framerate;
+    if (model.rc_max_rate > 0 && rate.num > 0 && rate.den > 0) {
+        const int64_t bitsPerFrame = av_rescale(model.rc_max_rate, rate.den, rate.num);
+        if (bitsPerFrame < encoder->rc_buffer_size) encoder->rc_buffer_size = static_cast<int>(bitsPerFrame);
+    }
     encoder->rc_initial_buffer_occupancy = encoder->rc_buffer_size;
     if (startsStream && model.rc_initial_buffer_occupancy < encoder->rc_buffer_size) {
         encoder->rc_initial_buffer_occupancy = model.rc_initial_buffer_occupancy;
@@ -138,8 +120,7 @@ CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool star
     return OpenWith(*encoder, options) ? std::move(encoder) : nullptr;
 }
 
-bool EncodeToPackets(AVCodecContext& encoder, AVFrame* frame, int64_t timeOffset, std::vector<PacketPtr>& packets) {
-    if (frame != nullptr && frame->pts != AV_NOPTS_VALUE) frame->pts -= timeOffset;
+bool EncodeToPackets(AVCodecContext& encoder, const AVFrame* frame, std::vector<PacketPtr>& packets) {
     if (avcodec_send_frame(&encoder, frame) < 0) return false;
     for (;;) {
         PacketPtr packet(av_packet_alloc());
@@ -147,8 +128,6 @@ bool EncodeToPackets(AVCodecContext& encoder, AVFrame* frame, int64_t timeOffset
         const int received = avcodec_receive_packet(&encoder, packet.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
         if (received < 0) return false;
-        if (packet->pts != AV_NOPTS_VALUE) packet->pts += timeOffset;
-        if (packet->dts != AV_NOPTS_VALUE) packet->dts += timeOffset;
         packets.push_back(std::move(packet));
     }
 }

@@ -23,21 +23,14 @@ namespace tamo {
 bool JoinsEncodedStretches(AVCodecID codec);
 
 // Whether one encoder may code stretches that do not follow each other:
-// MPEG-1 and MPEG-2 with a decoder's buffer and a most rate, whose GOP
-// headers' time codes can be written after coding.
-bool KeepsEncodersAcrossStretches(const AVCodecContext& model);
+// MPEG-1 and MPEG-2, whose GOP headers' time codes can be written after
+// coding. Stretches of other codecs get a fresh encoder each.
+bool KeepsEncodersAcrossStretches(AVCodecID codec);
 
-// Whether a stretch's own encoder may count time from the stretch's start:
-// MPEG-1 and MPEG-2 pictures carry no time of their own (their GOP headers'
-// time code is set apart), so the rate control then aims at the average
-// rate from the stretch's start rather than from the stream's. MPEG-4
-// pictures carry the frame's time.
-bool CountsTimeFromStretchStart(AVCodecID codec);
-
-// A new encoder with the settings of model, on one thread, whose first
-// frame is frame number firstFrame of the stream (its GOP headers' time code
-// continues from there). Null when it does not open.
-CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFrame);
+// A new encoder with the settings of model, on one thread, for one stretch
+// after the first, taking the frames' times from the stream. Null when it
+// does not open.
+CodecContextPtr OpenStretchEncoder(const AVCodecContext& model);
 
 // A new encoder with the settings of model, on one thread, for stretches of
 // GOPs one after another in its own time: every GOP closed, one every
@@ -49,10 +42,8 @@ CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, int64_t firstFra
 CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool startsStream);
 
 // Sends frame to encoder (null drains it) and appends every packet it
-// returns. The encoder sees the frame's time less timeOffset, and the
-// packets' times get it back. False when the encoder fails or no packet can
-// be allocated.
-bool EncodeToPackets(AVCodecContext& encoder, AVFrame* frame, int64_t timeOffset, std::vector<PacketPtr>& packets);
+// returns. False when the encoder fails or no packet can be allocated.
+bool EncodeToPackets(AVCodecContext& encoder, const AVFrame* frame, std::vector<PacketPtr>& packets);
 
 // Writes the time code of frame number frame at rate into the GOP header of
 // an MPEG-1 or MPEG-2 picture packet. True when the packet has none, or it
