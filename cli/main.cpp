@@ -30,6 +30,10 @@ extern "C" {
 #include "cli/dvd/sound_track.h"
 #include "cli/run/staged_file.h"
 #include "cli/run/terminal.h"
+#include "cli/run/terminal_text.h"
+#include "cli/run/run_folder.h"
+#include "cli/run/fifo_reader_wait.h"
+#include "cli/media/container_format.h"
 #include "cli/usage.h"
 
 namespace {
@@ -40,29 +44,39 @@ using namespace tamomakemenu;
 // --progress json, JSON lines there, the words kept for the last line.
 class Reporter {
 public:
-    explicit Reporter(bool json) : m_json(json) {}
+    explicit Reporter(bool json) : m_json(json), m_lines(std::cerr) {}
     bool Json() const { return m_json; }
-    // For the plain lines, each starting "tamomakemenu: ".
-    std::ostream& Text() { return m_json ? m_kept : std::cerr; }
+    // For the plain lines, each starting "tamomakemenu: ", one line a
+    // message, control characters in names escaped.
+    std::ostream& Text() { return m_json ? static_cast<std::ostream&>(m_kept) : m_lines; }
     uint32_t* CodeSink() { return &m_code; }
 
     void Warning(const std::string& warning) {
         if (m_json) WriteLine(JsonWarningLine(warning));
-        else std::cerr << "tamomakemenu: warning: " << warning << std::endl;
+        else m_lines << "tamomakemenu: warning: " << warning << std::endl;
     }
     int Usage(const std::string& problem) {
-        if (m_json) m_kept << "tamomakemenu: " << problem << "\n";
-        else std::cerr << "tamomakemenu: " << problem << "\nTry 'tamomakemenu --help' for more information." << std::endl;
+        if (m_json) {
+            m_kept << "tamomakemenu: " << problem << "\n";
+        } else {
+            m_lines << "tamomakemenu: " << problem << std::endl;
+            m_lines << "Try 'tamomakemenu --help' for more information." << std::endl;
+        }
         return kExitUsage;
     }
-    // The line for an interrupt while the inputs are opened (interrupt.h).
-    std::string StoppedWhileOpening(int signalNumber, const std::string& output) const {
-        const std::string words = "stopped while opening the inputs; nothing was written";
-        if (!m_json) return "tamomakemenu: " + words + "\n";
+    // The line for an interrupt in a wait that no stop request reaches
+    // (interrupt.h): `words` say where it came.
+    std::string StoppedLine(int signalNumber, const std::string& output, const std::string& words) const {
+        if (!m_json) return "tamomakemenu: " + EscapedForTerminal(words) + "\n";
         // The handler's buffer holds a line of a limited length.
         return JsonOutcomeLineWithin(kLongestOpeningLine - 1, ExitStatusForSignal(signalNumber), output,
                                      std::nullopt, words) +
                "\n";
+    }
+    // An interrupt during such a wait ends the tool at once with that line,
+    // removing the run's folders.
+    OpeningPhase WaitingPhase(const std::string& output, const std::string& words, bool honourEarlier) const {
+        return OpeningPhase(StoppedLine(SIGINT, output, words), StoppedLine(SIGTERM, output, words), honourEarlier);
     }
     // The exit status, after the last JSON line.
     int Finish(int status, const std::string& output) {
@@ -92,6 +106,7 @@ private:
     }
 
     bool m_json;
+    EscapedLines m_lines;
     std::ostringstream m_kept;
     uint32_t m_code = 0;
 };
@@ -162,35 +177,53 @@ bool WritableNames(const std::vector<WrittenName>& written, Reporter& reporter) 
     return false;
 }
 
-// The first frame only, rendered to a temporary menu beside the picture and
+// The extension, dot included, that tells the library the container it
+// writes: a DVD program stream, the one --format names, or the output's
+// own; empty when --format names none that a file name chooses.
+std::string RenderExtension(const Options& options) {
+    if (options.dvd) return ".dvd";
+    if (!options.format.empty()) return ExtensionChoosing(options.format);
+    if (options.output.empty()) return ".mpg";
+    return std::filesystem::path(options.output).extension().string();
+}
+
+// The first frame only, rendered to a temporary menu in the run's folder and
 // saved as a picture; the output name is not touched.
-int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
-    const std::string extension = options.dvd             ? ".dvd"
-                                  : options.output.empty() ? ".mpg"
-                                                           : std::filesystem::path(options.output).extension().string();
-    StagedFile picture(options.preview, TemporaryBeside(options.preview, ".partial.png"));
-    const std::string videoSuffix = ".partial-video" + extension;
-    TemporaryFile video(picture.Direct() ? SystemTemporaryName(videoSuffix) : TemporaryBeside(picture.Target(), videoSuffix));
-    const std::string hint = "choose another name for --preview";
-    std::vector<WrittenName> written = {{"the preview", options.preview, hint}};
-    if (!picture.Direct()) {
-        written.push_back({"the temporary file", picture.Temporary(), hint});
-        written.push_back({"the temporary file", video.Path(), hint});
-    }
+int Preview(const Options& options, MenuPlan plan, Reporter& reporter, const std::string& extension) {
+    StagedFile picture(options.preview, "preview.png");
+    const std::vector<WrittenName> written = {{"the preview", options.preview, "choose another name for --preview"}};
     const std::string refused = RefusalToWrite(written, Inputs(options));
     if (!refused.empty()) return reporter.Usage(refused);
     if (!WritableNames(written, reporter)) return kExitFailure;
-    picture.Claim();
-    video.Claim();
+    RunFolders folders;
+    std::string video;
+    plan.prepareOutput = [&](std::ostream& report, std::string& renderPath) {
+        try {
+            picture.Prepare(folders);
+            RunFolder& folder = picture.Folder() != nullptr ? *picture.Folder() : folders.InSystemTemporaries();
+            video = folder.PathOf("preview-video" + extension);
+        } catch (const std::system_error& error) {
+            report << "tamomakemenu: preview '" << options.preview
+                   << "': the picture cannot be created; check that its folder exists and can be written ("
+                   << error.code().message() << ")" << std::endl;
+            return kExitFailure;
+        }
+        renderPath = video;
+        return kExitSuccess;
+    };
 
     plan.files.output = options.preview;
-    plan.renderPath = video.Path();
     // The shortest menu the library makes, stopped after its first frame.
     plan.seconds = 1;
     plan.firstFrameOnly = true;
     plan.finish = [&](std::ostream& report) {
         try {
-            ReadMenuBack(video.Path(), 0, picture.WritePath());
+            {
+                // A preview written directly may wait for its reader.
+                const OpeningPhase waiting = reporter.WaitingPhase(
+                    options.preview, "stopped while writing the preview; nothing was written", false);
+                ReadMenuBack(video, 0, picture.WritePath());
+            }
             std::error_code error;
             picture.Commit(error);
             if (error) throw std::runtime_error("the picture cannot be renamed to it (" + error.message() + ")");
@@ -208,7 +241,7 @@ int Preview(const Options& options, MenuPlan plan, Reporter& reporter) {
     return status;
 }
 
-// Every name a render writes, temporaries included.
+// Every name a render writes.
 std::vector<WrittenName> WrittenNames(const Delivery& delivery, const std::optional<ButtonFiles>& buttons) {
     std::vector<WrittenName> written = delivery.Written();
     if (buttons) {
@@ -228,12 +261,24 @@ bool SoundSourceUsable(const Options& options, Reporter& reporter) {
     return false;
 }
 
+// What the finishing of a render waits on, in the words of an interrupt
+// that comes meanwhile.
+std::string FinishingWords(const Options& options) {
+    if (options.WantsSound()) return "stopped while adding the sound; nothing was written";
+    return "stopped while writing the menu's files; nothing was written";
+}
+
 int Render(const Options& options, Reporter& reporter) {
     // Until the render starts, the first Ctrl-C ends the tool at once.
     InterruptGuard interrupts;
     const std::string& output = options.preview.empty() ? options.output : options.preview;
-    const OpeningPhase opening(reporter.StoppedWhileOpening(SIGINT, output),
-                               reporter.StoppedWhileOpening(SIGTERM, output));
+    const OpeningPhase opening =
+        reporter.WaitingPhase(output, "stopped while opening the inputs; nothing was written", true);
+    const std::string extension = RenderExtension(options);
+    if (extension.empty()) {
+        return reporter.Usage("--format " + options.format +
+                              ": no container of that name that a file name chooses; try mpeg, dvd, mp4, avi or matroska");
+    }
     const Placement placement = PlaceVideos(options, VideoAspects(options));
     if (!placement.error.empty()) return reporter.Usage(placement.error);
     for (const auto& warning : placement.warnings) reporter.Warning(warning);
@@ -241,27 +286,51 @@ int Render(const Options& options, Reporter& reporter) {
     MenuPlan plan = PlanFor(options, placement);
     plan.failureCode = reporter.CodeSink();
     plan.progressOut = &std::cerr;
-    if (!options.preview.empty()) return Preview(options, plan, reporter);
+    if (!options.preview.empty()) return Preview(options, plan, reporter, extension);
 
-    Delivery delivery(options);
+    Delivery delivery(options, extension);
     std::optional<ButtonFiles> buttons;
     if (!options.buttons.empty()) buttons.emplace(options);
     const std::vector<WrittenName> written = WrittenNames(delivery, buttons);
     const std::string refused = RefusalToWrite(written, Inputs(options));
     if (!refused.empty()) return reporter.Usage(refused);
     if (!WritableNames(written, reporter)) return kExitFailure;
-    delivery.Claim();
     if (!SoundSourceUsable(options, reporter)) return kExitFailure;
 
-    plan.renderPath = delivery.RenderPath();
-    plan.beforeMake = [&](std::ostream& report) { return buttons ? buttons->Reserve(report) : kExitSuccess; };
+    // Made once the inputs are open, gone before the run ends, whatever
+    // happens.
+    RunFolders folders;
+    plan.prepareOutput = [&](std::ostream& report, std::string& renderPath) {
+        if (delivery.Prepare(folders, report) != kExitSuccess) return kExitFailure;
+        if (buttons && buttons->Prepare(folders, report) != kExitSuccess) return kExitFailure;
+        renderPath = delivery.RenderPath();
+        return kExitSuccess;
+    };
+    std::optional<FifoReaderWait> reader;
+    plan.beforeMake = [&](std::ostream& report) {
+        if (delivery.RenderPath() == options.output) {
+            // The library writes into a FIFO itself: its open would wait for
+            // a reader where no stop request reaches it.
+            const OpeningPhase waiting = reporter.WaitingPhase(
+                output, "stopped while waiting for a reader of the output; nothing was written", true);
+            reader.emplace(options.output);
+        }
+        return buttons ? buttons->Reserve(report) : kExitSuccess;
+    };
     plan.finish = [&](std::ostream& report) {
-        int status = delivery.Complete(report);
-        // The buttons go with a menu that exists, complete or stopped, and
-        // are put in place before it.
-        if (status == kExitSuccess && buttons) status = buttons->Write(placement.rects, report);
+        int status = kExitSuccess;
+        {
+            // Sound from a FIFO, or an output or buttons written directly,
+            // may wait for ever: an interrupt then ends the tool at once.
+            const OpeningPhase waiting = reporter.WaitingPhase(output, FinishingWords(options), false);
+            status = delivery.Complete(report);
+            // The buttons go with a menu that exists, complete or stopped,
+            // and are put in place before it.
+            if (status == kExitSuccess && buttons) status = buttons->Write(placement.rects, report);
+        }
         if (status == kExitSuccess && buttons) status = buttons->Commit(report);
-        return status == kExitSuccess ? delivery.Commit(report) : status;
+        if (status == kExitSuccess && !delivery.Direct()) status = delivery.Commit(report);
+        return status;
     };
     return RunMenu(plan, StyleFor(options), reporter.Text());
 }
@@ -283,7 +352,8 @@ int Run(const std::vector<std::string>& arguments) {
     av_log_set_level(options.verbose ? AV_LOG_INFO : AV_LOG_QUIET);
     if (reporter.Json()) LogFfmpegAsJsonLines();
     if (commandLine.command == Command::Demo) {
-        return RunDemo(options.demoDirectory, StyleFor(options), std::cout, std::cerr);
+        EscapedLines report(std::cerr);
+        return RunDemo(options.demoDirectory, StyleFor(options), std::cout, report);
     }
     const std::string& output = options.preview.empty() ? options.output : options.preview;
     int status = kExitFailure;

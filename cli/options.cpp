@@ -147,6 +147,16 @@ void SetProgress(Parser& parser, const std::string& value) {
     else parser.Fail("--progress wants text or json, not '" + value + "'");
 }
 
+// FFmpeg's short name of a container: letters, digits and underscores. The
+// tool checks that it knows it once FFmpeg is at hand.
+void SetFormat(Parser& parser, const std::string& value) {
+    const bool wellFormed = !value.empty() && std::all_of(value.begin(), value.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_';
+    });
+    if (!wellFormed) return parser.Fail("--format wants the short name of a container, such as mpeg or mp4, not '" + value + "'");
+    parser.options().format = value;
+}
+
 const std::vector<OptionRule>& OptionTable() {
     static const std::vector<OptionRule> table = {
         {'b', "background", true, true, [](Parser& p, const std::string& v) { p.options().background = v; }},
@@ -170,6 +180,7 @@ const std::vector<OptionRule>& OptionTable() {
         {0, "preview", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().preview, "preview", v); }},
         {0, "progress", true, true, SetProgress},
         {'j', "threads", true, true, SetThreads},
+        {'f', "format", true, true, SetFormat},
     };
     return table;
 }
@@ -364,7 +375,7 @@ void ApplyDvdPreset(Parser& parser) {
     options.size = pal ? Size{720, 576} : Size{720, 480};
     options.fps = pal ? 25.0 : 29.97;
     const std::string extension = LowerExtension(options.output);
-    if (!options.output.empty() && extension != ".vob" && extension != ".dvd") {
+    if (!options.output.empty() && extension != ".vob" && extension != ".dvd" && options.format != "dvd") {
         return parser.Fail("--dvd writes a DVD program stream: name the output FILE.vob or FILE.dvd, not '" +
                            options.output + "'");
     }
@@ -377,6 +388,14 @@ void CheckRender(Parser& parser) {
         return parser.Fail("no output file: give one with -o FILE");
     }
     if (options.dvd) ApplyDvdPreset(parser);
+    if (options.dvd && !options.format.empty() && options.format != "dvd") {
+        return parser.Fail("--dvd writes a DVD program stream: --format can only be dvd with it, not '" +
+                           options.format + "'");
+    }
+    if (options.format.empty() && !options.output.empty() && LowerExtension(options.output).empty()) {
+        return parser.Fail("the output '" + options.output +
+                           "' has no extension to tell the kind of file; give one with --format, such as --format mpeg");
+    }
     if (options.silence && !options.audio.empty()) {
         return parser.Fail("--audio and --silence exclude each other; give one of them");
     }

@@ -63,6 +63,7 @@ struct Options {
     std::string preview;               // --preview FILE.png
     ProgressFormat progress = ProgressFormat::Text;
     std::optional<int> threads;        // -j/--threads; none: every usable processor
+    std::string format;                // -f/--format: the container, FFmpeg's short name
     bool sizeGiven = false;            // -s or -r given, which --dvd sets itself
     bool fpsGiven = false;
 

@@ -86,8 +86,9 @@ int RenderAndShow(const MenuFiles& files, const std::string& folder, ProgressDis
         << " s, the four clips in a 2x2 grid)" << std::endl;
     // Made beside its name and renamed into place when complete, as every
     // menu of the tool.
-    StagedFile menu(files.output, TemporaryBeside(files.output, ".partial-video.mpg"));
-    menu.Claim();
+    StagedFile menu(files.output, "menu.mpg");
+    RunFolders folders;
+    menu.Prepare(folders);
     plan.renderPath = menu.WritePath();
     plan.finish = [&](std::ostream& failures) {
         std::error_code error;

@@ -41,18 +41,30 @@ std::vector<uint8_t> Outlines(const Size& picture, const std::vector<Rect>& rect
 ButtonFiles::ButtonFiles(const Options& options)
     : m_options(options),
       m_names(PicturesBeside(options.buttons)),
-      m_xml(options.buttons, TemporaryBeside(options.buttons, ".partial")),
-      m_highlight(m_names.highlight, TemporaryBeside(m_names.highlight, ".partial")),
-      m_select(m_names.select, TemporaryBeside(m_names.select, ".partial")) {}
+      m_xml(options.buttons, "buttons.xml"),
+      m_highlight(m_names.highlight, "buttons-highlight.png"),
+      m_select(m_names.select, "buttons-select.png") {}
 
 std::vector<WrittenName> ButtonFiles::Written() const {
     const std::string hint = "choose another name for --buttons";
     std::vector<WrittenName> written;
     for (const StagedFile* file : {&m_xml, &m_highlight, &m_select}) {
         written.push_back({file == &m_xml ? "the buttons' XML" : "the buttons' picture", file->Name(), hint});
-        if (!file->Direct()) written.push_back({"the temporary file", file->Temporary(), hint});
     }
     return written;
+}
+
+int ButtonFiles::Prepare(RunFolders& folders, std::ostream& report) {
+    for (StagedFile* file : {&m_xml, &m_highlight, &m_select}) {
+        try {
+            file->Prepare(folders);
+        } catch (const std::system_error& error) {
+            return Failed("'" + file->Name() + "' cannot be created; check that its folder exists and can be written (" +
+                              error.code().message() + ")",
+                          report);
+        }
+    }
+    return kExitSuccess;
 }
 
 int ButtonFiles::Failed(const std::string& what, std::ostream& report) const {
@@ -65,7 +77,7 @@ int ButtonFiles::Reserve(std::ostream& report) {
         std::error_code error;
         file->Reserve(error);
         if (error) {
-            return Failed("'" + file->Temporary() + "' cannot be created; check that its folder exists and can be "
+            return Failed("'" + file->ShownTemporary() + "' cannot be created; check that its folder exists and can be "
                           "written (" + error.message() + ")",
                           report);
         }

@@ -10,6 +10,7 @@
 #include "cli/options.h"
 #include "cli/run/output_checks.h"
 #include "cli/layout/rect.h"
+#include "cli/run/run_folder.h"
 #include "cli/run/staged_file.h"
 
 namespace tamomakemenu {
@@ -23,6 +24,9 @@ public:
 
     // The names written, for the checks before rendering.
     std::vector<WrittenName> Written() const;
+    // After the checks: makes the run's folders. Returns the exit status,
+    // after a message on `report` when one cannot be made.
+    int Prepare(RunFolders& folders, std::ostream& report);
     // Before the render: creates the temporary files, so that a folder that
     // cannot be written is found before the menu is made. Returns the exit
     // status, after a message on `report` when it fails.

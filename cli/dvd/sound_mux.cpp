@@ -20,10 +20,10 @@ constexpr int64_t kSoundLead = kSoundRate / 2;
 
 [[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
 
-// The output being muxed: a DVD program stream, or what its name asks for.
+// The output being muxed, in the container its container name asks for (a
+// DVD program stream for ".dvd").
 tamo::OutputFormatPtr NewMuxedFile(const SoundMuxJob& job) {
-    const AVOutputFormat* format = job.dvdStream ? av_guess_format("dvd", nullptr, nullptr)
-                                                 : av_guess_format(nullptr, job.outputName.c_str(), nullptr);
+    const AVOutputFormat* format = av_guess_format(nullptr, job.containerName.c_str(), nullptr);
     if (format == nullptr) Fail("output file '" + job.outputName + "': no container for this name");
     AVFormatContext* context = nullptr;
     if (avformat_alloc_output_context2(&context, format, nullptr, nullptr) < 0 || context == nullptr) {

@@ -12,9 +12,9 @@ namespace tamomakemenu {
 
 struct SoundMuxJob {
     std::string videoPath;    // the menu the library rendered
-    std::string outputName;   // the final name: picks the container
-    std::string writePath;    // where the file is written
-    bool dvdStream = false;   // the DVD program stream, whatever the name says
+    std::string outputName;     // the final name, for messages
+    std::string containerName;  // a name whose extension picks the container
+    std::string writePath;      // where the file is written
     std::string soundSource;  // empty: a silent track
     AudioCodec codec = AudioCodec::Ac3;
 };

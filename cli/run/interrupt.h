@@ -1,6 +1,7 @@
 // Ctrl-C during a render. The first SIGINT (or SIGTERM) is only noted, so
 // that the polling thread can ask the library to stop and the file is
-// finished properly; a second one ends the process at once. On Windows a
+// finished properly; a second one ends the process at once, removing the
+// run's folders first. On Windows a
 // console control handler does the same: Ctrl-C and Ctrl-Break count as
 // SIGINT, closing the console (or logging off, shutting down) as SIGTERM.
 #pragma once
@@ -54,10 +55,18 @@ void OutputFinished();
 // longer one is cut on a whole UTF-8 character and keeps its newline.
 constexpr size_t kLongestOpeningLine = 8191;
 
+//
+// The same holds for every other wait that no stop request reaches (sound
+// read from a FIFO, an output or a picture written to one), with a line of
+// its own; there the handler also removes the run's folders
+// (run_folder_cleanup.h), as it does in the opening phase.
 class OpeningPhase {
 public:
     // The whole line, newline included, for SIGINT and for SIGTERM.
-    OpeningPhase(const std::string& interruptLine, const std::string& terminateLine);
+    // `honourEarlier`: an interrupt that came before the phase ends the
+    // process as it begins; otherwise one that came earlier (a render
+    // stopped) is left to the code that took it, and only the next ends it.
+    OpeningPhase(const std::string& interruptLine, const std::string& terminateLine, bool honourEarlier = true);
     ~OpeningPhase();
     OpeningPhase(const OpeningPhase&) = delete;
     OpeningPhase& operator=(const OpeningPhase&) = delete;

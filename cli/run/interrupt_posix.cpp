@@ -1,6 +1,7 @@
 // Ctrl-C and SIGTERM through POSIX signal handlers.
 #include "cli/run/interrupt.h"
 #include "cli/run/opening_phase.h"
+#include "cli/run/run_folder_cleanup.h"
 
 #include <atomic>
 #include <csignal>
@@ -22,7 +23,10 @@ extern "C" void OnInterrupt(int signalNumber) {
     const int earlier = g_signal.exchange(signalNumber);
     // Only async-signal-safe calls here: the second signal quits at once,
     // and so does the first while the inputs are being opened.
-    if (earlier != 0) _exit(ExitStatusForSignal(earlier));
+    if (earlier != 0) {
+        run_folder_cleanup::RemoveAll();
+        _exit(ExitStatusForSignal(earlier));
+    }
     if (opening::Active()) opening::Abandon(signalNumber);
 }
 
@@ -63,6 +67,7 @@ int PendingInterrupt() { return g_signal.load(); }
 void OutputFinished() {}
 
 void opening::Abandon(int signalNumber) {
+    run_folder_cleanup::RemoveAll();
     size_t length = 0;
     const char* line = LineFor(signalNumber, &length);
     const ssize_t ignored = write(STDERR_FILENO, line, length);

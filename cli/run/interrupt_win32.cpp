@@ -2,6 +2,7 @@
 // handler, which Windows runs on a thread of its own.
 #include "cli/run/interrupt.h"
 #include "cli/run/opening_phase.h"
+#include "cli/run/run_folder_cleanup.h"
 
 #include <atomic>
 
@@ -34,7 +35,10 @@ BOOL WINAPI OnConsoleControl(DWORD controlType) {
     if (signalNumber == 0) return FALSE;
     const int earlier = g_signal.exchange(signalNumber);
     // The second request ends the process at once, as on POSIX.
-    if (earlier != 0) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ExitStatusForSignal(earlier)));
+    if (earlier != 0) {
+        run_folder_cleanup::RemoveAll();
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ExitStatusForSignal(earlier)));
+    }
     // While the inputs are opened the first request ends it at once too.
     if (opening::Active()) opening::Abandon(signalNumber);
     if (signalNumber == SIGTERM && g_outputFinished != nullptr) {
@@ -71,6 +75,7 @@ void OutputFinished() {
 }
 
 void opening::Abandon(int signalNumber) {
+    run_folder_cleanup::RemoveAll();
     size_t length = 0;
     const char* line = LineFor(signalNumber, &length);
     DWORD written = 0;

@@ -55,7 +55,8 @@ void ReportFailure(std::ostream& report, TAMO_HANDLE handle, Step step, int vide
 }
 
 // Everything before Make; false after reporting the call that failed.
-bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report) {
+// `renderPath` gets where the library writes.
+bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report, std::string& renderPath) {
     // The frame size must be known before the background is decoded.
     TamoMakeMenu_SetFrameSize(handle, plan.size.width, plan.size.height);
     if (TamoMakeMenu_SetBkPicture(handle, plan.files.background.c_str()) == 0) {
@@ -98,7 +99,8 @@ bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report) {
     }
     TamoMakeMenu_SetFrameRate(handle, static_cast<float>(plan.fps));
     TamoMakeMenu_SetCutTime(handle, 0, plan.seconds);
-    const std::string& renderPath = plan.renderPath.empty() ? plan.files.output : plan.renderPath;
+    renderPath = plan.renderPath.empty() ? plan.files.output : plan.renderPath;
+    if (plan.prepareOutput && plan.prepareOutput(report, renderPath) != kExitSuccess) return false;
     if (TamoMakeMenu_SetOutputPath(handle, renderPath.c_str()) == 0) {
         ReportFailure(report, handle, Step::Make, 0, plan);
         return false;
@@ -200,7 +202,8 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
         report << "tamomakemenu: the menu maker cannot be created: the computer ran out of memory" << std::endl;
         return kExitFailure;
     }
-    if (!Configure(menu.Get(), plan, report)) return kExitFailure;
+    std::string renderPath;
+    if (!Configure(menu.Get(), plan, report, renderPath)) return kExitFailure;
     // The library may write from here on: an interrupt is a stop request.
     EndOpeningPhase();
     if (PendingInterrupt() != 0) {
@@ -232,7 +235,6 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
         return kExitFailure;
     }
     menu.Close();
-    const std::string& renderPath = plan.renderPath.empty() ? plan.files.output : plan.renderPath;
     if (IsRegularFile(renderPath) && !HoldsAFrame(renderPath)) {
         return EndWithoutFrame(plan, renderPath, result.signal, report);
     }

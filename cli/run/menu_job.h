@@ -29,6 +29,10 @@ struct MenuPlan {
     int seconds = 20;
     // Where the library writes, when not files.output (which messages name).
     std::string renderPath;
+    // Runs once the inputs are open, before the library is told where to
+    // write: makes the place to write in and may change `renderPath`. Its
+    // exit status other than success ends the run with it, nothing written.
+    std::function<int(std::ostream& report, std::string& renderPath)> prepareOutput;
     // Runs once the inputs are open, just before Make; its exit status
     // other than success ends the run with it, nothing rendered.
     std::function<int(std::ostream& report)> beforeMake;

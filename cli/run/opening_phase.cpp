@@ -32,12 +32,14 @@ void Keep(const std::string& line, char (&buffer)[kLongestLine]) {
 
 }  // namespace
 
-OpeningPhase::OpeningPhase(const std::string& interruptLine, const std::string& terminateLine) {
+OpeningPhase::OpeningPhase(const std::string& interruptLine, const std::string& terminateLine, bool honourEarlier) {
+    // The handler must not read a line while it is being changed.
+    g_active.store(false);
     Keep(interruptLine, g_interruptLine);
     Keep(terminateLine, g_terminateLine);
     g_active.store(true);
     // An interrupt that came just before the phase began is honoured now.
-    if (const int signalNumber = PendingInterrupt(); signalNumber != 0) opening::Abandon(signalNumber);
+    if (const int signalNumber = PendingInterrupt(); signalNumber != 0 && honourEarlier) opening::Abandon(signalNumber);
 }
 
 OpeningPhase::~OpeningPhase() { EndOpeningPhase(); }

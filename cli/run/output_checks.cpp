@@ -39,10 +39,15 @@ bool SameName(const std::string& first, const std::string& second) {
 
 std::string Named(const WrittenName& name) { return name.what + " '" + name.path + "'"; }
 
-// Whether an existing regular file may not be written by this user.
+// Whether an existing regular file is kept from being written: this user
+// may not, or nobody may by its mode (which a user who may write anything,
+// root, would otherwise pass over).
 bool ReadOnlyFile(const std::string& path) {
     std::error_code error;
-    if (!fs::is_regular_file(FilePath(path), error)) return false;
+    const fs::file_status status = fs::status(FilePath(path), error);
+    if (error || !fs::is_regular_file(status)) return false;
+    constexpr fs::perms kAnyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & kAnyWrite) == fs::perms::none) return true;
 #ifdef _WIN32
     return _waccess(FilePath(path).c_str(), 2) != 0;
 #else
@@ -75,7 +80,7 @@ std::string RefusalToWrite(const std::vector<WrittenName>& written, const std::v
 
 std::string ReadOnlyName(const std::vector<WrittenName>& written) {
     for (const WrittenName& name : written) {
-        if (name.what != "the temporary file" && ReadOnlyFile(name.path)) {
+        if (ReadOnlyFile(name.path)) {
             return Named(name) + " is read-only; nothing was written";
         }
     }

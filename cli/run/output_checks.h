@@ -8,7 +8,7 @@
 namespace tamomakemenu {
 
 struct WrittenName {
-    std::string what;  // such as "the output" or "the temporary file"
+    std::string what;  // such as "the output" or "the buttons' XML"
     std::string path;
     std::string hint;  // what to do instead, such as "choose another output name"
 };

@@ -6,15 +6,18 @@
 #include <string>
 #include <system_error>
 
+#include "cli/run/run_folder.h"
+
 namespace tamomakemenu {
 
 // Whether two names lead to the same existing file.
 bool IsSameFile(const std::string& first, const std::string& second);
 
-// Renames `from` to `to`, replacing a regular file of that name. Where the
-// system refuses to replace (as Windows may, for a file another program
-// holds open), the old file is first renamed aside, and back again if the
-// new one still cannot take its name; a folder is never moved.
-void ReplaceFile(const std::string& from, const std::string& to, std::error_code& error);
+// Renames `from`, in the run's `folder`, to `to`, replacing a regular file
+// of that name. Where the system refuses to replace (as Windows may, for a
+// file another program holds open), the old file is first moved aside into
+// the run's folder, and back again if the new one still cannot take its
+// name; a folder is never moved.
+void ReplaceFile(const std::string& from, const std::string& to, RunFolder& folder, std::error_code& error);
 
 }  // namespace tamomakemenu

@@ -5,10 +5,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <functional>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "cli/run/file_path.h"
 #include "cli/run/same_file.h"
@@ -26,6 +32,7 @@ constexpr int kMostLinks = 40;
 constexpr size_t kLongestFileName = 255;
 // The mark of a shortened name: a tilde and 16 hexadecimal digits.
 constexpr size_t kMarkLength = 17;
+constexpr size_t kCopyChunk = 1 << 16;
 
 bool NamesADevice(const std::string& name) {
 #ifdef _WIN32
@@ -43,6 +50,10 @@ bool NamesADevice(const std::string& name) {
     std::error_code error;
     return (name.rfind("/dev/", 0) == 0 || name.rfind("/proc/", 0) == 0) && fs::exists(name, error);
 #endif
+}
+
+std::error_code LastError(int fallback) {
+    return std::error_code(errno != 0 ? errno : fallback, std::generic_category());
 }
 
 }  // namespace
@@ -64,75 +75,95 @@ std::string FollowLinks(const std::string& name) {
     return name;
 }
 
-std::string TemporaryBeside(const std::string& name, const std::string& suffix) {
-    // Joined as strings: the name keeps the bytes it was given in.
-    const std::string target = FollowLinks(name);
-    const size_t slash = target.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string file = target.substr(folder.size());
+std::string NameWithSuffix(const std::string& file, const std::string& suffix) {
     if (file.size() + suffix.size() <= kLongestFileName || suffix.size() + kMarkLength >= kLongestFileName) {
-        return target + suffix;
+        return file + suffix;
     }
-    // Two long names that begin alike keep temporaries of their own.
+    // Two long names that begin alike keep names of their own.
     char mark[kMarkLength + 1];
     std::snprintf(mark, sizeof mark, "~%016llx", static_cast<unsigned long long>(std::hash<std::string>{}(file)));
     size_t keep = kLongestFileName - suffix.size() - kMarkLength;
     // Never half a character.
     while (keep > 0 && (static_cast<unsigned char>(file[keep]) & 0xC0) == 0x80) --keep;
-    return folder + file.substr(0, keep) + mark + suffix;
+    return file.substr(0, keep) + mark + suffix;
 }
 
 bool WrittenDirectly(const std::string& name) {
-    if (NamesADevice(name)) return true;
+    if (IsStandardOutput(name) || NamesADevice(name)) return true;
     std::error_code error;
     const fs::file_status status = fs::status(FilePath(name), error);
     return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
 }
 
-StagedFile::StagedFile(const std::string& name, const std::string& temporary)
-    : m_name(name), m_target(WrittenDirectly(name) ? name : FollowLinks(name)) {
-    if (!WrittenDirectly(name)) m_temporary = temporary;
+StagedFile::StagedFile(const std::string& name, std::string inner, WhenDirect whenDirect)
+    : m_name(name),
+      m_target(WrittenDirectly(name) ? name : FollowLinks(name)),
+      m_inner(std::move(inner)),
+      m_direct(WrittenDirectly(name)),
+      m_whenDirect(whenDirect) {}
+
+void StagedFile::Prepare(RunFolders& folders) {
+    if (m_folder != nullptr || (m_direct && m_whenDirect == WhenDirect::WrittenInPlace)) return;
+    m_folder = m_direct ? &folders.InSystemTemporaries() : &folders.Beside(m_target);
+    m_temporary = m_folder->PathOf(m_inner);
 }
 
-StagedFile::~StagedFile() {
-    if (!m_claimed || m_committed || m_temporary.empty()) return;
-    std::error_code ignored;
-    fs::remove(FilePath(m_temporary), ignored);
-}
+std::string StagedFile::ShownTemporary() const { return m_folder ? m_folder->ShownPathOf(m_inner) : m_target; }
 
 void StagedFile::Reserve(std::error_code& error) {
-    if (Direct()) return;
-    Claim();
-    errno = 0;
-    std::ofstream file(m_temporary, std::ios::binary | std::ios::trunc);
     error.clear();
-    if (!file) error = std::error_code(errno != 0 ? errno : EACCES, std::generic_category());
+    if (m_folder != nullptr) m_folder->CreateFile(m_inner, error);
 }
 
 void StagedFile::Commit(std::error_code& error) {
     error.clear();
-    if (Direct()) return;
+    if (m_folder == nullptr) return;
+    if (m_direct) return CopyToDirectOutput(m_temporary, m_target, error);
     // The new file takes the old one's mode, as writing it in place did: a
     // private menu stays private, a shared one shared.
     std::error_code ignored;
     const fs::file_status old = fs::status(FilePath(m_target), ignored);
     if (fs::is_regular_file(old)) fs::permissions(FilePath(m_temporary), old.permissions(), ignored);
-    ReplaceFile(m_temporary, m_target, error);
-    if (!error) m_committed = true;
+    ReplaceFile(m_temporary, m_target, *m_folder, error);
 }
 
-TemporaryFile::~TemporaryFile() {
-    std::error_code ignored;
-    if (m_claimed && !m_path.empty()) fs::remove(FilePath(m_path), ignored);
-}
-
-std::string SystemTemporaryName(const std::string& suffix) {
-    std::random_device source;
-    const uint64_t unique = (static_cast<uint64_t>(source()) << 32) ^ source();
-    std::error_code error;
-    fs::path folder = fs::temp_directory_path(error);
-    if (error) folder = ".";
-    return (folder / ("tamomakemenu-" + std::to_string(unique) + suffix)).string();
+void CopyToDirectOutput(const std::string& from, const std::string& to, std::error_code& error) {
+    error.clear();
+    std::ifstream in(FilePath(from), std::ios::binary);
+    if (!in) {
+        error = std::make_error_code(std::errc::io_error);
+        return;
+    }
+    errno = 0;
+    std::FILE* out = nullptr;
+    if (IsStandardOutput(to)) {
+        std::fflush(stdout);
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        out = stdout;
+    } else {
+#ifdef _WIN32
+        out = _wfopen(FilePath(to).c_str(), L"wb");
+#else
+        out = std::fopen(to.c_str(), "wb");
+#endif
+    }
+    if (out == nullptr) {
+        error = LastError(EACCES);
+        return;
+    }
+    std::string chunk(kCopyChunk, '\0');
+    while (!error && in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const size_t count = static_cast<size_t>(in.gcount());
+        errno = 0;
+        if (count > 0 && std::fwrite(chunk.data(), 1, count, out) != count) error = LastError(EIO);
+    }
+    errno = 0;
+    if (std::fflush(out) != 0 && !error) error = LastError(EIO);
+    if (out != stdout && std::fclose(out) != 0 && !error) error = LastError(EIO);
+    if (!error && in.bad()) error = std::make_error_code(std::errc::io_error);
 }
 
 }  // namespace tamomakemenu

@@ -56,7 +56,7 @@ TEST(ToolBadInput, FailsWithItsStatusAndAMessage) {
          "(error 0x00C2B002)"},
         {"full disk", {"-b", "{bg}", "-o", "{dir}/full.mpg", "{clip}" + place}, 1, "(error 0x0408B001)"},
         {"folder that cannot be written", {"-b", "{bg}", "-o", "/proc/m.mpg", "{clip}" + place}, 1,
-         "(error 0x02DDB001)"},
+         "output file '/proc/m.mpg': the file cannot be created; check that its folder exists and can be written ("},
         {"output names no format", {"-b", "{bg}", "-o", "{dir}/m.xyz", "{clip}" + place}, 1, "(error 0x02B4B001)"},
         {"size past 32 bits", {"-b", "{bg}", "-o", "{dir}/m.mpg", "-s", "99999999999x2", "{clip}" + place}, 2,
          "--size"},
@@ -77,7 +77,9 @@ TEST(ToolBadInput, FailsWithItsStatusAndAMessage) {
         EXPECT_EQ(result.status, c.status) << c.name << ": " << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
         EXPECT_EQ(result.err.find("tamomakemenu: "), 0u) << c.name << ": " << result.err;
-        if (c.status == 1) {
+        // The output's folder is the tool's to make: that failure gives the
+        // system's reason in place of the library's code.
+        if (c.status == 1 && std::string(c.message).find("its folder exists") == std::string::npos) {
             EXPECT_NE(result.err.find("(error 0x"), std::string::npos) << c.name;
         }
     }

@@ -178,6 +178,7 @@ TEST_F(Tool, AFailureIsOneLineWithTheFileAndTheCode) {
     struct Case {
         std::vector<std::string> arguments;
         std::string expected;
+        bool code = true;  // the library's code ends the line
     };
     const std::vector<Case> cases = {
         {{"-b", missing, "-o", menu, clip + "@0,0,32x24"}, "background picture '" + missing + "': "},
@@ -186,7 +187,7 @@ TEST_F(Tool, AFailureIsOneLineWithTheFileAndTheCode) {
         {{"-b", bg, "-o", menu, "--grid", "2x1", clip, File("gone.mp4")},
          "video 2 '" + File("gone.mp4") + "': the file does not exist or is empty (error 0x00C2B002)"},
         {{"-b", bg, "-o", File("no/such/folder/menu.mpg"), clip + "@0,0,32x24"},
-         "output file '" + File("no/such/folder/menu.mpg") + "': the file cannot be created"},
+         "output file '" + File("no/such/folder/menu.mpg") + "': the file cannot be created", false},
     };
     for (const Case& c : cases) {
         const ToolResult result = Run(c.arguments);
@@ -194,7 +195,9 @@ TEST_F(Tool, AFailureIsOneLineWithTheFileAndTheCode) {
         const auto lines = Lines(result.err);
         ASSERT_EQ(lines.size(), 1u) << result.err;
         EXPECT_EQ(lines[0].find("tamomakemenu: " + c.expected), 0u) << lines[0];
-        EXPECT_TRUE(Contains(lines[0], "(error 0x")) << lines[0];
+        // The output's folder is the tool's to make, before the library
+        // writes: that failure has the system's reason, not a code.
+        EXPECT_TRUE(Contains(lines[0], c.code ? "(error 0x" : "(No such file or directory)")) << lines[0];
     }
     EXPECT_FALSE(std::filesystem::exists(menu)) << "a failed input or output writes no menu";
 }

@@ -211,9 +211,11 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
          [](const TempDir& d) { Make("-f lavfi -i sine=d=1 -f wav " + d.File("talk.avi")); },
          with({"{dir}/talk.avi"}), 1, {"old.mpg"}, "it gave no picture"},
         // Names the tool makes.
+        // Whatever lies where an earlier version put its temporaries is
+        // left alone: the run's own are in a folder no one else has.
         {"input named like the temporary file", [](const TempDir& d) { Copy(d, "clip.mp4", "vv.vob.partial-video.dvd"); },
          {"-b", "{dir}/bg.png", "-o", "{dir}/vv.vob", "--dvd", "pal", "--grid", "1x1", "{dir}/vv.vob.partial-video.dvd"},
-         2, {"vv.vob.partial-video.dvd"}, "is the input"},
+         0, {"vv.vob.partial-video.dvd"}, ""},
         {"buttons' picture over the background", [](const TempDir& d) { Copy(d, "bg.png", "bb-highlight.png"); },
          {"-b", "{dir}/bb-highlight.png", "-o", "{dir}/old.mpg", "-s", "64x48", "--grid", "1x1", "--buttons",
           "{dir}/bb.xml", "{dir}/clip.mp4"},
@@ -223,8 +225,8 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
          "is a folder"},
         {"folder named like the temporary file",
          [](const TempDir& d) { fs::create_directory(d.File("out.mpg.partial-video.mpg")); },
-         {"-b", "{dir}/bg.png", "-o", "{dir}/out.mpg", "--grid", "1x1", "{dir}/clip.mp4"}, 2,
-         {"out.mpg.partial-video.mpg"}, "is a folder"},
+         {"-b", "{dir}/bg.png", "-o", "{dir}/out.mpg", "--grid", "1x1", "{dir}/clip.mp4"}, 0,
+         {"out.mpg.partial-video.mpg"}, ""},
         {"symbolic link as the output", [](const TempDir& d) { fs::create_symlink("old.mpg", d.File("link.mpg")); },
          {"-b", "{dir}/bg.png", "-o", "{dir}/link.mpg", "-s", "64x48", "--grid", "1x1", "--silence", "{dir}/clip.mp4"},
          0, {}, "",

@@ -1,0 +1,14 @@
+// Containers by FFmpeg's short names, as --format gives them, for the
+// library, which chooses the container from a file name's extension.
+#pragma once
+
+#include <string>
+
+namespace tamomakemenu {
+
+// The extension, dot included, by which a file name chooses the container
+// FFmpeg calls `format` ("mpeg" gives ".mpg"); empty when FFmpeg writes no
+// container of that name or no extension chooses it.
+std::string ExtensionChoosing(const std::string& format);
+
+}  // namespace tamomakemenu

@@ -1,0 +1,38 @@
+// What a run's folder needs of the operating system (run_folder_posix.cpp,
+// run_folder_win32.cpp).
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace tamomakemenu::native_folder {
+
+// An open folder: its descriptor on POSIX, its handle on Windows.
+using Handle = long long;
+constexpr Handle kNoHandle = -1;
+
+struct Made {
+    std::string path;     // as made, for messages and removal
+    std::string reached;  // how the run reaches it (on Linux through its descriptor)
+    Handle handle = kNoHandle;
+};
+
+// Makes `path` as a new folder only this user may enter, and opens it,
+// checking that what was opened is the folder just made. Sets `error`
+// (EEXIST when the name is taken) on failure.
+Made MakePrivateFolder(const std::string& path, std::error_code& error);
+
+// Creates `name` in the folder, empty, never through an existing file.
+void CreateNewFile(const Made& folder, const std::string& name, std::error_code& error);
+
+// Removes `name` from the folder, if it is there. Async-signal-safe on
+// POSIX, as the next one: an interrupt that ends the process calls them.
+void RemoveFile(Handle folder, const char* folderPath, const char* name);
+
+// Closes the folder and removes it, if it is empty.
+void CloseAndRemove(Handle folder, const char* folderPath);
+
+// The process's identity, for the folder's name.
+unsigned long ProcessNumber();
+
+}  // namespace tamomakemenu::native_folder

@@ -1,0 +1,77 @@
+// A run's folder on POSIX: made with mode 0700, opened as a descriptor that
+// the run reaches it through, files in it created with O_EXCL and never
+// through a link.
+#include "cli/run/run_folder_native.h"
+
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tamomakemenu::native_folder {
+
+namespace {
+
+std::error_code LastError() { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); }
+
+// The folder through its descriptor, where the system offers that (Linux's
+// /proc), so that its name may be swapped without effect; else its path.
+std::string ReachedThrough(int descriptor, const std::string& path) {
+    const std::string viaDescriptor = "/proc/self/fd/" + std::to_string(descriptor);
+    struct stat opened {};
+    struct stat reached {};
+    if (fstat(descriptor, &opened) == 0 && stat(viaDescriptor.c_str(), &reached) == 0 &&
+        opened.st_dev == reached.st_dev && opened.st_ino == reached.st_ino) {
+        return viaDescriptor;
+    }
+    return path;
+}
+
+}  // namespace
+
+Made MakePrivateFolder(const std::string& path, std::error_code& error) {
+    error.clear();
+    if (mkdir(path.c_str(), S_IRWXU) != 0) {
+        error = LastError();
+        return {};
+    }
+    const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status {};
+    // Between the two calls another user who may write the folder beside it
+    // could have put something of theirs in its place: only the folder made
+    // here, this user's and private, is taken.
+    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        error = descriptor < 0 ? LastError() : std::error_code(EEXIST, std::generic_category());
+        if (descriptor >= 0) close(descriptor);
+        return {};
+    }
+    return Made{path, ReachedThrough(descriptor, path), descriptor};
+}
+
+void CreateNewFile(const Made& folder, const std::string& name, std::error_code& error) {
+    error.clear();
+    const int file = openat(static_cast<int>(folder.handle), name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file < 0) {
+        error = LastError();
+        return;
+    }
+    close(file);
+}
+
+void RemoveFile(Handle folder, const char* folderPath, const char* name) {
+    (void)folderPath;
+    if (folder != kNoHandle) unlinkat(static_cast<int>(folder), name, 0);
+}
+
+void CloseAndRemove(Handle folder, const char* folderPath) {
+    if (folder != kNoHandle) close(static_cast<int>(folder));
+    rmdir(folderPath);
+}
+
+unsigned long ProcessNumber() { return static_cast<unsigned long>(getpid()); }
+
+}  // namespace tamomakemenu::native_folder
