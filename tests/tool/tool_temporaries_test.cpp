@@ -1,0 +1,333 @@
+// The files a run makes on its way belong to it alone: two runs on one
+// output never write into one file nor remove each other's work, whatever
+// lies at a name beside the output (a link, a hard link, a FIFO planted by
+// someone else) is left alone, the run's folder may be renamed under it
+// without effect, an interrupt in a wait no stop reaches ends the tool at
+// once with its last line, and nothing of the run is left after it.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/decoded_video.h"
+#include "support/test_support.h"
+#include "tool_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tamo::test::Output;
+using tamo::test::RunningTool;
+using tamo::test::TempDir;
+using tamo::test::ToolResult;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+void Make(const std::string& arguments) { ASSERT_TRUE(tamo::test::Ffmpeg(arguments)) << arguments; }
+
+// Everything in the folder but the fixtures: what a run made or left.
+std::vector<std::string> Leftovers(const TempDir& dir) {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (Contains(name, ".partial-")) left.push_back(name);
+    }
+    return left;
+}
+
+// The last line of standard error, parsed by Python's json module: its
+// "status" and "message", or "unparsed".
+std::string LastJsonLine(const TempDir& dir, const std::string& err) {
+    tamo::test::WriteFileBytes(dir.File("stderr.txt"), err);
+    return Output(TAMO_PYTHON3 " -c \"import json,sys; l=open(sys.argv[1]).read().splitlines()[-1]; o=json.loads(l); "
+                               "print(o['status'], o.get('message',''))\" '" + dir.File("stderr.txt") + "' 2>&1");
+}
+
+int Frames(const std::string& path) {
+    const auto video = tamo::test::DecodeVideoFile(path);
+    return video.opened && video.decodeErrors == 0 ? static_cast<int>(video.frames.size()) : -1;
+}
+
+class ToolTemporaries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Make("-f lavfi -i color=c=blue:s=64x48 -frames:v 1 " + m_dir.File("bg.png"));
+        Make("-f lavfi -i testsrc=s=64x48:r=25:d=1 -c:v mpeg4 " + m_dir.File("short.mp4"));
+        Make("-f lavfi -i testsrc=s=320x240:r=25:d=20 -c:v mpeg4 " + m_dir.File("long.mp4"));
+    }
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+    // A menu of 25 frames (video 1 of one second), quick.
+    std::vector<std::string> ShortMenu(const std::string& output) const {
+        return {"-q", "-b", File("bg.png"), "-o", output, "-s", "64x48", "--grid", "1x1", File("short.mp4")};
+    }
+    // A menu of 500 frames at 720x576, long enough to overlap another run.
+    std::vector<std::string> LongMenu(const std::string& output) const {
+        return {"-q", "-b", File("bg.png"), "-o", output, "-s", "720x576", "-t", "20", "--grid", "1x1",
+                File("long.mp4")};
+    }
+    ToolResult Run(const std::vector<std::string>& arguments) const {
+        return tamo::test::RunTool(arguments, File("stdout.txt"));
+    }
+
+    TempDir m_dir;
+};
+
+constexpr int kShortFrames = 25;
+constexpr int kLongFrames = 500;
+
+// Two runs on one output, the second starting at a random moment of the
+// first: each that says it succeeded put its own complete menu there, the
+// file holds one of them whole, and neither leaves anything.
+TEST_F(ToolTemporaries, TwoRunsOnOneOutputNeverMix) {
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> offset(0, 1500);
+    const std::string menu = File("same.mpg");
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove(menu);
+        RunningTool first(LongMenu(menu), File("stdout-a.txt"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(offset(random)));
+        const ToolResult second = Run(ShortMenu(menu));
+        const ToolResult firstResult = first.Finish();
+        ASSERT_TRUE(firstResult.exited && second.exited);
+        EXPECT_EQ(firstResult.status, 0) << firstResult.err;
+        EXPECT_EQ(second.status, 0) << second.err;
+        const int frames = Frames(menu);
+        EXPECT_TRUE(frames == kShortFrames || frames == kLongFrames) << frames << " frames";
+        EXPECT_TRUE(Leftovers(m_dir).empty());
+    }
+}
+
+// A second run that fails while the first works never takes the first's
+// work with it.
+TEST_F(ToolTemporaries, AFailingRunLeavesAnotherRunsWorkAlone) {
+    const std::string menu = File("same.mpg");
+    RunningTool first(LongMenu(menu), File("stdout-a.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::string> failing = ShortMenu(menu);
+    failing.push_back(File("missing.mp4"));
+    failing[failing.size() - 3] = "2x1";  // --grid 2x1 for the two videos
+    const ToolResult second = Run(failing);
+    const ToolResult firstResult = first.Finish();
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_EQ(firstResult.status, 0) << firstResult.err;
+    EXPECT_EQ(Frames(menu), kLongFrames);
+    EXPECT_TRUE(Leftovers(m_dir).empty());
+}
+
+// Whatever another user may have put at a name an earlier version used, or
+// at any name beside the files the run writes, is neither followed nor
+// opened nor removed: the victim's file keeps its bytes, the planted name
+// stays what it was, and the run makes its files.
+TEST_F(ToolTemporaries, NamesPlantedBesideTheFilesAreLeftAlone) {
+    const std::string victim = File("victim.txt");
+    tamo::test::WriteFileBytes(victim, "a private file\n");
+    struct Plant {
+        const char* name;
+        std::function<void(const std::string& at)> make;
+    };
+    const std::vector<Plant> plants = {
+        {"symbolic link", [&](const std::string& at) { fs::create_symlink(victim, at); }},
+        {"hard link", [&](const std::string& at) { fs::create_hard_link(victim, at); }},
+        {"FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); }},
+    };
+    const std::vector<std::string> names = {"m.mpg.partial-video.mpg", "m.mpg.partial", "b.xml.partial",
+                                            "b-highlight.png.partial", "p.png.partial.png",
+                                            "p.png.partial-video.mpg"};
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.name);
+        for (const std::string& name : names) plant.make(File(name));
+        std::vector<std::string> menu = ShortMenu(File("m.mpg"));
+        menu.insert(menu.begin(), {"--silence", "--buttons", File("b.xml")});
+        RunningTool render(menu, File("stdout.txt"));
+        ASSERT_TRUE(render.EndsWithin(std::chrono::seconds(60))) << "the run waited on a planted name";
+        EXPECT_EQ(render.Finish().status, 0);
+        std::vector<std::string> preview = {"-q", "-b", File("bg.png"), "--preview", File("p.png"), "-s", "64x48",
+                                            "--grid", "1x1", File("short.mp4")};
+        RunningTool first(preview, File("stdout.txt"));
+        ASSERT_TRUE(first.EndsWithin(std::chrono::seconds(60))) << "the preview waited on a planted name";
+        EXPECT_EQ(first.Finish().status, 0);
+
+        EXPECT_EQ(tamo::test::ReadFileBytes(victim), "a private file\n");
+        for (const std::string& name : names) {
+            std::error_code error;
+            const fs::file_status status = fs::symlink_status(File(name), error);
+            EXPECT_TRUE(plant.name != std::string("FIFO") || fs::is_fifo(status)) << name;
+            EXPECT_TRUE(plant.name != std::string("symbolic link") || fs::is_symlink(status)) << name;
+            EXPECT_TRUE(fs::exists(status)) << name << " was removed";
+            fs::remove(File(name));
+        }
+        EXPECT_EQ(Frames(File("m.mpg")), kShortFrames);
+        EXPECT_EQ(tamo::test::DecodeVideoFile(File("p.png")).width, 64);
+        EXPECT_TRUE(Contains(tamo::test::ReadFileBytes(File("b.xml")), "<button"));
+        EXPECT_TRUE(Leftovers(m_dir).empty());
+    }
+}
+
+// The run's folder is renamed away under it and something else put in its
+// place, as another user who may write the folder beside it could: the run
+// neither writes there nor fails, and its menu arrives whole.
+TEST_F(ToolTemporaries, TheRunsFolderSwappedUnderItChangesNothing) {
+    const std::string menu = File("m.mpg");
+    fs::create_directory(File("elsewhere"));
+    RunningTool render(LongMenu(menu), File("stdout.txt"));
+    std::string folder;
+    for (int tries = 0; tries < 2000 && folder.empty(); ++tries) {
+        const auto left = Leftovers(m_dir);
+        if (!left.empty()) folder = left.front();
+        else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(folder.empty()) << "no folder of the run's own beside the output";
+    EXPECT_EQ(folder.rfind("m.mpg.partial-", 0), 0u) << folder;
+    EXPECT_EQ(fs::status(File(folder)).permissions(), fs::perms::owner_all) << "the run's folder is not private";
+    fs::rename(File(folder), File("moved-away"));
+    fs::create_directory_symlink(File("elsewhere"), File(folder));
+    const ToolResult result = render.Finish();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Frames(menu), kLongFrames);
+    EXPECT_TRUE(fs::is_empty(File("elsewhere"))) << "the run wrote into the swapped-in folder";
+    fs::remove(File(folder));
+}
+
+// A killed run leaves its folder, named for its output and its process,
+// which the next run neither uses nor removes.
+TEST_F(ToolTemporaries, AKilledRunsLeftoversAreItsOwn) {
+    const std::string menu = File("m.mpg");
+    RunningTool render(LongMenu(menu), File("stdout.txt"));
+    std::string folder;
+    for (int tries = 0; tries < 2000 && folder.empty(); ++tries) {
+        const auto left = Leftovers(m_dir);
+        if (!left.empty()) folder = left.front();
+        else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(folder.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    render.Signal(SIGKILL);
+    render.Finish();
+    EXPECT_FALSE(fs::exists(menu)) << "a killed run put something in place";
+    const ToolResult next = Run(ShortMenu(menu));
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(Frames(menu), kShortFrames);
+    EXPECT_EQ(Leftovers(m_dir), std::vector<std::string>{folder}) << "the killed run's folder was touched";
+}
+
+// Each wait that no stop request reaches ends at the first interrupt, with
+// a last line that parses, and nothing of the run left.
+TEST_F(ToolTemporaries, AnInterruptEndsEveryWaitAtOnce) {
+    const tamo::test::ScopedEnv temporaries("TMPDIR", m_dir.Path());
+    ASSERT_EQ(mkfifo(File("sound.fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(File("out.mpg").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(File("pic.png").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* words;
+    };
+    const std::vector<Case> cases = {
+        {"sound from a FIFO nobody writes", ShortMenu(File("m.mpg")), "stopped while adding the sound"},
+        {"output a FIFO nobody reads", ShortMenu(File("out.mpg")), "waiting for a reader of the output"},
+        {"output a FIFO nobody reads, with sound", ShortMenu(File("out.mpg")), "stopped while adding the sound"},
+        {"preview to a FIFO nobody reads",
+         {"-b", File("bg.png"), "--preview", File("pic.png"), "-s", "64x48", "--grid", "1x1", File("short.mp4")},
+         "stopped while writing the preview"},
+    };
+    for (size_t index = 0; index < cases.size(); ++index) {
+        const Case& c = cases[index];
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--progress", "json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        if (index == 0) arguments.insert(arguments.end() - 1, {"--audio", File("sound.fifo")});
+        if (index == 2) arguments.insert(arguments.end() - 1, "--silence");
+        RunningTool tool(arguments, File("stdout.txt"));
+        // Long enough for the render to be over and the wait to have begun.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        tool.Signal(SIGINT);
+        ASSERT_TRUE(tool.EndsWithin(std::chrono::seconds(10))) << "the first interrupt did not end it";
+        const ToolResult result = tool.Finish();
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.status, 130) << result.err;
+        const std::string last = LastJsonLine(m_dir, result.err);
+        EXPECT_EQ(last.rfind("130 ", 0), 0u) << last;
+        EXPECT_TRUE(Contains(last, c.words)) << last;
+        EXPECT_FALSE(fs::exists(File("m.mpg")));
+        // The system's temporary folder is the test's own here.
+        EXPECT_TRUE(Leftovers(m_dir).empty());
+    }
+}
+
+// A file no one may write by its mode is kept even from root, who may write
+// anything: the run is refused before it renders.
+TEST_F(ToolTemporaries, AReadOnlyOutputIsRefusedWhoeverRuns) {
+    const std::string menu = File("kept.mpg");
+    tamo::test::WriteFileBytes(menu, "the menu that was here\n");
+    fs::permissions(menu, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const ToolResult result = Run(ShortMenu(menu));
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_TRUE(Contains(result.err, "is read-only")) << result.err;
+    EXPECT_EQ(tamo::test::ReadFileBytes(menu), "the menu that was here\n");
+    EXPECT_TRUE(Leftovers(m_dir).empty());
+}
+
+// Text-mode messages keep a name's control characters from the terminal:
+// escaped, the message one line.
+TEST_F(ToolTemporaries, ControlCharactersInNamesAreShownEscaped) {
+    const std::string odd = File("a\x1b[2Jb\acd\ne\x7f\xc2\x9b.mp4");
+    std::vector<std::string> arguments = ShortMenu(File("m.mpg"));
+    arguments.back() = odd;
+    arguments.erase(arguments.begin());  // not -q
+    const ToolResult result = Run(arguments);
+    EXPECT_EQ(result.status, 1);
+    const std::string line = result.err.substr(0, result.err.find('\n'));
+    EXPECT_TRUE(Contains(line, "a\\x1b[2Jb\\acd\\ne\\x7f\\xc2\\x9b.mp4': the file does not exist")) << result.err;
+    for (const char c : result.err) {
+        EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)) << "raw control character";
+    }
+}
+
+// An output without an extension takes its container from --format:
+// standard output, a device and a plain file; without --format it is
+// refused, saying so.
+TEST_F(ToolTemporaries, FormatChoosesTheContainerOfAnOutputWithoutExtension) {
+    std::vector<std::string> toStandardOutput = ShortMenu("-");
+    toStandardOutput.insert(toStandardOutput.begin(), {"--format", "mpeg"});
+    ToolResult result = Run(toStandardOutput);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Frames(File("stdout.txt")), kShortFrames);
+    EXPECT_EQ(tamo::test::DecodeVideoFile(File("stdout.txt")).formatName, "mpeg");
+
+    std::vector<std::string> withSound = ShortMenu("/dev/stdout");
+    withSound.insert(withSound.begin(), {"--format", "matroska", "--silence"});
+    result = Run(withSound);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(tamo::test::DecodeVideoFile(File("stdout.txt")).formatName, "matroska,webm");
+    EXPECT_EQ(Frames(File("stdout.txt")), kShortFrames);
+
+    std::vector<std::string> plain = ShortMenu(File("menu"));
+    plain.insert(plain.begin(), {"-f", "avi"});
+    result = Run(plain);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(tamo::test::DecodeVideoFile(File("menu")).formatName, "avi");
+
+    result = Run(ShortMenu("/dev/null"));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(Contains(result.err, "give one with --format")) << result.err;
+    std::vector<std::string> unknown = ShortMenu("-");
+    unknown.insert(unknown.begin(), {"--format", "nosuchformat"});
+    result = Run(unknown);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(Contains(result.err, "--format nosuchformat")) << result.err;
+    EXPECT_TRUE(Leftovers(m_dir).empty());
+}
+
+}  // namespace
