@@ -81,11 +81,7 @@ RunFolder::~RunFolder() {
     // while it is being removed here.
     run_folder_cleanup::Forget(m_cleanupSlot);
     const native_folder::Made& made = m_native->made;
-    for (const std::string& name : m_names) {
-        if (std::find(m_kept.begin(), m_kept.end(), name) == m_kept.end()) {
-            native_folder::RemoveFile(made.handle, made.path.c_str(), name.c_str());
-        }
-    }
+    for (const std::string& name : m_names) native_folder::RemoveFile(made.handle, made.path.c_str(), name.c_str());
     native_folder::CloseAndRemove(made.handle, made.path.c_str());
 }
 
@@ -102,11 +98,6 @@ std::string RunFolder::ShownPathOf(const std::string& name) const { return Joine
 void RunFolder::CreateFile(const std::string& name, std::error_code& error) {
     PathOf(name);
     native_folder::CreateNewFile(m_native->made, name, error);
-}
-
-void RunFolder::Keep(const std::string& name) {
-    m_kept.push_back(name);
-    run_folder_cleanup::KeepFile(m_cleanupSlot, name);
 }
 
 RunFolder& RunFolders::In(const std::string& parent, const std::string& stem) {

@@ -43,16 +43,12 @@ public:
     std::string ShownPathOf(const std::string& name) const;
     // Creates the file `name` in the folder, empty; it must not exist yet.
     void CreateFile(const std::string& name, std::error_code& error);
-    // Keeps `name` at the end, for a file that must not be removed with
-    // the folder (an old file moved aside that may still be in use).
-    void Keep(const std::string& name);
 
 private:
     struct Native;
     std::string m_shown;
     std::string m_reached;  // the folder's path as the run reaches it
     std::vector<std::string> m_names;
-    std::vector<std::string> m_kept;
     std::unique_ptr<Native> m_native;
     int m_cleanupSlot = -1;
 };

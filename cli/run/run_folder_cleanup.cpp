@@ -15,7 +15,6 @@ constexpr size_t kLongestName = 256;
 struct FileSlot {
     char name[kLongestName];
     std::atomic<bool> used{false};
-    std::atomic<bool> kept{false};
 };
 
 // A slot is filled before it is marked used, and marked unused before it is
@@ -59,16 +58,8 @@ void AddFile(int slot, const std::string& name) {
     for (FileSlot& file : g_slots[slot].files) {
         if (file.used.load()) continue;
         if (!Copy(name, file.name, sizeof file.name)) return;
-        file.kept.store(false);
         file.used.store(true);
         return;
-    }
-}
-
-void KeepFile(int slot, const std::string& name) {
-    if (slot < 0 || slot >= kFolders) return;
-    for (FileSlot& file : g_slots[slot].files) {
-        if (file.used.load() && name == file.name) file.kept.store(true);
     }
 }
 
@@ -80,7 +71,7 @@ void RemoveAll() {
     for (FolderSlot& entry : g_slots) {
         if (!entry.used.load()) continue;
         for (FileSlot& file : entry.files) {
-            if (file.used.load() && !file.kept.load()) native_folder::RemoveFile(entry.handle, entry.path, file.name);
+            if (file.used.load()) native_folder::RemoveFile(entry.handle, entry.path, file.name);
         }
         native_folder::CloseAndRemove(entry.handle, entry.path);
         entry.used.store(false);

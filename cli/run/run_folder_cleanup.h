@@ -12,9 +12,8 @@ namespace tamomakemenu::run_folder_cleanup {
 // Takes a slot for the folder; -1 when none is free (the folder is then
 // only removed the ordinary way).
 int AddFolder(const native_folder::Made& folder);
-// A file name in the folder of `slot` to remove; `kept` ones are left.
+// A file name in the folder of `slot` to remove.
 void AddFile(int slot, const std::string& name);
-void KeepFile(int slot, const std::string& name);
 // The folder is gone: its slot is free again.
 void Forget(int slot);
 

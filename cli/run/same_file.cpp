@@ -7,14 +7,6 @@
 
 namespace tamomakemenu {
 
-namespace {
-
-// The old file while the new one takes its name: the user's, never removed
-// with the run's folder unless the new one took its place.
-constexpr const char* kAside = "replaced";
-
-}  // namespace
-
 bool IsSameFile(const std::string& first, const std::string& second) {
     std::error_code error;
     const bool same = std::filesystem::equivalent(FilePath(first), FilePath(second), error);
@@ -29,8 +21,10 @@ void ReplaceFile(const std::string& from, const std::string& to, RunFolder& fold
     // Removing it instead would only mark it for deletion while another
     // program holds it: the name stays taken, the rename fails again, and the
     // old file is gone once that program lets go.
-    folder.Keep(kAside);
-    const std::string aside = folder.PathOf(kAside);
+    // Beside the run's folder, named after it, so that no other run has the
+    // name and the old file goes on its own once that program lets go (a
+    // file waiting to be deleted would keep the folder from going).
+    const std::string aside = folder.Shown() + "-replaced";
     std::error_code moved;
     if (std::filesystem::exists(std::filesystem::symlink_status(FilePath(aside), moved))) return;
     std::filesystem::rename(FilePath(to), FilePath(aside), moved);
@@ -40,8 +34,6 @@ void ReplaceFile(const std::string& from, const std::string& to, RunFolder& fold
     if (error) {
         std::filesystem::rename(FilePath(aside), FilePath(to), ignored);
     } else {
-        // Still held by that program, it stays in the run's folder until
-        // it lets go, and the folder with it.
         std::filesystem::remove(FilePath(aside), ignored);
     }
 }

@@ -15,9 +15,9 @@ bool IsSameFile(const std::string& first, const std::string& second);
 
 // Renames `from`, in the run's `folder`, to `to`, replacing a regular file
 // of that name. Where the system refuses to replace (as Windows may, for a
-// file another program holds open), the old file is first moved aside into
-// the run's folder, and back again if the new one still cannot take its
-// name; a folder is never moved.
+// file another program holds open), the old file is first moved aside, to
+// the run folder's name with "-replaced", and back again if the new one
+// still cannot take its name; a folder is never moved.
 void ReplaceFile(const std::string& from, const std::string& to, RunFolder& folder, std::error_code& error);
 
 }  // namespace tamomakemenu

@@ -150,7 +150,8 @@ tool)
     make_clip b.rm blue 3 -c:v rv10 -s 176x144
     wine_run "$(windows_path "$work/tamomakemenu.exe")" -q -b back.png -o 'out\menu.mpg' -t 2 --grid 2x1 \
         a.avi b.rm 2>err.txt && fail "a missing output folder was accepted"
-    grep -q 'error 0x' err.txt || fail "no code in: $(cat err.txt)"
+    grep -q "output file 'out.menu.mpg': the file cannot be created; check that its folder exists" err.txt ||
+        fail "the missing folder is not named: $(cat err.txt)"
     mkdir out
     wine_run "$(windows_path "$work/tamomakemenu.exe")" -q -b back.png -o 'out\menu.mpg' -t 2 --grid 2x1 \
         a.avi b.rm || fail "tamomakemenu failed"
