@@ -30,7 +30,12 @@ Options:
   -b, --background FILE  the background: a picture, or the first picture of a
                          video, in any format FFmpeg reads
   -o, --output FILE      the menu to write; its extension picks the kind of
-                         file (.mpg, .vob, .mp4, .avi, .mkv, ...)
+                         file (.mpg, .vob, .mp4, .avi, .mkv, ...); - for
+                         standard output
+  -f, --format NAME      the kind of file by FFmpeg's short name (mpeg, dvd,
+                         mp4, avi, matroska, ...) in place of the extension:
+                         for an output without one, such as -, /dev/stdout
+                         or NUL
   -s, --size WxH         size of the output picture (default 720x576); the
                          background is scaled to it; even, 16 to 8192
   -r, --fps RATE         frames per second, such as 25, 29.97 or 30000/1001
