@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -32,6 +33,7 @@ extern "C" {
 #include "cli/run/terminal.h"
 #include "cli/run/terminal_text.h"
 #include "cli/run/run_folder.h"
+#include "cli/run/resource_shortage.h"
 #include "cli/run/fifo_reader_wait.h"
 #include "cli/media/container_format.h"
 #include "cli/usage.h"
@@ -203,9 +205,7 @@ int Preview(const Options& options, MenuPlan plan, Reporter& reporter, const std
             RunFolder& folder = picture.Folder() != nullptr ? *picture.Folder() : folders.InSystemTemporaries();
             video = folder.PathOf("preview-video" + extension);
         } catch (const std::system_error& error) {
-            report << "tamomakemenu: preview '" << options.preview
-                   << "': the picture cannot be created; check that its folder exists and can be written ("
-                   << error.code().message() << ")" << std::endl;
+            report << "tamomakemenu: preview '" << options.preview << "': " << CannotCreate(error.code()) << std::endl;
             return kExitFailure;
         }
         renderPath = video;
@@ -359,10 +359,12 @@ int Run(const std::vector<std::string>& arguments) {
     int status = kExitFailure;
     try {
         status = Render(options, reporter);
+    } catch (const std::bad_alloc&) {
+        reporter.Text() << "tamomakemenu: the computer ran out of memory" << ResourceShortage() << std::endl;
     } catch (const std::exception& error) {
-        // Out of memory, or a thread the system would not give: one line
-        // like any other failure (and with --progress json, the last one).
-        reporter.Text() << "tamomakemenu: " << error.what() << std::endl;
+        // A thread the system would not give, and the like: one line like
+        // any other failure (and with --progress json, the last one).
+        reporter.Text() << "tamomakemenu: " << error.what() << ResourceShortage() << std::endl;
     }
     return reporter.Finish(status, output);
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cli/exit_status.h"
+#include "cli/run/resource_shortage.h"
 #include "cli/media/media_writer.h"
 
 namespace tamomakemenu {
@@ -59,9 +60,7 @@ int ButtonFiles::Prepare(RunFolders& folders, std::ostream& report) {
         try {
             file->Prepare(folders);
         } catch (const std::system_error& error) {
-            return Failed("'" + file->Name() + "' cannot be created; check that its folder exists and can be written (" +
-                              error.code().message() + ")",
-                          report);
+            return Failed("'" + file->Name() + "': " + CannotCreate(error.code()), report);
         }
     }
     return kExitSuccess;

@@ -5,6 +5,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/run/interrupt.h"
+#include "cli/run/resource_shortage.h"
 #include "cli/dvd/sound_mux.h"
 
 namespace tamomakemenu {
@@ -32,9 +33,7 @@ int Delivery::Prepare(RunFolders& folders, std::ostream& report) {
         m_final.Prepare(folders);
         if (m_options.WantsSound()) m_render = m_final.Folder()->PathOf("menu" + m_renderExtension);
     } catch (const std::system_error& error) {
-        report << "tamomakemenu: output file '" << m_options.output
-               << "': the file cannot be created; check that its folder exists and can be written ("
-               << error.code().message() << ")" << std::endl;
+        report << "tamomakemenu: output file '" << m_options.output << "': " << CannotCreate(error.code()) << std::endl;
         return kExitFailure;
     }
     return kExitSuccess;

@@ -17,6 +17,7 @@
 #include "cli/media/menu_reader.h"
 #include "cli/options.h"
 #include "cli/run/processors.h"
+#include "cli/run/resource_shortage.h"
 
 namespace tamomakemenu {
 
@@ -51,7 +52,7 @@ struct RenderResult {
 void ReportFailure(std::ostream& report, TAMO_HANDLE handle, Step step, int videoNumber, const MenuPlan& plan) {
     const uint32_t code = TamoMakeMenu_GetLastError(handle);
     if (plan.failureCode != nullptr) *plan.failureCode = code;
-    report << "tamomakemenu: " << DescribeFailure(code, step, videoNumber, plan.files) << std::endl;
+    report << "tamomakemenu: " << DescribeFailure(code, step, videoNumber, plan.files) << ResourceShortage() << std::endl;
 }
 
 // Everything before Make; false after reporting the call that failed.

@@ -86,4 +86,34 @@ TEST(ToolBadInput, FailsWithItsStatusAndAMessage) {
     EXPECT_EQ(access(dir.File("m.mpg").c_str(), F_OK), -1) << "no failed run leaves a menu";
 }
 
+// Under a limit of the process on open files, whatever step fails for want
+// of a descriptor says so in its one line, with the limit, after the code
+// of the step; a limit high enough makes the menu.
+TEST(ToolBadInput, AFailureForWantOfDescriptorsSaysSo) {
+    TempDir dir;
+    ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=blue:s=64x48 -frames:v 1 " + dir.File("bg.png")));
+    ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i testsrc=s=64x48:r=25:d=1 -c:v libx264 -bf 2 " + dir.File("clip.mp4")));
+    const std::string clip = dir.File("clip.mp4");
+    int failures = 0;
+    bool made = false;
+    for (int limit = 5; limit <= 40 && !made; ++limit) {
+        const std::string script = dir.File("limited.sh");
+        tamo::test::WriteFileBytes(script, "ulimit -n " + std::to_string(limit) + "\n'" TAMOMAKEMENU_PATH "' -q -b '" +
+                                               dir.File("bg.png") + "' -o '" + dir.File("m.mpg") +
+                                               "' -s 64x48 --grid 2x2 " + clip + " " + clip + " " + clip + " " + clip +
+                                               " 2>&1\necho \"status $?\"\n");
+        const std::string said = tamo::test::Output("bash '" + script + "'");
+        if (said.find("status 0") != std::string::npos) {
+            made = true;
+            break;
+        }
+        ++failures;
+        EXPECT_NE(said.find("status 1"), std::string::npos) << said;
+        EXPECT_NE(said.find("ran out of file descriptors (ulimit -n " + std::to_string(limit) + ")"), std::string::npos)
+            << "at " << limit << ": " << said;
+    }
+    EXPECT_TRUE(made) << "no limit up to 40 made the menu";
+    EXPECT_GT(failures, 0) << "no limit was low enough to fail";
+}
+
 }  // namespace
