@@ -252,6 +252,48 @@ tool-stop)
     frames=$(frames_of menu.mpg)
     [ "$frames" -gt 0 ] && [ "$frames" -lt 1501 ] || fail "frames after the stop: $frames"
     ;;
+tool-temporaries)
+    # Each run's temporaries are its own: two runs on one output at once never
+    # mix, a file where an earlier version made its temporary stays as it
+    # was, an output without an extension takes --format, a read-only one is
+    # refused, and nothing of a run is left.
+    cp "$TAMO_TOOL" tamomakemenu.exe
+    tool() { wine_run "$(windows_path "$work/tamomakemenu.exe")" "$@"; }
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 back.png
+    make_clip a.avi red 1 -c:v mpeg4
+    ffmpeg_quiet -f lavfi -i testsrc=s=320x240:r=25:d=20 -c:v mpeg4 long.avi
+    echo "somebody's file" >same.mpg.partial-video.mpg
+    cp same.mpg.partial-video.mpg planted-kept
+    for round in 1 2 3; do
+        rm -f same.mpg
+        tool -q -b back.png -o same.mpg -t 20 --grid 1x1 long.avi 2>err-a.txt &
+        first=$!
+        sleep "0.$((RANDOM % 9))"
+        tool -q -b back.png -o same.mpg -s 320x240 --grid 1x1 a.avi 2>err-b.txt || fail "run B: $(cat err-b.txt)"
+        wait $first || fail "run A: $(cat err-a.txt)"
+        frames=$(frames_of same.mpg)
+        [ "$frames" = 25 ] || [ "$frames" = 500 ] || fail "round $round: $frames frames under the name"
+        ffmpeg -nostdin -v error -i same.mpg -f null - 2>decode.txt
+        [ -s decode.txt ] && fail "round $round: decode errors: $(cat decode.txt)"
+        ls | grep -q '\.partial-[0-9]' && fail "round $round: a run's folder was left: $(ls)"
+    done
+    cmp -s same.mpg.partial-video.mpg planted-kept || fail "the file at an old temporary name was changed"
+    tool -q -b back.png -o - --format mpeg -s 320x240 --grid 1x1 a.avi >standard.out 2>err.txt ||
+        fail "-o - --format mpeg: $(cat err.txt)"
+    [ "$(frames_of standard.out)" = 25 ] || fail "standard output holds $(frames_of standard.out) frames"
+    tool -q -b back.png -o NUL --format mpeg --silence -s 320x240 --grid 1x1 a.avi 2>err.txt ||
+        fail "-o NUL --format mpeg: $(cat err.txt)"
+    status=0
+    tool -q -b back.png -o NUL -s 320x240 --grid 1x1 a.avi 2>err.txt || status=$?
+    [ $status = 2 ] && grep -q -- "--format" err.txt || fail "NUL without --format: status $status: $(cat err.txt)"
+    echo "a kept menu" >kept.mpg
+    chmod 444 kept.mpg
+    status=0
+    tool -q -b back.png -o kept.mpg -s 320x240 --grid 1x1 a.avi 2>err.txt || status=$?
+    [ $status = 1 ] && grep -q "is read-only" err.txt || fail "a read-only output: status $status: $(cat err.txt)"
+    grep -q "a kept menu" kept.mpg || fail "the read-only output was replaced"
+    ls | grep -q '\.partial-[0-9]' && fail "a run's folder was left: $(ls)"
+    ;;
 package)
     # The package as a host developer gets it: the example built with MinGW
     # against its header and import library, run beside its DLLs alone.
