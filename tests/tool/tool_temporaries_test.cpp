@@ -330,4 +330,29 @@ TEST_F(ToolTemporaries, FormatChoosesTheContainerOfAnOutputWithoutExtension) {
     EXPECT_TRUE(Leftovers(m_dir).empty());
 }
 
+// Names that lead to one file by a link are one name: the buttons' XML
+// through a symbolic or a hard link to the output is refused before
+// anything is written, and the output stays as it was.
+TEST_F(ToolTemporaries, AButtonsNameThatIsTheOutputByALinkIsRefused) {
+    const std::string menu = File("m.mpg");
+    tamo::test::WriteFileBytes(menu, "the menu that was here\n");
+    fs::create_symlink(menu, File("soft.xml"));
+    fs::create_hard_link(menu, File("hard.xml"));
+    fs::create_symlink(File("m-new.mpg"), File("ahead.xml"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {menu, File("soft.xml")}, {menu, File("hard.xml")}, {File("m-new.mpg"), File("ahead.xml")}};
+    for (const auto& [output, buttons] : cases) {
+        SCOPED_TRACE(buttons);
+        std::vector<std::string> arguments = ShortMenu(output);
+        arguments.insert(arguments.begin(), {"--buttons", buttons});
+        const ToolResult result = Run(arguments);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_TRUE(Contains(result.err, "is also the output")) << result.err;
+        EXPECT_EQ(tamo::test::ReadFileBytes(menu), "the menu that was here\n");
+        EXPECT_FALSE(fs::exists(File("m-new.mpg")));
+        EXPECT_TRUE(fs::is_symlink(File("soft.xml")));
+    }
+    EXPECT_TRUE(Leftovers(m_dir).empty());
+}
+
 }  // namespace
