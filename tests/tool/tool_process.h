@@ -38,6 +38,8 @@ public:
     // The next line of standard error (without its newline); nothing at its end.
     std::optional<std::string> ReadErrorLine();
     void Signal(int signalNumber);
+    // The child's process number.
+    int Pid() const { return m_pid; }
     // Whether the tool ends within the time; Finish gives its result then.
     bool EndsWithin(std::chrono::milliseconds limit);
     // Reads the rest of standard error and waits for the end.

@@ -250,8 +250,15 @@ TEST_F(ToolTemporaries, AnInterruptEndsEveryWaitAtOnce) {
         if (index == 0) arguments.insert(arguments.end() - 1, {"--audio", File("sound.fifo")});
         if (index == 2) arguments.insert(arguments.end() - 1, "--silence");
         RunningTool tool(arguments, File("stdout.txt"));
-        // Long enough for the render to be over and the wait to have begun.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Signalled once its main thread waits for the other end of a FIFO
+        // to be opened, however long the render before took.
+        bool waiting = false;
+        for (int tries = 0; tries < 6000 && !waiting; ++tries) {
+            waiting = Contains(Output("cat /proc/" + std::to_string(tool.Pid()) + "/wchan 2>/dev/null"),
+                               "wait_for_partner");
+            if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(waiting) << "the tool never waited on the FIFO";
         tool.Signal(SIGINT);
         ASSERT_TRUE(tool.EndsWithin(std::chrono::seconds(10))) << "the first interrupt did not end it";
         const ToolResult result = tool.Finish();
