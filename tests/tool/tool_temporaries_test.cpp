@@ -54,6 +54,17 @@ std::string LastJsonLine(const TempDir& dir, const std::string& err) {
                                "print(o['status'], o.get('message',''))\" '" + dir.File("stderr.txt") + "' 2>&1");
 }
 
+// The name of the folder a running run made beside its output, once it
+// has made it; empty when it does not within a few seconds.
+std::string RunsFolder(const TempDir& dir) {
+    for (int tries = 0; tries < 2000; ++tries) {
+        const auto left = Leftovers(dir);
+        if (!left.empty()) return left.front();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return "";
+}
+
 int Frames(const std::string& path) {
     const auto video = tamo::test::DecodeVideoFile(path);
     return video.opened && video.decodeErrors == 0 ? static_cast<int>(video.frames.size()) : -1;
@@ -182,12 +193,7 @@ TEST_F(ToolTemporaries, TheRunsFolderSwappedUnderItChangesNothing) {
     const std::string menu = File("m.mpg");
     fs::create_directory(File("elsewhere"));
     RunningTool render(LongMenu(menu), File("stdout.txt"));
-    std::string folder;
-    for (int tries = 0; tries < 2000 && folder.empty(); ++tries) {
-        const auto left = Leftovers(m_dir);
-        if (!left.empty()) folder = left.front();
-        else std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const std::string folder = RunsFolder(m_dir);
     ASSERT_FALSE(folder.empty()) << "no folder of the run's own beside the output";
     EXPECT_EQ(folder.rfind("m.mpg.partial-", 0), 0u) << folder;
     EXPECT_EQ(fs::status(File(folder)).permissions(), fs::perms::owner_all) << "the run's folder is not private";
@@ -205,12 +211,7 @@ TEST_F(ToolTemporaries, TheRunsFolderSwappedUnderItChangesNothing) {
 TEST_F(ToolTemporaries, AKilledRunsLeftoversAreItsOwn) {
     const std::string menu = File("m.mpg");
     RunningTool render(LongMenu(menu), File("stdout.txt"));
-    std::string folder;
-    for (int tries = 0; tries < 2000 && folder.empty(); ++tries) {
-        const auto left = Leftovers(m_dir);
-        if (!left.empty()) folder = left.front();
-        else std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const std::string folder = RunsFolder(m_dir);
     ASSERT_FALSE(folder.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     render.Signal(SIGKILL);
