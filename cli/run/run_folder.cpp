@@ -65,8 +65,7 @@ RunFolder::RunFolder(const std::string& parent, const std::string& stem) : m_nat
     const std::string prefix = ".partial-" + std::to_string(native_folder::ProcessNumber()) + "-";
     std::error_code error;
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        const std::string path = Joined(parent, NameWithSuffix(stem, prefix + RandomPart()));
-        m_native->made = native_folder::MakePrivateFolder(path, error);
+        m_native->made = native_folder::MakePrivateFolder(parent, NameWithSuffix(stem, prefix + RandomPart()), error);
         if (!error) break;
         if (error != std::errc::file_exists) throw std::system_error(error);
     }
@@ -82,7 +81,7 @@ RunFolder::~RunFolder() {
     run_folder_cleanup::Forget(m_cleanupSlot);
     const native_folder::Made& made = m_native->made;
     for (const std::string& name : m_names) native_folder::RemoveFile(made.handle, made.path.c_str(), name.c_str());
-    native_folder::CloseAndRemove(made.handle, made.path.c_str());
+    native_folder::CloseAndRemove(made.handle, made.parent, made.path.c_str(), made.name.c_str());
 }
 
 std::string RunFolder::PathOf(const std::string& name) {
@@ -94,6 +93,10 @@ std::string RunFolder::PathOf(const std::string& name) {
 }
 
 std::string RunFolder::ShownPathOf(const std::string& name) const { return Joined(m_shown, name); }
+
+void RunFolder::MoveOut(const std::string& name, const std::string& target, std::error_code& error) {
+    native_folder::MoveOut(m_native->made, name, target, error);
+}
 
 void RunFolder::CreateFile(const std::string& name, std::error_code& error) {
     PathOf(name);

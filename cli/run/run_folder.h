@@ -41,6 +41,14 @@ public:
     std::string PathOf(const std::string& name);
     // `name` in the folder as the user would name it, for messages.
     std::string ShownPathOf(const std::string& name) const;
+    // Renames the complete file `name` in the folder onto `target`, a file
+    // of the folder this one was made in: into that folder as it was when
+    // the run began, even if a folder on its path has been renamed since.
+    // A regular file of that name is replaced; a folder never. Where Windows
+    // will not replace a file another program holds open, the old file is
+    // first renamed aside (to this folder's name with "-replaced"), and
+    // back again if the new one still cannot take its name.
+    void MoveOut(const std::string& name, const std::string& target, std::error_code& error);
     // Creates the file `name` in the folder, empty; it must not exist yet.
     void CreateFile(const std::string& name, std::error_code& error);
 

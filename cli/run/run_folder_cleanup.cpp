@@ -21,7 +21,9 @@ struct FileSlot {
 // changed again, so that a handler never reads half a name.
 struct FolderSlot {
     native_folder::Handle handle = native_folder::kNoHandle;
+    native_folder::Handle parent = native_folder::kNoHandle;
     char path[kLongestPath];
+    char name[kLongestName];
     FileSlot files[kFilesPerFolder];
     std::atomic<bool> used{false};
 };
@@ -41,8 +43,11 @@ int AddFolder(const native_folder::Made& folder) {
     for (int slot = 0; slot < kFolders; ++slot) {
         FolderSlot& entry = g_slots[slot];
         if (entry.used.load()) continue;
-        if (!Copy(folder.path, entry.path, sizeof entry.path)) return -1;
+        if (!Copy(folder.path, entry.path, sizeof entry.path) || !Copy(folder.name, entry.name, sizeof entry.name)) {
+            return -1;
+        }
         entry.handle = folder.handle;
+        entry.parent = folder.parent;
         for (FileSlot& file : entry.files) file.used.store(false);
         entry.used.store(true);
         return slot;
@@ -73,7 +78,7 @@ void RemoveAll() {
         for (FileSlot& file : entry.files) {
             if (file.used.load()) native_folder::RemoveFile(entry.handle, entry.path, file.name);
         }
-        native_folder::CloseAndRemove(entry.handle, entry.path);
+        native_folder::CloseAndRemove(entry.handle, entry.parent, entry.path, entry.name);
         entry.used.store(false);
     }
 }

@@ -14,23 +14,34 @@ constexpr Handle kNoHandle = -1;
 struct Made {
     std::string path;     // as made, for messages and removal
     std::string reached;  // how the run reaches it (on Linux through its descriptor)
+    std::string name;     // its own name in its parent
     Handle handle = kNoHandle;
+    // The folder it was made in, held open on POSIX, so that files are
+    // moved out into that folder, and the folder removed from it, even if
+    // someone renames a folder on its path meanwhile.
+    Handle parent = kNoHandle;
 };
 
-// Makes `path` as a new folder only this user may enter, and opens it,
-// checking that what was opened is the folder just made. Sets `error`
-// (EEXIST when the name is taken) on failure.
-Made MakePrivateFolder(const std::string& path, std::error_code& error);
+// Makes `name` in `parent` ("" for the current folder) as a new folder only
+// this user may enter, and opens it, checking that what was opened is the
+// folder just made. Sets `error` (EEXIST when the name is taken) on failure,
+// leaving nothing made.
+Made MakePrivateFolder(const std::string& parent, const std::string& name, std::error_code& error);
 
 // Creates `name` in the folder, empty, never through an existing file.
 void CreateNewFile(const Made& folder, const std::string& name, std::error_code& error);
+
+// Renames the complete file `name` in the folder onto `target`, whose
+// folder is the one the folder was made in, replacing a regular file of
+// that name; never a folder.
+void MoveOut(const Made& folder, const std::string& name, const std::string& target, std::error_code& error);
 
 // Removes `name` from the folder, if it is there. Async-signal-safe on
 // POSIX, as the next one: an interrupt that ends the process calls them.
 void RemoveFile(Handle folder, const char* folderPath, const char* name);
 
-// Closes the folder and removes it, if it is empty.
-void CloseAndRemove(Handle folder, const char* folderPath);
+// Closes the folder and removes it, if it is empty, and closes its parent.
+void CloseAndRemove(Handle folder, Handle parent, const char* folderPath, const char* folderName);
 
 // The process's identity, for the folder's name.
 unsigned long ProcessNumber();

@@ -1,12 +1,13 @@
-// A run's folder on POSIX: made with mode 0700, opened as a descriptor that
-// the run reaches it through, files in it created with O_EXCL and never
-// through a link.
+// A run's folder on POSIX: made with mode 0700 in a folder held open, opened
+// as a descriptor that the run reaches it through, files in it created with
+// O_EXCL and never through a link, and moved out with renameat.
 #include "cli/run/run_folder_native.h"
 
 #include <cerrno>
 #include <string>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,26 +30,41 @@ std::string ReachedThrough(int descriptor, const std::string& path) {
     return path;
 }
 
+std::string FileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
-Made MakePrivateFolder(const std::string& path, std::error_code& error) {
+Made MakePrivateFolder(const std::string& parent, const std::string& name, std::error_code& error) {
     error.clear();
-    if (mkdir(path.c_str(), S_IRWXU) != 0) {
+    const std::string path = parent.empty() ? name : (parent.back() == '/' ? parent : parent + "/") + name;
+    const int parentDescriptor = open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentDescriptor < 0) {
         error = LastError();
         return {};
     }
-    const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (mkdirat(parentDescriptor, name.c_str(), S_IRWXU) != 0) {
+        error = LastError();
+        close(parentDescriptor);
+        return {};
+    }
+    const int descriptor = openat(parentDescriptor, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat status {};
-    // Between the two calls another user who may write the folder beside it
+    // Between the two calls another user who may write the folder it lies in
     // could have put something of theirs in its place: only the folder made
     // here, this user's and private, is taken.
     if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISDIR(status.st_mode) ||
         status.st_uid != geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         error = descriptor < 0 ? LastError() : std::error_code(EEXIST, std::generic_category());
         if (descriptor >= 0) close(descriptor);
+        // Only an empty folder goes: what someone else put there stays.
+        unlinkat(parentDescriptor, name.c_str(), AT_REMOVEDIR);
+        close(parentDescriptor);
         return {};
     }
-    return Made{path, ReachedThrough(descriptor, path), descriptor};
+    return Made{path, ReachedThrough(descriptor, path), name, descriptor, parentDescriptor};
 }
 
 void CreateNewFile(const Made& folder, const std::string& name, std::error_code& error) {
@@ -62,14 +78,28 @@ void CreateNewFile(const Made& folder, const std::string& name, std::error_code&
     close(file);
 }
 
+void MoveOut(const Made& folder, const std::string& name, const std::string& target, std::error_code& error) {
+    error.clear();
+    // rename replaces a file and refuses a folder (EISDIR) on its own.
+    if (renameat(static_cast<int>(folder.handle), name.c_str(), static_cast<int>(folder.parent),
+                 FileName(target).c_str()) != 0) {
+        error = LastError();
+    }
+}
+
 void RemoveFile(Handle folder, const char* folderPath, const char* name) {
     (void)folderPath;
     if (folder != kNoHandle) unlinkat(static_cast<int>(folder), name, 0);
 }
 
-void CloseAndRemove(Handle folder, const char* folderPath) {
+void CloseAndRemove(Handle folder, Handle parent, const char* folderPath, const char* folderName) {
     if (folder != kNoHandle) close(static_cast<int>(folder));
-    rmdir(folderPath);
+    if (parent != kNoHandle) {
+        unlinkat(static_cast<int>(parent), folderName, AT_REMOVEDIR);
+        close(static_cast<int>(parent));
+    } else {
+        rmdir(folderPath);
+    }
 }
 
 unsigned long ProcessNumber() { return static_cast<unsigned long>(getpid()); }

@@ -5,6 +5,7 @@
 #include "cli/run/run_folder_native.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -65,15 +66,18 @@ struct PrivateSecurity {
 
 }  // namespace
 
-Made MakePrivateFolder(const std::string& path, std::error_code& error) {
+Made MakePrivateFolder(const std::string& parent, const std::string& name, std::error_code& error) {
     error.clear();
+    const std::string path =
+        parent.empty() ? name : (parent.back() == '\\' || parent.back() == '/' ? parent : parent + "\\") + name;
     PrivateSecurity security;
     const std::wstring wide = FilePath(path).wstring();
     if (!CreateDirectoryW(wide.c_str(), security.Get())) {
         error = GetLastError() == ERROR_ALREADY_EXISTS ? std::error_code(EEXIST, std::generic_category()) : LastError();
         return {};
     }
-    // Others may read and write through it, never move or delete it.
+    // Others may read and write through it, never move or delete it; nor
+    // may the folders above it be moved while it is open.
     const HANDLE folder = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -82,7 +86,7 @@ Made MakePrivateFolder(const std::string& path, std::error_code& error) {
         RemoveDirectoryW(wide.c_str());
         return {};
     }
-    return Made{path, path, static_cast<Handle>(reinterpret_cast<intptr_t>(folder))};
+    return Made{path, path, name, static_cast<Handle>(reinterpret_cast<intptr_t>(folder)), kNoHandle};
 }
 
 void CreateNewFile(const Made& folder, const std::string& name, std::error_code& error) {
@@ -97,12 +101,40 @@ void CreateNewFile(const Made& folder, const std::string& name, std::error_code&
     CloseHandle(file);
 }
 
+void MoveOut(const Made& folder, const std::string& name, const std::string& target, std::error_code& error) {
+    namespace fs = std::filesystem;
+    const fs::path from = FilePath(folder.path + "\\" + name);
+    const fs::path to = FilePath(target);
+    fs::rename(from, to, error);
+    // Only a regular file gives way: never a folder, empty or not.
+    std::error_code status;
+    if (!error || !fs::is_regular_file(fs::symlink_status(to, status))) return;
+    // Windows will not rename onto a file another program holds open.
+    // Removing it instead would only mark it for deletion while that
+    // program holds it: the name stays taken and the rename fails again. So
+    // the old file is moved aside, beside the run's folder and named after
+    // it, so that no other run has the name and the old file goes on its own
+    // once that program lets go; back again if the new one cannot take its
+    // name all the same.
+    const fs::path aside = FilePath(folder.path + "-replaced");
+    std::error_code moved;
+    if (fs::exists(fs::symlink_status(aside, moved))) return;
+    fs::rename(to, aside, moved);
+    if (moved) return;
+    fs::rename(from, to, error);
+    std::error_code ignored;
+    if (error) fs::rename(aside, to, ignored);
+    else fs::remove(aside, ignored);
+}
+
 void RemoveFile(Handle folder, const char* folderPath, const char* name) {
     (void)folder;
     DeleteFileW((Wide(folderPath) + L"\\" + Wide(name)).c_str());
 }
 
-void CloseAndRemove(Handle folder, const char* folderPath) {
+void CloseAndRemove(Handle folder, Handle parent, const char* folderPath, const char* folderName) {
+    (void)parent;
+    (void)folderName;
     if (folder != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(folder)));
     RemoveDirectoryW(Wide(folderPath).c_str());
 }

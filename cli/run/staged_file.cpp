@@ -123,8 +123,11 @@ void StagedFile::Commit(std::error_code& error) {
     // private menu stays private, a shared one shared.
     std::error_code ignored;
     const fs::file_status old = fs::status(FilePath(m_target), ignored);
-    if (fs::is_regular_file(old)) fs::permissions(FilePath(m_temporary), old.permissions(), ignored);
-    ReplaceFile(m_temporary, m_target, *m_folder, error);
+    // Its set-user-ID and set-group-ID bits stay behind: they belonged to
+    // the old file's owner.
+    constexpr fs::perms kModeBits = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+    if (fs::is_regular_file(old)) fs::permissions(FilePath(m_temporary), old.permissions() & kModeBits, ignored);
+    m_folder->MoveOut(m_inner, m_target, error);
 }
 
 void CopyToDirectOutput(const std::string& from, const std::string& to, std::error_code& error) {

@@ -2,6 +2,7 @@
 // do not fit: a mistake on the command line exits with 2, a file or output
 // that fails with 1 and one line naming it and the library's code, and never
 // a crash or a 0.
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -111,6 +112,10 @@ TEST(ToolBadInput, AFailureForWantOfDescriptorsSaysSo) {
         EXPECT_NE(said.find("status 1"), std::string::npos) << said;
         EXPECT_NE(said.find("ran out of file descriptors (ulimit -n " + std::to_string(limit) + ")"), std::string::npos)
             << "at " << limit << ": " << said;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)
+                << "at " << limit << ": " << entry.path() << " was left";
+        }
     }
     EXPECT_TRUE(made) << "no limit up to 40 made the menu";
     EXPECT_GT(failures, 0) << "no limit was low enough to fail";

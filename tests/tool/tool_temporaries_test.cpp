@@ -363,4 +363,44 @@ TEST_F(ToolTemporaries, AButtonsNameThatIsTheOutputByALinkIsRefused) {
     EXPECT_TRUE(Leftovers(m_dir).empty());
 }
 
+// The output's own folder renamed away under the run and a link to another
+// folder put at its name: the menu still lands in the folder the run began
+// in, now under its new name, and the other folder is not touched.
+TEST_F(ToolTemporaries, TheOutputsFolderSwappedUnderItChangesNothing) {
+    fs::create_directory(File("sub"));
+    fs::create_directory(File("private"));
+    tamo::test::WriteFileBytes(File("private/m.mpg"), "somebody's private menu\n");
+    RunningTool render(LongMenu(File("sub/m.mpg")), File("stdout.txt"));
+    bool running = false;
+    for (int tries = 0; tries < 2000 && !running; ++tries) {
+        for (const auto& entry : fs::directory_iterator(File("sub"))) {
+            running = running || Contains(entry.path().filename().string(), ".partial-");
+        }
+        if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(running) << "no folder of the run's own in sub";
+    fs::rename(File("sub"), File("gone"));
+    fs::create_directory_symlink(File("private"), File("sub"));
+    const ToolResult result = render.Finish();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(tamo::test::ReadFileBytes(File("private/m.mpg")), "somebody's private menu\n");
+    EXPECT_EQ(Frames(File("gone/m.mpg")), kLongFrames);
+    for (const auto& entry : fs::directory_iterator(File("gone"))) {
+        EXPECT_EQ(entry.path().filename().string(), "m.mpg") << "left in the renamed folder";
+    }
+}
+
+// A replaced file keeps its mode bits, but not the set-user-ID and
+// set-group-ID bits of its old owner.
+TEST_F(ToolTemporaries, AReplacedFileKeepsItsModeButNotItsOwnersBits) {
+    const std::string menu = File("m.mpg");
+    tamo::test::WriteFileBytes(menu, "old\n");
+    fs::permissions(menu, fs::perms::set_uid | fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_read |
+                              fs::perms::group_exec);
+    const ToolResult result = Run(ShortMenu(menu));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(fs::status(menu).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(Frames(menu), kShortFrames);
+}
+
 }  // namespace
