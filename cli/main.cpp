@@ -173,7 +173,7 @@ MenuPlan PlanFor(const Options& options, const Placement& placement) {
 // Whether every file the run replaces may be written; false after saying
 // which may not.
 bool WritableNames(const std::vector<WrittenName>& written, Reporter& reporter) {
-    const std::string readOnly = ReadOnlyName(written);
+    const std::string readOnly = UnreplaceableName(written);
     if (readOnly.empty()) return true;
     reporter.Text() << "tamomakemenu: " << readOnly << std::endl;
     return false;
@@ -186,13 +186,18 @@ std::string RenderExtension(const Options& options) {
     if (options.dvd) return ".dvd";
     if (!options.format.empty()) return ExtensionChoosing(options.format);
     if (options.output.empty()) return ".mpg";
-    return std::filesystem::path(options.output).extension().string();
+    // From the last dot of the last part, as the library reads it: ".mpg"
+    // names an MPEG file too.
+    const std::string name = FileNameOf(options.output);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? "" : name.substr(dot);
 }
 
 // The first frame only, rendered to a temporary menu in the run's folder and
 // saved as a picture; the output name is not touched.
 int Preview(const Options& options, MenuPlan plan, Reporter& reporter, const std::string& extension) {
-    StagedFile picture(options.preview, "preview.png");
+    // A preview written directly ("-" among them) is made apart and copied.
+    StagedFile picture(options.preview, "preview.png", StagedFile::WhenDirect::MadeApart);
     const std::vector<WrittenName> written = {{"the preview", options.preview, "choose another name for --preview"}};
     const std::string refused = RefusalToWrite(written, Inputs(options));
     if (!refused.empty()) return reporter.Usage(refused);
@@ -202,7 +207,7 @@ int Preview(const Options& options, MenuPlan plan, Reporter& reporter, const std
     plan.prepareOutput = [&](std::ostream& report, std::string& renderPath) {
         try {
             picture.Prepare(folders);
-            RunFolder& folder = picture.Folder() != nullptr ? *picture.Folder() : folders.InSystemTemporaries();
+            RunFolder& folder = *picture.Folder();
             video = folder.PathOf("preview-video" + extension);
         } catch (const std::system_error& error) {
             report << "tamomakemenu: preview '" << options.preview << "': " << CannotCreate(error.code()) << std::endl;
@@ -218,17 +223,18 @@ int Preview(const Options& options, MenuPlan plan, Reporter& reporter, const std
     plan.firstFrameOnly = true;
     plan.finish = [&](std::ostream& report) {
         try {
+            std::error_code error;
             {
                 // A preview written directly may wait for its reader.
                 const OpeningPhase waiting = reporter.WaitingPhase(
                     options.preview, "stopped while writing the preview; nothing was written", false);
                 ReadMenuBack(video, 0, picture.WritePath());
+                if (picture.Direct()) picture.Commit(error);
             }
-            std::error_code error;
-            picture.Commit(error);
-            if (error) throw std::runtime_error("the picture cannot be renamed to it (" + error.message() + ")");
+            if (!picture.Direct()) picture.Commit(error);
+            if (error) throw std::runtime_error("the picture cannot be put in place (" + error.message() + ")");
         } catch (const std::exception& error) {
-            report << "tamomakemenu: preview '" << options.preview << "': " << error.what() << std::endl;
+            report << "tamomakemenu: preview '" << options.preview << "': " << picture.Shown(error.what()) << std::endl;
             return kExitFailure;
         }
         return kExitSuccess;
@@ -263,7 +269,8 @@ bool SoundSourceUsable(const Options& options, Reporter& reporter) {
 
 // What the finishing of a render waits on, in the words of an interrupt
 // that comes meanwhile.
-std::string FinishingWords(const Options& options) {
+std::string FinishingWords(const Options& options, bool direct) {
+    if (direct) return "stopped while writing the menu to the output; it may hold a part of it";
     if (options.WantsSound()) return "stopped while adding the sound; nothing was written";
     return "stopped while writing the menu's files; nothing was written";
 }
@@ -278,6 +285,10 @@ int Render(const Options& options, Reporter& reporter) {
     if (extension.empty()) {
         return reporter.Usage("--format " + options.format +
                               ": no container of that name that a file name chooses; try mpeg, dvd, mp4, avi or matroska");
+    }
+    if (WritesFilesOfItsOwn(extension)) {
+        return reporter.Usage("the output '" + output + "' names a kind of file (" + extension.substr(1) +
+                              ") made of files of its own beside it; the tool writes one file: choose another");
     }
     const Placement placement = PlaceVideos(options, VideoAspects(options));
     if (!placement.error.empty()) return reporter.Usage(placement.error);
@@ -307,13 +318,21 @@ int Render(const Options& options, Reporter& reporter) {
         return kExitSuccess;
     };
     std::optional<FifoReaderWait> reader;
+    std::optional<OpeningPhase> writingIntoFifo;
     plan.beforeMake = [&](std::ostream& report) {
-        if (delivery.RenderPath() == options.output) {
+        if (delivery.RenderPath() == options.output && IsFifo(options.output)) {
             // The library writes into a FIFO itself: its open would wait for
-            // a reader where no stop request reaches it.
-            const OpeningPhase waiting = reporter.WaitingPhase(
-                output, "stopped while waiting for a reader of the output; nothing was written", true);
-            reader.emplace(options.output);
+            // a reader, and each write for the reader to read, where no stop
+            // request reaches it. So the tool waits for the reader first, and
+            // an interrupt during the render ends it at once.
+            {
+                const OpeningPhase waiting = reporter.WaitingPhase(
+                    output, "stopped while waiting for a reader of the output; nothing was written", true);
+                reader.emplace(options.output);
+            }
+            const std::string words = "stopped while writing into the output's FIFO; its reader got a part of the menu";
+            writingIntoFifo.emplace(reporter.StoppedLine(SIGINT, output, words),
+                                    reporter.StoppedLine(SIGTERM, output, words), true);
         }
         return buttons ? buttons->Reserve(report) : kExitSuccess;
     };
@@ -322,12 +341,15 @@ int Render(const Options& options, Reporter& reporter) {
         {
             // Sound from a FIFO, or an output or buttons written directly,
             // may wait for ever: an interrupt then ends the tool at once.
-            const OpeningPhase waiting = reporter.WaitingPhase(output, FinishingWords(options), false);
+            const OpeningPhase waiting = reporter.WaitingPhase(output, FinishingWords(options, delivery.Direct()), false);
             status = delivery.Complete(report);
             // The buttons go with a menu that exists, complete or stopped,
             // and are put in place before it.
             if (status == kExitSuccess && buttons) status = buttons->Write(placement.rects, report);
         }
+        // The menu and its buttons arrive together, never mixed with
+        // another run's on the same names.
+        const RunFolders::CommitLock together(folders);
         if (status == kExitSuccess && buttons) status = buttons->Commit(report);
         if (status == kExitSuccess && !delivery.Direct()) status = delivery.Commit(report);
         return status;

@@ -399,6 +399,9 @@ void CheckRender(Parser& parser) {
     if (options.silence && !options.audio.empty()) {
         return parser.Fail("--audio and --silence exclude each other; give one of them");
     }
+    if (options.buttons == "-") {
+        return parser.Fail("--buttons writes three files beside each other: name the XML file, FILE.xml, not '-'");
+    }
     if (LowerExtension(options.buttons) != "" && LowerExtension(options.buttons) != ".xml") {
         return parser.Fail("--buttons wants the name of the XML file to write, FILE.xml, not '" + options.buttons + "'");
     }

@@ -10,6 +10,7 @@
 #include "cli/media/media_writer.h"
 #include "cli/run/menu_job.h"
 #include "cli/media/menu_reader.h"
+#include "cli/run/output_checks.h"
 #include "cli/run/staged_file.h"
 
 namespace tamomakemenu {
@@ -112,9 +113,23 @@ int RenderAndShow(const MenuFiles& files, const std::string& folder, ProgressDis
 
 }  // namespace
 
+// The first reason against writing the demo's files in the folder (a link
+// of another user's planted where one goes, a file that may not be
+// replaced); empty when there is none.
+std::string RefusalInFolder(const std::string& folder) {
+    std::vector<WrittenName> written;
+    for (const char* name : {"background.png", "clip1.mp4", "clip2.mp4", "clip3.mp4", "clip4.mp4", "menu.mpg",
+                             "menu-frame.png"}) {
+        written.push_back({"the demo's file", InFolder(folder, name), ""});
+    }
+    return UnreplaceableName(written);
+}
+
 int RunDemo(const std::string& folder, ProgressDisplay::Style style, std::ostream& out, std::ostream& report) {
     try {
         std::filesystem::create_directories(folder);
+        const std::string refused = RefusalInFolder(folder);
+        if (!refused.empty()) throw std::runtime_error(refused);
         const MenuFiles files = WriteInputs(folder, out);
         return RenderAndShow(files, folder, style, out, report);
     } catch (const std::exception& error) {

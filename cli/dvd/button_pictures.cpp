@@ -94,7 +94,7 @@ int ButtonFiles::Write(const std::vector<Rect>& rects, std::ostream& report) {
         xml.close();
         if (!xml) throw std::runtime_error("the file cannot be written");
     } catch (const std::exception& error) {
-        return Failed(error.what(), report);
+        return Failed(m_highlight.Shown(m_xml.Shown(error.what())), report);
     }
     return kExitSuccess;
 }

@@ -56,7 +56,7 @@ int Delivery::Complete(std::ostream& report) {
                 report << "tamomakemenu: stopped while adding the sound; nothing was written" << std::endl;
                 return ExitStatusForSignal(PendingInterrupt());
             }
-            report << "tamomakemenu: " << error.what() << std::endl;
+            report << "tamomakemenu: " << m_final.Shown(error.what()) << std::endl;
             return kExitFailure;
         }
     }

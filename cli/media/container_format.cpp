@@ -21,4 +21,10 @@ std::string ExtensionChoosing(const std::string& format) {
     return "";
 }
 
+bool WritesFilesOfItsOwn(const std::string& extension) {
+    const std::string name = "menu" + extension;
+    const AVOutputFormat* container = av_guess_format(nullptr, name.c_str(), nullptr);
+    return container != nullptr && (container->flags & AVFMT_NOFILE) != 0;
+}
+
 }  // namespace tamomakemenu

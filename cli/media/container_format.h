@@ -11,4 +11,9 @@ namespace tamomakemenu {
 // container of that name or no extension chooses it.
 std::string ExtensionChoosing(const std::string& format);
 
+// Whether the container an extension chooses writes files of its own beside
+// the one named (a playlist's segments, numbered pictures): they would be
+// made apart from the run's folder, or stay in it.
+bool WritesFilesOfItsOwn(const std::string& extension);
+
 }  // namespace tamomakemenu

@@ -9,6 +9,9 @@
 
 namespace tamomakemenu {
 
+// Whether `path` is a FIFO (never on Windows).
+bool IsFifo(const std::string& path);
+
 class FifoReaderWait {
 public:
     // Waits for a reader when `path` is a FIFO; does nothing otherwise (and

@@ -24,6 +24,8 @@ extern "C" void OnInterrupt(int signalNumber) {
     // Only async-signal-safe calls here: the second signal quits at once,
     // and so does the first while the inputs are being opened.
     if (earlier != 0) {
+        // In a wait with a line of its own, the line is said all the same.
+        if (opening::Active()) opening::Abandon(signalNumber);
         run_folder_cleanup::RemoveAll();
         _exit(ExitStatusForSignal(earlier));
     }

@@ -36,6 +36,8 @@ BOOL WINAPI OnConsoleControl(DWORD controlType) {
     const int earlier = g_signal.exchange(signalNumber);
     // The second request ends the process at once, as on POSIX.
     if (earlier != 0) {
+        // In a wait with a line of its own, the line is said all the same.
+        if (opening::Active()) opening::Abandon(signalNumber);
         run_folder_cleanup::RemoveAll();
         TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ExitStatusForSignal(earlier)));
     }

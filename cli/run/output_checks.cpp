@@ -1,15 +1,18 @@
 #include "cli/run/output_checks.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "cli/run/file_path.h"
+#include "cli/run/run_folder.h"
 #include "cli/run/same_file.h"
 #include "cli/run/staged_file.h"
 
@@ -21,6 +24,8 @@ namespace fs = std::filesystem;
 
 // Bytes on Linux, UTF-16 units on Windows.
 constexpr size_t kLongestFileName = 255;
+// Longer chains of links are taken for a loop.
+constexpr int kMostLinks = 40;
 
 bool IsFolder(const std::string& path) {
     std::error_code error;
@@ -55,6 +60,54 @@ bool ReadOnlyFile(const std::string& path) {
 #endif
 }
 
+#ifdef _WIN32
+bool KeptByStickyFolder(const std::string&) { return false; }
+bool LeadsThroughForeignLink(const std::string&) { return false; }
+#else
+std::string FolderOrCurrent(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    return folder.empty() ? "." : folder;
+}
+
+bool KeptByStickyFolder(const std::string& path) {
+    struct stat file {};
+    struct stat folder {};
+    if (lstat(path.c_str(), &file) != 0 || geteuid() == 0 || file.st_uid == geteuid()) return false;
+    if (stat(FolderOrCurrent(path).c_str(), &folder) != 0) return false;
+    return (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != geteuid();
+}
+
+// Whether the system protects symbolic links in sticky folders
+// (fs.protected_symlinks), as it does by default.
+bool SymlinksProtected() {
+    std::ifstream setting("/proc/sys/fs/protected_symlinks");
+    int value = 0;
+    return setting >> value && value != 0;
+}
+
+// Whether following `path`'s links passes one that the system would not
+// follow for this user: in a sticky folder that others may write, owned
+// neither by this user nor by the folder's owner. Root is no exception.
+bool LeadsThroughForeignLink(const std::string& path) {
+    if (!SymlinksProtected()) return false;
+    std::string link = path;
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        struct stat status {};
+        if (lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return false;
+        struct stat folder {};
+        if (stat(FolderOrCurrent(link).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+            (folder.st_mode & S_IWOTH) != 0 && status.st_uid != geteuid() && status.st_uid != folder.st_uid) {
+            return true;
+        }
+        std::error_code error;
+        const fs::path target = fs::read_symlink(link, error);
+        if (error) return false;
+        link = target.is_absolute() ? target.string() : (fs::path(FolderOrCurrent(link)) / target).string();
+    }
+    return false;
+}
+#endif
+
 }  // namespace
 
 std::string RefusalToWrite(const std::vector<WrittenName>& written, const std::vector<std::string>& inputs) {
@@ -78,10 +131,16 @@ std::string RefusalToWrite(const std::vector<WrittenName>& written, const std::v
     return "";
 }
 
-std::string ReadOnlyName(const std::vector<WrittenName>& written) {
+std::string UnreplaceableName(const std::vector<WrittenName>& written) {
     for (const WrittenName& name : written) {
-        if (ReadOnlyFile(name.path)) {
-            return Named(name) + " is read-only; nothing was written";
+        if (LeadsThroughForeignLink(name.path)) {
+            return Named(name) + " leads through another user's symbolic link in a folder others may write, which "
+                                 "the system does not follow; nothing was written";
+        }
+        if (ReadOnlyFile(name.path)) return Named(name) + " is read-only; nothing was written";
+        if (KeptByStickyFolder(FollowLinks(name.path))) {
+            return Named(name) + " is another user's file in a folder that keeps each user's files to them, so it "
+                                 "cannot be replaced; nothing was written";
         }
     }
     return "";

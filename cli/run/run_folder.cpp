@@ -94,6 +94,15 @@ std::string RunFolder::PathOf(const std::string& name) {
 
 std::string RunFolder::ShownPathOf(const std::string& name) const { return Joined(m_shown, name); }
 
+std::string RunFolder::Shown(const std::string& text) const {
+    std::string shown = text;
+    if (m_reached == m_shown) return shown;
+    for (size_t at = shown.find(m_reached); at != std::string::npos; at = shown.find(m_reached, at + m_shown.size())) {
+        shown.replace(at, m_reached.size(), m_shown);
+    }
+    return shown;
+}
+
 void RunFolder::MoveOut(const std::string& name, const std::string& target, std::error_code& error) {
     native_folder::MoveOut(m_native->made, name, target, error);
 }
@@ -121,6 +130,20 @@ RunFolder& RunFolders::InSystemTemporaries() {
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error) throw std::system_error(error);
     return In(folder.string(), "tamomakemenu");
+}
+
+long long RunFolder::Lock(const std::string& key) { return native_folder::Lock(m_native->made, key); }
+
+void RunFolder::Unlock(long long lock) { native_folder::Unlock(lock); }
+
+RunFolders::CommitLock::CommitLock(RunFolders& folders) {
+    // In the order of their names, which every run shares: two runs that
+    // write into the same two folders never wait on each other in a ring.
+    for (auto& [key, folder] : folders.m_folders) m_locks.push_back(folder->Lock(key));
+}
+
+RunFolders::CommitLock::~CommitLock() {
+    for (auto lock = m_locks.rbegin(); lock != m_locks.rend(); ++lock) RunFolder::Unlock(*lock);
 }
 
 }  // namespace tamomakemenu

@@ -41,6 +41,12 @@ public:
     std::string PathOf(const std::string& name);
     // `name` in the folder as the user would name it, for messages.
     std::string ShownPathOf(const std::string& name) const;
+    // See RunFolders::CommitLock; `key` names the folder it lies in.
+    long long Lock(const std::string& key);
+    static void Unlock(long long lock);
+    // `text` (a message) with the folder's path as the run reaches it put
+    // as the user would name it.
+    std::string Shown(const std::string& text) const;
     // Renames the complete file `name` in the folder onto `target`, a file
     // of the folder this one was made in: into that folder as it was when
     // the run began, even if a folder on its path has been renamed since.
@@ -76,7 +82,22 @@ public:
     // file whose destination is no folder (a device, a pipe).
     RunFolder& InSystemTemporaries();
 
+    // While it lives, no other run puts files in place in the folders this
+    // run's folders lie in, so that the files a run makes together (a menu
+    // and its buttons) arrive together.
+    class CommitLock {
+    public:
+        explicit CommitLock(RunFolders& folders);
+        ~CommitLock();
+        CommitLock(const CommitLock&) = delete;
+        CommitLock& operator=(const CommitLock&) = delete;
+
+    private:
+        std::vector<long long> m_locks;
+    };
+
 private:
+    friend class CommitLock;
     RunFolder& In(const std::string& parent, const std::string& stem);
     std::map<std::string, std::unique_ptr<RunFolder>> m_folders;
 };

@@ -36,6 +36,12 @@ void CreateNewFile(const Made& folder, const std::string& name, std::error_code&
 // that name; never a folder.
 void MoveOut(const Made& folder, const std::string& name, const std::string& target, std::error_code& error);
 
+// Waits until no other run puts its files in place in the folder the run's
+// folder was made in, and keeps them from it until Unlock; `key` names that
+// folder for every run alike. Does nothing where it cannot be had.
+Handle Lock(const Made& folder, const std::string& key);
+void Unlock(Handle lock);
+
 // Removes `name` from the folder, if it is there. Async-signal-safe on
 // POSIX, as the next one: an interrupt that ends the process calls them.
 void RemoveFile(Handle folder, const char* folderPath, const char* name);

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,20 @@ void MoveOut(const Made& folder, const std::string& name, const std::string& tar
                  FileName(target).c_str()) != 0) {
         error = LastError();
     }
+}
+
+Handle Lock(const Made& folder, const std::string& key) {
+    (void)key;
+    // The folder itself is locked (flock on its descriptor, which every run
+    // opens for itself): no file of a name is made for it.
+    while (flock(static_cast<int>(folder.parent), LOCK_EX) != 0) {
+        if (errno != EINTR) return kNoHandle;
+    }
+    return folder.parent;
+}
+
+void Unlock(Handle lock) {
+    if (lock != kNoHandle) flock(static_cast<int>(lock), LOCK_UN);
 }
 
 void RemoveFile(Handle folder, const char* folderPath, const char* name) {

@@ -5,6 +5,8 @@
 #include "cli/run/run_folder_native.h"
 
 #include <cstdint>
+#include <cwchar>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -125,6 +127,29 @@ void MoveOut(const Made& folder, const std::string& name, const std::string& tar
     std::error_code ignored;
     if (error) fs::rename(aside, to, ignored);
     else fs::remove(aside, ignored);
+}
+
+Handle Lock(const Made& folder, const std::string& key) {
+    (void)folder;
+    // A mutex of the session named after the folder: every run of this
+    // user on that folder asks for the same one.
+    wchar_t name[64];
+    swprintf(name, 64, L"Local\\tamomakemenu-%016llx", static_cast<unsigned long long>(std::hash<std::string>{}(key)));
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+    if (mutex == nullptr) return kNoHandle;
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return kNoHandle;
+    }
+    return static_cast<Handle>(reinterpret_cast<intptr_t>(mutex));
+}
+
+void Unlock(Handle lock) {
+    if (lock == kNoHandle) return;
+    const HANDLE mutex = reinterpret_cast<HANDLE>(static_cast<intptr_t>(lock));
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
 }
 
 void RemoveFile(Handle folder, const char* folderPath, const char* name) {

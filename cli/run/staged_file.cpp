@@ -34,6 +34,17 @@ constexpr size_t kLongestFileName = 255;
 constexpr size_t kMarkLength = 17;
 constexpr size_t kCopyChunk = 1 << 16;
 
+#ifndef _WIN32
+// A name for an open descriptor of the process: /dev/stdout, /dev/fd/N,
+// /proc/self/fd/N, /proc/PID/fd/N.
+bool LeadsToADescriptor(const std::string& name) {
+    if (name == "/dev/stdin" || name == "/dev/stdout" || name == "/dev/stderr") return true;
+    if (name.rfind("/dev/fd/", 0) == 0) return true;
+    const size_t fd = name.find("/fd/");
+    return name.rfind("/proc/", 0) == 0 && fd != std::string::npos && name.find('/', 6) == fd;
+}
+#endif
+
 bool NamesADevice(const std::string& name) {
 #ifdef _WIN32
     if (name.rfind("\\\\.\\", 0) == 0 || name.rfind("//./", 0) == 0) return true;
@@ -46,9 +57,14 @@ bool NamesADevice(const std::string& name) {
            std::isdigit(static_cast<unsigned char>(stem[3]));
 #else
     // Standard output and its kin (/dev/stdout, /proc/self/fd/1) whatever
-    // they lead to.
+    // they lead to: replacing the file one leads to would take it from
+    // under whoever holds it open (a shell's >>). Below /dev and /proc the
+    // rest are devices unless they are plain files (/dev/shm holds those).
+    if (name.rfind("/dev/", 0) != 0 && name.rfind("/proc/", 0) != 0) return false;
     std::error_code error;
-    return (name.rfind("/dev/", 0) == 0 || name.rfind("/proc/", 0) == 0) && fs::exists(name, error);
+    const fs::file_status status = fs::status(name, error);
+    if (error || !fs::exists(status)) return false;
+    return LeadsToADescriptor(name) || (!fs::is_regular_file(status) && !fs::is_directory(status));
 #endif
 }
 
@@ -109,6 +125,8 @@ void StagedFile::Prepare(RunFolders& folders) {
 }
 
 std::string StagedFile::ShownTemporary() const { return m_folder ? m_folder->ShownPathOf(m_inner) : m_target; }
+
+std::string StagedFile::Shown(const std::string& text) const { return m_folder ? m_folder->Shown(text) : text; }
 
 void StagedFile::Reserve(std::error_code& error) {
     error.clear();

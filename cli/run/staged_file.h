@@ -58,6 +58,9 @@ public:
     const std::string& WritePath() const { return m_temporary.empty() ? m_target : m_temporary; }
     // The temporary file as the user would name it, for messages.
     std::string ShownTemporary() const;
+    // `text` (a message) with the temporary's path as the user would name
+    // it.
+    std::string Shown(const std::string& text) const;
     // The run's folder it is made in, once prepared; null when it is
     // written in place.
     RunFolder* Folder() const { return m_folder; }

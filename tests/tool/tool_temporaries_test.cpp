@@ -4,7 +4,9 @@
 // someone else) is left alone, the run's folder may be renamed under it
 // without effect, an interrupt in a wait no stop reaches ends the tool at
 // once with its last line, and nothing of the run is left after it.
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -238,7 +240,8 @@ TEST_F(ToolTemporaries, AnInterruptEndsEveryWaitAtOnce) {
     const std::vector<Case> cases = {
         {"sound from a FIFO nobody writes", ShortMenu(File("m.mpg")), "stopped while adding the sound"},
         {"output a FIFO nobody reads", ShortMenu(File("out.mpg")), "waiting for a reader of the output"},
-        {"output a FIFO nobody reads, with sound", ShortMenu(File("out.mpg")), "stopped while adding the sound"},
+        {"output a FIFO nobody reads, with sound", ShortMenu(File("out.mpg")),
+         "stopped while writing the menu to the output"},
         {"preview to a FIFO nobody reads",
          {"-b", File("bg.png"), "--preview", File("pic.png"), "-s", "64x48", "--grid", "1x1", File("short.mp4")},
          "stopped while writing the preview"},
@@ -401,6 +404,143 @@ TEST_F(ToolTemporaries, AReplacedFileKeepsItsModeButNotItsOwnersBits) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(fs::status(menu).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     EXPECT_EQ(Frames(menu), kShortFrames);
+}
+
+// A render stopped by a first interrupt, then a wait no stop reaches (sound
+// from a FIFO nobody writes): the second interrupt ends it, still with the
+// wait's own last line; and a FIFO output whose reader stops reading ends
+// at the first.
+TEST_F(ToolTemporaries, AnInterruptAfterAStopOrIntoAStalledFifoSaysWhere) {
+    const tamo::test::ScopedEnv temporaries("TMPDIR", m_dir.Path());
+    ASSERT_EQ(mkfifo(File("sound.fifo").c_str(), 0600), 0);
+    std::vector<std::string> arguments = {"--progress", "json", "--audio", File("sound.fifo")};
+    for (const std::string& argument : LongMenu(File("m.mpg"))) arguments.push_back(argument);
+    arguments.erase(std::find(arguments.begin(), arguments.end(), "-q"));
+    RunningTool stopped(arguments, File("stdout.txt"));
+    for (auto line = stopped.ReadErrorLine(); line && !Contains(*line, "\"percent\""); line = stopped.ReadErrorLine()) {
+    }
+    stopped.Signal(SIGINT);
+    bool waiting = false;
+    for (int tries = 0; tries < 6000 && !waiting; ++tries) {
+        waiting = Contains(Output("cat /proc/" + std::to_string(stopped.Pid()) + "/wchan 2>/dev/null"),
+                           "wait_for_partner");
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(waiting) << "the stopped render never waited on the sound's FIFO";
+    stopped.Signal(SIGINT);
+    ASSERT_TRUE(stopped.EndsWithin(std::chrono::seconds(10)));
+    ToolResult result = stopped.Finish();
+    EXPECT_EQ(result.status, 130) << result.err;
+    std::string last = LastJsonLine(m_dir, result.err);
+    EXPECT_EQ(last, "130 stopped while adding the sound; nothing was written\n");
+    EXPECT_TRUE(Leftovers(m_dir).empty());
+
+    ASSERT_EQ(mkfifo(File("slow.mpg").c_str(), 0600), 0);
+    const int reader = open(File("slow.mpg").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::vector<std::string> intoFifo = {"--progress", "json"};
+    for (const std::string& argument : LongMenu(File("slow.mpg"))) intoFifo.push_back(argument);
+    RunningTool stalled(intoFifo, File("stdout.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    stalled.Signal(SIGINT);
+    const bool ended = stalled.EndsWithin(std::chrono::seconds(10));
+    if (!ended) stalled.Signal(SIGKILL);
+    result = stalled.Finish();
+    close(reader);
+    ASSERT_TRUE(ended) << "the first interrupt did not end a render into a stalled FIFO";
+    EXPECT_EQ(result.status, 130);
+    last = LastJsonLine(m_dir, result.err);
+    EXPECT_TRUE(Contains(last, "stopped while writing into the output's FIFO")) << last;
+}
+
+// Names the tool takes as they are meant: a preview to standard output,
+// an output named only by its extension, and kinds of file made of many
+// files refused before anything is made.
+TEST_F(ToolTemporaries, NamesOfStandardOutputAndExtensionAloneAreTakenAsMeant) {
+    ToolResult result = Run({"-q", "-b", File("bg.png"), "--preview", "-", "-s", "64x48", "--grid", "1x1",
+                             File("short.mp4")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(tamo::test::DecodeVideoFile(File("stdout.txt")).width, 64) << "no picture on standard output";
+    EXPECT_FALSE(fs::exists("-")) << "a file named '-' was written";
+
+    result = Run(ShortMenu(File(".mpg")));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Frames(File(".mpg")), kShortFrames);
+
+    for (const std::vector<std::string>& many : {ShortMenu(File("list.m3u8")), ShortMenu(File("pictures.png"))}) {
+        result = Run(many);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_TRUE(Contains(result.err, "made of files of its own")) << result.err;
+    }
+    std::vector<std::string> segments = ShortMenu("-");
+    segments.insert(segments.begin(), {"--format", "hls"});
+    EXPECT_EQ(Run(segments).status, 2);
+    EXPECT_TRUE(Leftovers(m_dir).empty());
+}
+
+// A plain file below /dev (a tmpfs such as /dev/shm) is a file like any
+// other: a failing run leaves it as it was.
+TEST_F(ToolTemporaries, APlainFileBelowDevIsKeptByAFailedRun) {
+    ASSERT_TRUE(fs::is_directory("/dev/shm")) << "this machine has no /dev/shm";
+    const std::string menu = "/dev/shm/tamo-test-" + std::to_string(getpid()) + ".mpg";
+    tamo::test::WriteFileBytes(menu, "the menu that was here\n");
+    tamo::test::ChildSetup fullDisk;
+    fullDisk.fileSizeLimit = 16 * 1024;
+    const ToolResult result = tamo::test::RunTool(LongMenu(menu), File("stdout.txt"), fullDisk);
+    const std::string kept = tamo::test::ReadFileBytes(menu);
+    fs::remove(menu);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(kept, "the menu that was here\n");
+    for (const auto& entry : fs::directory_iterator("/dev/shm")) {
+        EXPECT_FALSE(Contains(entry.path().filename().string(), "tamo-test-" + std::to_string(getpid()) + ".mpg.partial-"));
+    }
+}
+
+// Runs at once on one menu and one set of buttons, each with a layout of
+// its own: whatever ends under the names is one run's set, never the menu
+// of one with the buttons of another.
+TEST_F(ToolTemporaries, ConcurrentRunsLeaveOneRunsMenuAndButtonsTogether) {
+    const int runs = 5;
+    std::vector<std::string> expectedXml;
+    const auto menuOf = [&](int videos, const std::string& folder) {
+        std::vector<std::string> arguments = {"-q", "-b", File("bg.png"), "-o", folder + "/m.mpg", "--buttons",
+                                              folder + "/b.xml", "-j", "1", "-s", "320x240", "--grid",
+                                              std::to_string(videos) + "x1"};
+        for (int video = 0; video < videos; ++video) arguments.push_back(File("short.mp4"));
+        return arguments;
+    };
+    // The XML names the pictures by their paths: the folder's part aside.
+    const auto setIn = [](const std::string& folder) {
+        std::string xml = tamo::test::ReadFileBytes(folder + "/b.xml");
+        for (size_t at = xml.find(folder); at != std::string::npos; at = xml.find(folder)) xml.erase(at, folder.size());
+        return xml + tamo::test::ReadFileBytes(folder + "/b-highlight.png") +
+               tamo::test::ReadFileBytes(folder + "/b-select.png");
+    };
+    for (int videos = 1; videos <= runs; ++videos) {
+        const std::string alone = File("alone" + std::to_string(videos));
+        fs::create_directory(alone);
+        ASSERT_EQ(Run(menuOf(videos, alone)).status, 0);
+        expectedXml.push_back(setIn(alone));
+    }
+    fs::create_directory(File("shared"));
+    for (int round = 0; round < 6; ++round) {
+        std::vector<std::unique_ptr<RunningTool>> running;
+        for (int videos = 1; videos <= runs; ++videos) {
+            running.push_back(std::make_unique<RunningTool>(menuOf(videos, File("shared")), File("stdout.txt")));
+        }
+        for (auto& tool : running) EXPECT_EQ(tool->Finish().status, 0);
+        const std::string set = setIn(File("shared"));
+        const auto match = std::find(expectedXml.begin(), expectedXml.end(), set);
+        ASSERT_NE(match, expectedXml.end()) << "round " << round << ": buttons of different runs";
+        const int videos = static_cast<int>(match - expectedXml.begin()) + 1;
+        EXPECT_EQ(tamo::test::DecodeVideoFile(File("shared/m.mpg")).frames.size(), 25u);
+        // The menu is that run's: its layout decodes to that run's first
+        // picture.
+        EXPECT_EQ(Output("cmp -s '" + File("shared/m.mpg") + "' '" + File("alone" + std::to_string(videos)) +
+                         "/m.mpg' && echo same"),
+                  "same\n")
+            << "round " << round << ": the menu is not the buttons' run's";
+    }
 }
 
 }  // namespace
