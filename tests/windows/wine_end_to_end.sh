@@ -318,6 +318,25 @@ pascal-package)
         near "$(mean_colour menu.mpg 12 $crop)" "128 128 128" || fail "background at $crop"
     done
     echo "the Pascal host made menu.mpg: $(frames_of menu.mpg) frames of $(size_of menu.mpg)"
+    # Inputs read through their script, as background and as video. Free
+    # Pascal's default floating-point settings, which nothing here changes,
+    # leave invalid operations, division by zero and overflow unmasked, as
+    # Delphi's do.
+    for kind in rm pmp; do
+        ffmpeg_quiet -f lavfi -i color=c=gray:s=176x144:r=25:d=2 -c:v rv10 -f rm "back.$kind"
+        ffmpeg_quiet -f lavfi -i color=c=blue:s=176x144:r=25:d=2 -c:v rv10 -f rm "blue.$kind"
+    done
+    for pair in "back.rm blue.pmp" "back.pmp blue.rm"; do
+        set -- $pair
+        output=${1#back.}-${2#blue.}.mpg
+        status=0
+        pascal_host "$1" "$2" "$output" >out.txt 2>&1 || status=$?
+        [ $status = 0 ] || fail "background $1, video $2: exit status $status: $(tr -d '\r' <out.txt)"
+        [ "$(frames_of "$output")" = 26 ] || fail "$output: $(frames_of "$output") frames"
+        near "$(mean_colour "$output" 12 320:248:200:164)" "0 0 255" || fail "the video $2 is not in the middle"
+        near "$(mean_colour "$output" 12 160:120:0:0)" "128 128 128" || fail "the background $1"
+        echo "the Pascal host read the background $1 and the video $2: $output"
+    done
     # Ctrl+C while the menu renders (Wine makes SIGINT the console's Ctrl+C):
     # the main thread stops it, and the file is a valid, shorter menu. A large
     # master video makes the rendering last about a second.
