@@ -86,4 +86,6 @@ for background in gray.jpg gray.mp4 gray.amv gray.rm gray.rmvb gray.pmp gray.avs
     near "$(mean_colour "$output" 12 60:40:10:10)" "${rgb[red]}" || fail "the video on $background"
     echo "the background $background: $output"
 done
+# The library's scripts went with their inputs; the two given scripts stay.
+[ -z "$(ls tmp*.avs 2>/dev/null)" ] || fail "scripts left beside the host: $(ls tmp*.avs)"
 echo "PASS: every input kind with the exceptions unmasked"

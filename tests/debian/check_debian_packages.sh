@@ -86,6 +86,34 @@ LD_LIBRARY_PATH=$libdir "$root/usr/bin/tamomakemenu" -b back.png -o tool.mpg -t 
     fail "the tool: $(cat tool.txt)"
 expect_menu tool.mpg
 
+# .rm, .rmvb and .pmp files through their scripts. As root the scripts go
+# beside the program, into the scratch root's usr/bin; as an ordinary user,
+# who may not write there, into the library's own folder in the temporary
+# folder. Either way none is left afterwards, nor that folder.
+ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=gray:s=176x144:r=25:d=2 -c:v rv10 -f rm back.rm
+ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=176x144:r=25:d=2 -c:v rv20 -f rm red.rmvb
+ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=blue:s=176x144:r=25:d=2 -c:v rv10 -f rm blue.pmp
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    LD_LIBRARY_PATH=$libdir "$root/usr/bin/tamomakemenu" -q -b back.rm -o scripts-root.mpg -t 1 --grid 2x1 \
+        red.rmvb blue.pmp 2>tool.txt || fail "the tool on script inputs, as root: $(cat tool.txt)"
+    expect_menu scripts-root.mpg
+    as_user=(runuser -u nobody --)
+    chmod 755 "$work"
+fi
+user_id=$("${as_user[@]}" id -u)
+own_folder=${TMPDIR:-/tmp}/tamomakemenu-$user_id
+[ ! -e "$own_folder" ] || fail "$own_folder is there before the ordinary user's run"
+mkdir user-output
+[ ${#as_user[@]} -eq 0 ] || chown nobody user-output
+"${as_user[@]}" env LD_LIBRARY_PATH="$libdir" "$root/usr/bin/tamomakemenu" -q -b back.rm -o user-output/scripts.mpg \
+    -t 1 --grid 2x1 red.rmvb blue.pmp 2>tool.txt || fail "the tool on script inputs, as user $user_id: $(cat tool.txt)"
+expect_menu user-output/scripts.mpg
+left=$(find "$root" "$work" -name '*.avs')
+[ -z "$left" ] || fail "scripts left: $left"
+[ ! -e "$own_folder" ] || fail "$own_folder is left"
+echo "the tool read .rm, .rmvb and .pmp files as root and as user $user_id; no script is left"
+
 # Built again from the same sources, in another temporary folder, the
 # packages are the same bytes.
 DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" bash "$top/tools/build-deb.sh" "$work/rebuilt" >/dev/null

@@ -57,9 +57,9 @@ render)
     [ "$(size_of menu.vob)" = 720x480 ] || fail "menu size $(size_of menu.vob)"
     # 3 seconds at 29.97 frames per second: floor(3 x 29.97) + 1 frames.
     [ "$(frames_of menu.vob)" = 90 ] || fail "menu frames $(frames_of menu.vob)"
-    # The .rm went through its script, written beside the host's executable.
-    expected_script="DirectShowSource(\"$(windows_path "$work/blue.rm")\",fps=29.97,convertfps=true)"
-    [ "$(tr -d '\0' <tmp.avs)" = "$expected_script" ] || fail "script: $(tr -d '\0' <tmp.avs)"
+    # The .rm went through its script (its colours below say so), which was
+    # gone once the host closed its handle.
+    [ -z "$(ls ./*.avs 2>/dev/null)" ] || fail "scripts left: $(ls ./*.avs)"
     for frame in 0 45 89; do
         near "$(mean_colour menu.vob $frame 100:60:300:20)" "128 128 128" || fail "background at frame $frame"
         near "$(mean_colour menu.vob $frame 120:80:60:200)" "255 0 0" || fail "AVI at frame $frame"
@@ -156,7 +156,7 @@ tool)
         a.avi b.rm || fail "tamomakemenu failed"
     [ "$(frames_of out/menu.mpg)" = 51 ] || fail "menu frames $(frames_of out/menu.mpg)"
     [ "$(size_of out/menu.mpg)" = 720x576 ] || fail "menu size $(size_of out/menu.mpg)"
-    [ -e tmp.avs ] || fail "no script beside tamomakemenu.exe"
+    [ -z "$(ls ./*.avs 2>/dev/null)" ] || fail "scripts left beside tamomakemenu.exe: $(ls ./*.avs)"
     ;;
 tool-files)
     # Nothing the tool was not asked to write changes, a failed run keeps the
@@ -337,6 +337,7 @@ pascal-package)
         near "$(mean_colour "$output" 12 160:120:0:0)" "128 128 128" || fail "the background $1"
         echo "the Pascal host read the background $1 and the video $2: $output"
     done
+    [ -z "$(ls bin/*.avs 2>/dev/null)" ] || fail "scripts left beside the Pascal host: $(ls bin/*.avs)"
     # Ctrl+C while the menu renders (Wine makes SIGINT the console's Ctrl+C):
     # the main thread stops it, and the file is a valid, shorter menu. A large
     # master video makes the rendering last about a second.
