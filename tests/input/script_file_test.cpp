@@ -135,8 +135,15 @@ class ScriptFolderFallback : public ScriptFile {
 protected:
     // The temporary folder as the system tells it to programs.
 #ifdef _WIN32
+    // Windows gives it with backslashes, however it was set.
+    static std::string Backslashed(std::string path) {
+        for (char& c : path) {
+            if (c == '/') c = '\\';
+        }
+        return path;
+    }
     tamo::test::ScopedEnv m_temporary{"TMP", m_dir.File("temp")};
-    std::string m_ownFolder = m_dir.File("temp") + "\\TamoMakeMenu\\";
+    std::string m_ownFolder = Backslashed(m_dir.File("temp")) + "\\TamoMakeMenu\\";
 #else
     tamo::test::ScopedEnv m_temporary{"TMPDIR", m_dir.File("temp")};
     std::string m_ownFolder = m_dir.File("temp") + "/tamomakemenu-" + std::to_string(geteuid()) + "/";
