@@ -14,6 +14,10 @@ static_assert(sizeof(FloatingPointGuard::X87Environment) == 28, "FNSTENV stores 
 
 // The six exception bits: masks in the x87 control word, flags in its status word.
 constexpr uint16_t kX87Exceptions = 0x003F;
+// The x87 control word's precision (64-bit mantissa: 0x0300) and rounding
+// (to the nearest: 0x0000) fields.
+constexpr uint16_t kX87PrecisionAndRounding = 0x0F00;
+constexpr uint16_t kX87ExtendedToNearest = 0x0300;
 // In MXCSR: the six flags (bits 0 to 5) and their masks (bits 7 to 12).
 constexpr uint32_t kSseFlags = 0x003F;
 constexpr uint32_t kSseMasks = 0x1F80;
@@ -35,11 +39,13 @@ bool HasMxcsr() {
 
 FloatingPointGuard::FloatingPointGuard() noexcept : m_x87(), m_hasMxcsr(HasMxcsr()) {
     // FNSTENV also masks every x87 exception; the flags go, and the control
-    // word is set explicitly, keeping the caller's precision and rounding.
+    // word is set whole: every exception masked, extended precision,
+    // rounding to the nearest.
     __asm__ __volatile__("fnstenv %0" : "=m"(m_x87));
     __asm__ __volatile__("fnclex");
-    const uint16_t masked = static_cast<uint16_t>(m_x87.control | kX87Exceptions);
-    __asm__ __volatile__("fldcw %0" : : "m"(masked));
+    const uint16_t own = static_cast<uint16_t>((m_x87.control & ~kX87PrecisionAndRounding) | kX87ExtendedToNearest |
+                                               kX87Exceptions);
+    __asm__ __volatile__("fldcw %0" : : "m"(own));
     if (m_hasMxcsr) {
         __asm__ __volatile__("stmxcsr %0" : "=m"(m_mxcsr));
         const uint32_t quiet = (m_mxcsr | kSseMasks) & ~kSseFlags;

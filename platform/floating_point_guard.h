@@ -8,8 +8,11 @@
 // MXCSR, masks every exception and clears the flags; its destructor puts the
 // saved words back, flags included. So nothing the library raised is left
 // for the caller to trip over (an x87 flag whose exception the caller
-// unmasked would fire at its next floating-point instruction), and rounding
-// and precision stay the caller's throughout.
+// unmasked would fire at its next floating-point instruction). The x87 unit
+// also computes in extended precision with rounding to the nearest, as
+// FFmpeg's 32-bit code is built to: a host that set single precision (as
+// Direct3D does) would otherwise get durations and times wrong. SSE's
+// rounding stays the caller's.
 #pragma once
 
 #include <cstdint>

@@ -51,7 +51,8 @@ run_host() {  # output, then the host's arguments
 }
 
 # Every kind of video in one menu: its colour in its rectangle, the
-# background around them; on one thread and on four.
+# background around them; on one thread, on four, and with the x87 unit at
+# single precision as Direct3D leaves it.
 videos=(red.avi lime.mp4 blue.mkv yellow.mpg aqua.amv fuchsia.rm white.rmvb orange.pmp purple.avs)
 declare -A rgb=([red]="255 0 0" [lime]="0 255 0" [blue]="0 0 255" [yellow]="255 255 0" [aqua]="0 255 255"
     [fuchsia]="255 0 255" [white]="255 255 255" [orange]="255 165 0" [purple]="128 0 128" [gray]="128 128 128")
@@ -61,9 +62,11 @@ done
 clip purple.rmvb purple
 write_script purple.avs purple.rmvb
 clip gray.png gray
-for threads in 1 4; do
-    output=all-$threads.mpg
-    run_host "$output" -j $threads gray.png "$output" "${videos[@]}"
+for variant in "1" "4" "2 -p"; do
+    set -- $variant
+    threads=$1
+    output=all-${variant// /}.mpg
+    run_host "$output" -j "$@" gray.png "$output" "${videos[@]}"
     for place in "${!videos[@]}"; do
         colour=${videos[place]%.*}
         crop=60:40:$((place % 4 * 80 + 10)):$((place / 4 * 90 + 10))
@@ -71,7 +74,7 @@ for threads in 1 4; do
             fail "${videos[place]} on $threads threads: $(mean_colour "$output" 12 "$crop") at $crop"
     done
     near "$(mean_colour "$output" 12 200:20:100:65)" "${rgb[gray]}" || fail "background on $threads threads"
-    echo "every kind of video, on $threads thread(s): $output"
+    echo "every kind of video, on $threads thread(s)${2:+, x87 at single precision}: $output"
 done
 
 # Every kind of background, under one video.

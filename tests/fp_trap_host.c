@@ -4,8 +4,9 @@
  * one second from a background and up to twelve videos, placed in rows of
  * four 80x60 rectangles at the tops 0, 90 and 180:
  *
- *   fp_trap_host [-j THREADS] BACKGROUND OUTPUT VIDEO...
+ *   fp_trap_host [-j THREADS] [-p] BACKGROUND OUTPUT VIDEO...
  *
+ * -p also sets the x87 unit to single precision, as Direct3D leaves it.
  * Around every call it reads the x87 control and status words and MXCSR:
  * each call must give them back as they were, exception flags included, and
  * nothing may be left pending for the host's next x87 or SSE instruction,
@@ -71,6 +72,13 @@ static void CheckState(const char* call, struct FloatingPointState before) {
         CheckState(#call, before);                          \
     } while (0)
 
+static void SetSinglePrecision(void) {
+    uint16_t control = 0;
+    __asm__ __volatile__("fnstcw %0" : "=m"(control));
+    control = (uint16_t)(control & ~0x0300);
+    __asm__ __volatile__("fldcw %0" : : "m"(control));
+}
+
 static void UnmaskExceptions(void) {
 #ifdef _WIN32
     /* Delphi's and Free Pascal's defaults: invalid operation, division by
@@ -89,15 +97,24 @@ static void UnmaskExceptions(void) {
 int main(int argc, char** argv) {
     int first = 1;
     int32_t threads = 0;
-    if (argc > 2 && strcmp(argv[1], "-j") == 0) {
-        threads = atoi(argv[2]);
-        first = 3;
+    int singlePrecision = 0;
+    for (;;) {
+        if (argc - first > 1 && strcmp(argv[first], "-j") == 0) {
+            threads = atoi(argv[first + 1]);
+            first += 2;
+        } else if (argc - first > 0 && strcmp(argv[first], "-p") == 0) {
+            singlePrecision = 1;
+            ++first;
+        } else {
+            break;
+        }
     }
     if (argc - first < 3 || argc - first > 14) {
-        fprintf(stderr, "usage: fp_trap_host [-j THREADS] BACKGROUND OUTPUT VIDEO... (1 to 12 videos)\n");
+        fprintf(stderr, "usage: fp_trap_host [-j THREADS] [-p] BACKGROUND OUTPUT VIDEO... (1 to 12 videos)\n");
         return 2;
     }
     UnmaskExceptions();
+    if (singlePrecision) SetSinglePrecision();
     const struct FloatingPointState unmasked = ReadState();
     if ((unmasked.x87Control & 0x0D) != 0 || (unmasked.mxcsr & 0x0680) != 0) {
         fprintf(stderr, "fp_trap_host: the exceptions are still masked\n");
