@@ -237,8 +237,10 @@ bool PrepareOwnFolder(const std::string& folder) {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     // Made now or before, by this user or someone else: what is there decides.
     struct stat entry {};
-    return lstat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode) && entry.st_uid == geteuid() &&
-           (entry.st_mode & 077) == 0;
+    if (lstat(path.c_str(), &entry) != 0) return false;
+    if (S_ISDIR(entry.st_mode) && entry.st_uid == geteuid() && (entry.st_mode & 077) == 0) return true;
+    errno = EPERM;  // the reason a trace of the refusal gives
+    return false;
 }
 
 bool RemoveEmptyFolder(const std::string& folder) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -220,7 +221,10 @@ TEST_F(ScriptFolderFallback, AnOwnFolderOthersMayWriteIsNotUsed) {
     tamo::test::ScopedScriptFolder nowhere(m_dir.File("missing-folder"));
     const std::string own = m_ownFolder.substr(0, m_ownFolder.size() - 1);
     const std::string elsewhere = m_dir.File("elsewhere");
-    for (const std::string& make : {"mkdir -m 0777 " + own, "mkdir " + elsewhere + " && ln -s " + elsewhere + " " + own}) {
+    std::vector<std::string> makes = {"mkdir -m 0777 " + own, "mkdir " + elsewhere + " && ln -s " + elsewhere + " " + own};
+    // Another user's, closed to everyone else: only root can make one here.
+    if (geteuid() == 0) makes.push_back("mkdir -m 0700 " + own + " && chown 65534 " + own);
+    for (const std::string& make : makes) {
         SCOPED_TRACE(make);
         ASSERT_EQ(RunCommand(make), 0);
         std::string path;
