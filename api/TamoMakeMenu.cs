@@ -2,10 +2,17 @@
 // P/Invoke, its result codes and interface version, and MenuMaker, a small
 // disposable owner of one handle.
 //
-// DllImport("TamoMakeMenu") loads TamoMakeMenu.dll on Windows and
-// libTamoMakeMenu.so with Mono on Linux. CallingConvention.Winapi is the
-// platform's own: stdcall on 32-bit Windows, as the DLL exports, and the one
-// convention of 64-bit Windows and of Linux. Texts are zero-terminated
+// DllImport("TamoMakeMenu") loads TamoMakeMenu.dll on Windows. On Linux it
+// looks for libTamoMakeMenu.so, which only the development package has: a
+// program shipped to users names the library by its soname,
+// libTamoMakeMenu.so.1, which the runtime package has. Under .NET the
+// declarations below do that themselves (a DllImport resolver); under Mono
+// the program's PROGRAM.exe.config does, with the line
+//   <dllmap dll="TamoMakeMenu" os="linux" target="libTamoMakeMenu.so.1"/>
+// (TamoMakeMenu.dllmap.config beside this file holds it).
+//
+// CallingConvention.Winapi is the platform's own: stdcall on 32-bit Windows,
+// as the DLL exports, and the one convention of 64-bit Windows and of Linux. Texts are zero-terminated
 // strings in the system's ANSI code page (CharSet.Ansi; UTF-8 on Linux). A
 // name with a character the code page lacks throws ArgumentException before
 // the call: without best-fit mapping, it cannot turn into another file's name
@@ -19,7 +26,8 @@
 // and GetLastError on the same handle. Every function but Open (and
 // GetVersion) returns 0 for a null handle. The five functions of interface
 // 1.1 are found when first called: a host that must also run with a 1.0
-// library calls GetVersion inside a try block and does without them on
+// library reads MenuMaker.LibraryVersion (or calls GetVersion inside a try
+// block) and does without them on a 1.0 library, where calling one throws
 // EntryPointNotFoundException.
 using System;
 using System.Runtime.InteropServices;
@@ -35,6 +43,34 @@ namespace TamoMakeMenu
         // The interface these declarations describe, (major << 16) | minor,
         // as TamoMakeMenu_GetVersion answers it.
         public const uint InterfaceVersion = 0x00010001;
+
+#if NETCOREAPP3_0_OR_GREATER || NETCOREAPP3_0 || NETCOREAPP3_1
+        // .NET on Linux tries the library's soname first, so that the runtime
+        // package alone serves; elsewhere, and where that fails, it looks as
+        // it always does. A program that set a resolver of its own keeps it.
+        static NativeMethods()
+        {
+            try
+            {
+                NativeLibrary.SetDllImportResolver(typeof(NativeMethods).Assembly, ResolveLibrary);
+            }
+            catch (InvalidOperationException)
+            {
+            }
+        }
+
+        private static IntPtr ResolveLibrary(string name, System.Reflection.Assembly assembly,
+                                             DllImportSearchPath? searchPath)
+        {
+            IntPtr loaded;
+            if (name == Library && RuntimeInformation.IsOSPlatform(OSPlatform.Linux) &&
+                NativeLibrary.TryLoad("libTamoMakeMenu.so.1", assembly, searchPath, out loaded))
+            {
+                return loaded;
+            }
+            return IntPtr.Zero;
+        }
+#endif
 
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
         public static extern IntPtr TamoMakeMenu_Open();
@@ -404,6 +440,58 @@ namespace TamoMakeMenu
         public void Stop()
         {
             Call(NativeMethods.TamoMakeMenu_Stop);
+        }
+
+        // The interface version of the library loaded, (major << 16) | minor:
+        // 0x00010000 for a library of interface 1.0, which has neither
+        // GetVersion nor the four methods below.
+        public static uint LibraryVersion
+        {
+            get
+            {
+                try
+                {
+                    return NativeMethods.TamoMakeMenu_GetVersion();
+                }
+                catch (EntryPointNotFoundException)
+                {
+                    return 0x00010000;
+                }
+            }
+        }
+
+        // Interface 1.1. Each throws MenuMakerException for a value the library
+        // refuses, which changes nothing; left uncalled, each leaves the menu
+        // as interface 1.0 makes it.
+
+        // The video's first picture in the menu is its first one at or after
+        // this time (milliseconds >= 0); between AddVideo and Make.
+        public void SetVideoStart(int videoNumber, int milliseconds)
+        {
+            Check(Call(open => NativeMethods.TamoMakeMenu_SetVideoStart(open, videoNumber, milliseconds)),
+                  "TamoMakeMenu_SetVideoStart");
+        }
+
+        // A looped video begins again at its start picture when it ends;
+        // video 1 looped makes the menu run its full length.
+        public void SetVideoLoop(int videoNumber, bool loop)
+        {
+            Check(Call(open => NativeMethods.TamoMakeMenu_SetVideoLoop(open, videoNumber, loop ? 1 : 0)),
+                  "TamoMakeMenu_SetVideoLoop");
+        }
+
+        // The display aspect of the output picture: 4:3 or 16:9.
+        public void SetAspectRatio(int numerator, int denominator)
+        {
+            Check(Call(open => NativeMethods.TamoMakeMenu_SetAspectRatio(open, numerator, denominator)),
+                  "TamoMakeMenu_SetAspectRatio");
+        }
+
+        // The number of threads Make may use, 1 to 64; 0 takes the environment
+        // variable TAMOMAKEMENU_THREADS, or 1 when it is unset.
+        public void SetThreads(int count)
+        {
+            Check(Call(open => NativeMethods.TamoMakeMenu_SetThreads(open, count)), "TamoMakeMenu_SetThreads");
         }
     }
 }

@@ -18,6 +18,10 @@
  * refuses it in Make (0x02D4B001).
  * After Stop, Make finishes the frame it composes, closes a valid, shorter
  * file and returns 1; GetProgress then gives 100 and no code is set.
+ * Every function runs with the floating-point exceptions masked (and the x87
+ * unit at extended precision) and gives the caller its own floating-point
+ * settings back as they were, flags included: a host that unmasks them, as
+ * Delphi and Free Pascal do by default, need not mask them around a call.
  * FFmpeg writes its own lines (the output's dump, encoder warnings) to the
  * process's standard error unless the host sets FFmpeg's log level or
  * callback (av_log_set_level, av_log_set_callback) before Make.

@@ -1,6 +1,8 @@
 // The exported functions, the fourteen of interface 1.0 and the five of 1.1:
 // each forwards to the CMakeMenu behind the handle, and answers 0 for a null
-// handle. No exception crosses this boundary.
+// handle. No exception crosses this boundary, and each runs with the
+// floating-point exceptions masked, whatever the host unmasked, and gives the
+// host its own floating-point state back.
 #include "api/TamoMakeMenu.h"
 
 #include <new>
@@ -8,8 +10,10 @@
 
 #include "base/debug_trace.h"
 #include "menu/menu_maker.h"
+#include "platform/floating_point_guard.h"
 
 using tamo::CMakeMenu;
+using FloatingPointGuard = tamo::platform::FloatingPointGuard;
 
 namespace {
 
@@ -58,10 +62,12 @@ int32_t GuardedUnlessMaking(TAMO_HANDLE handle, tamo::ResultCode outOfMemory, Op
 extern "C" {
 
 TAMO_HANDLE TAMOMAKEMENU_CALL TamoMakeMenu_Open(void) {
+    const FloatingPointGuard floatingPoint;
     return new (std::nothrow) CMakeMenu();
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Close(TAMO_HANDLE handle) {
+    const FloatingPointGuard floatingPoint;
     if (handle == nullptr) return 0;
     // A Make still running on another thread stops before the object goes.
     try {
@@ -73,12 +79,14 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Close(TAMO_HANDLE handle) {
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetBkPicture(TAMO_HANDLE handle, const char* path) {
+    const FloatingPointGuard floatingPoint;
     return GuardedUnlessMaking(handle, tamo::code::kBkPictureOutOfMemory,
                    [&](CMakeMenu& menu) { return menu.SetBkPicture(path); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_AddVideo(TAMO_HANDLE handle, const char* path,
                                                int32_t* videoNumber) {
+    const FloatingPointGuard floatingPoint;
     return GuardedUnlessMaking(handle, tamo::code::kAddVideoOutOfMemory,
                    [&](CMakeMenu& menu) { return menu.AddVideo(path, videoNumber); });
 }
@@ -86,29 +94,35 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_AddVideo(TAMO_HANDLE handle, const char* 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoPos(TAMO_HANDLE handle, int32_t videoNumber,
                                                   int32_t top, int32_t left, int32_t width,
                                                   int32_t height) {
+    const FloatingPointGuard floatingPoint;
     return ForwardedUnlessMaking(handle, 0, [&](CMakeMenu& menu) noexcept {
         return menu.SetVideoPos(videoNumber, top, left, width, height);
     });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetFrameSize(TAMO_HANDLE handle, int32_t width, int32_t height) {
+    const FloatingPointGuard floatingPoint;
     return ForwardedUnlessMaking(handle, 1, [&](CMakeMenu& menu) noexcept { return menu.SetFrameSize(width, height); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetFrameRate(TAMO_HANDLE handle, float fps) {
+    const FloatingPointGuard floatingPoint;
     return ForwardedUnlessMaking(handle, 1, [&](CMakeMenu& menu) noexcept { return menu.SetFrameRate(fps); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetCutTime(TAMO_HANDLE handle, int32_t unused, int32_t seconds) {
+    const FloatingPointGuard floatingPoint;
     return ForwardedUnlessMaking(handle, 1, [&](CMakeMenu& menu) noexcept { return menu.SetCutTime(unused, seconds); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetOutputPath(TAMO_HANDLE handle, const char* path) {
+    const FloatingPointGuard floatingPoint;
     return GuardedUnlessMaking(handle, tamo::code::kOutputPathOutOfMemory,
                    [&](CMakeMenu& menu) { return menu.SetOutputPath(path); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Make(TAMO_HANDLE handle) {
+    const FloatingPointGuard floatingPoint;
     if (handle == nullptr) return 0;
     CMakeMenu& menu = *Menu(handle);
     // One Make per menu: a second one, running or after the first, fails and
@@ -128,42 +142,53 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Make(TAMO_HANDLE handle) {
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetProgress(TAMO_HANDLE handle) {
+    const FloatingPointGuard floatingPoint;
     return handle == nullptr ? 0 : Menu(handle)->Progress();
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Stop(TAMO_HANDLE handle) {
+    const FloatingPointGuard floatingPoint;
     if (handle == nullptr) return 0;
     Menu(handle)->RequestStop();
     return 1;
 }
 
 uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetLastError(TAMO_HANDLE handle) {
+    const FloatingPointGuard floatingPoint;
     return handle == nullptr ? 0 : Menu(handle)->LastError();
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetOutputPath(TAMO_HANDLE /*handle*/, int32_t /*unused*/) {
+    const FloatingPointGuard floatingPoint;
     return 0;
 }
 
 // Interface 1.1.
 
-uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetVersion(void) { return kInterfaceVersion; }
+uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetVersion(void) {
+    const FloatingPointGuard floatingPoint;
+    return kInterfaceVersion;
+}
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoStart(TAMO_HANDLE handle, int32_t videoNumber,
                                                     int32_t milliseconds) {
+    const FloatingPointGuard floatingPoint;
     return ForwardedUnlessMaking(handle, 0, [&](CMakeMenu& menu) noexcept { return menu.SetVideoStart(videoNumber, milliseconds); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoLoop(TAMO_HANDLE handle, int32_t videoNumber, int32_t on) {
+    const FloatingPointGuard floatingPoint;
     return ForwardedUnlessMaking(handle, 0, [&](CMakeMenu& menu) noexcept { return menu.SetVideoLoop(videoNumber, on); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetAspectRatio(TAMO_HANDLE handle, int32_t numerator,
                                                      int32_t denominator) {
+    const FloatingPointGuard floatingPoint;
     return ForwardedUnlessMaking(handle, 0, [&](CMakeMenu& menu) noexcept { return menu.SetAspectRatio(numerator, denominator); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetThreads(TAMO_HANDLE handle, int32_t count) {
+    const FloatingPointGuard floatingPoint;
     return ForwardedUnlessMaking(handle, 0, [&](CMakeMenu& menu) noexcept { return menu.SetThreads(count); });
 }
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/script_folders.h"
+
 namespace tamomakemenu {
 
 namespace {
@@ -26,7 +28,7 @@ constexpr const char* kUnsafeForScript =
     "through which .rm, .rmvb and .pmp files are read";
 constexpr const char* kScriptNotWritten =
     "the script through which .rm, .rmvb and .pmp files are read could not be written into the "
-    "program's folder";
+    "program's folder nor into the library's own temporary folder";
 constexpr const char* kTenSeconds =
     "the file could not be read through its script (the script reader gave an empty clip of 10 seconds)";
 
@@ -190,9 +192,22 @@ bool EncoderTakesNoBFrames(const std::string& output) {
     return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* kind) { return extension == kind; });
 }
 
+// The script's reason with the two folders it was tried in, as the library
+// finds them in this process.
+std::string ScriptNotWrittenReason() {
+    const std::string program = tamo::ProgramScriptFolder();
+    const std::string own = tamo::OwnScriptFolder();
+    return "the script through which .rm, .rmvb and .pmp files are read could not be written into the "
+           "program's folder (" +
+           (program.empty() ? std::string("unknown") : program) + ") nor into the library's own temporary folder (" +
+           (own.empty() ? std::string("unknown") : own) + "); make one of them writable";
+}
+
 // A reason the file itself tells better than the code: a FIFO or a device
-// has no size, so the library takes it for empty.
+// has no size, so the library takes it for empty; the folders a script was
+// tried in.
 std::string BetterReason(uint32_t code, Step step, int videoNumber, const MenuFiles& files) {
+    if (code == 0x00F3B001 || code == 0x0208B001) return ScriptNotWrittenReason();
     if (code == 0x02D4B001 && EncoderTakesNoBFrames(files.output)) {
         return "the encoder for this kind of file takes no B-frames, which the menu's fixed settings use; choose "
                ".mpg, .vob, .mp4, .mkv or .avi";

@@ -1,7 +1,7 @@
 # What `cmake --install` puts in place: the shared library with its public
 # header, the command-line host, a pkg-config file and a CMake package
 # configuration, so that a host does find_package(TamoMakeMenu) or
-# pkg-config --cflags --libs TamoMakeMenu.
+# pkg-config --cflags --libs TamoMakeMenu (or tamomakemenu).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -34,5 +34,9 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/TamoMakeMenuConfig.cmake
 # may go to any prefix (cmake --install --prefix).
 file(RELATIVE_PATH TAMO_PC_TO_PREFIX /prefix/${TAMO_PKGCONFIG_DIR} /prefix)
 string(REGEX REPLACE "/$" "" TAMO_PC_TO_PREFIX "${TAMO_PC_TO_PREFIX}")
+# It answers to the library's name and to the lower-case one that pkg-config
+# users type by habit (pkg-config tamomakemenu).
 configure_file(${CMAKE_CURRENT_LIST_DIR}/TamoMakeMenu.pc.in ${CMAKE_CURRENT_BINARY_DIR}/TamoMakeMenu.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/TamoMakeMenu.pc DESTINATION ${TAMO_PKGCONFIG_DIR})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/TamoMakeMenu.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tamomakemenu.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/TamoMakeMenu.pc ${CMAKE_CURRENT_BINARY_DIR}/tamomakemenu.pc
+        DESTINATION ${TAMO_PKGCONFIG_DIR})

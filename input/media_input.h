@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/av_ptr.h"
-#include "platform/platform.h"
+#include "input/held_script.h"
 
 namespace tamo {
 
@@ -26,7 +26,7 @@ public:
 
     // Keeps the script the input is read through, held as its own, for as
     // long as the input lives.
-    void KeepScript(platform::File script) { m_script = std::move(script); }
+    void KeepScript(HeldScript script) { m_script = std::move(script); }
 
     // Closes the decoders and the format context and hands back the I/O
     // context the input was given, still open; the input is of no use after.
@@ -110,7 +110,7 @@ private:
     bool IsAfterStart(const AVFrame& picture) const { return CompareWithStart(picture) > 0; }
     int64_t InputStartTime() const;
 
-    platform::File m_script;  // closed after everything that reads it
+    HeldScript m_script;  // removed after everything that reads it is closed
     IoContextPtr m_io;
     InputFormatPtr m_format;
     std::vector<CodecContextPtr> m_decoders;

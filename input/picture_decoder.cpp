@@ -4,6 +4,7 @@
 
 #include "base/debug_trace.h"
 #include "input/extension.h"
+#include "input/held_script.h"
 #include "input/input_file_open.h"
 #include "input/media_input.h"
 #include "input/open_parameters.h"
@@ -85,12 +86,12 @@ int CPictureDecoder::OpenAttempt(const std::string& path, std::unique_ptr<MediaI
     std::string currentPath = path;
     // A script is the picture's own from its writing until its input is
     // closed, and no other handle's script is written or opened in between.
-    platform::File script;
+    HeldScript script;
     std::unique_lock<std::mutex> scriptWriting;
     if (IsReadThroughScript(*extension)) scriptWriting = LockScriptWriting();
     if (ExtensionHas(*extension, ".pmp") || ExtensionHas(*extension, ".rmvb") ||
         ExtensionHas(*extension, ".rm")) {
-        switch (GetScriptPath(path, currentPath, &script)) {
+        switch (GetScriptPath(path, currentPath, script)) {
         case ScriptWrite::Written: break;
         case ScriptWrite::UnsafePath: m_lastError = code::kBkPathUnsafeForScript; return 0;
         case ScriptWrite::NotWritten: m_lastError = code::kBkScriptNotWritten; return 0;

@@ -1,6 +1,7 @@
 #include "input/script_file.h"
 
 #include "base/debug_trace.h"
+#include "base/script_folders.h"
 #include "platform/platform.h"
 
 namespace tamo {
@@ -17,11 +18,62 @@ std::string ScriptName(const std::string& folder, int attempt) {
     return folder + "tmp" + std::to_string(attempt) + ".avs";
 }
 
+// Taken while the library's own folder is made ready and a script created
+// in it, and while an empty one is removed, so that neither comes between
+// the other's two steps within this process.
+std::mutex& OwnFolderMutex() {
+    static std::mutex ownFolder;
+    return ownFolder;
+}
+
 // Removes the name's old file unless a live input holds it, then creates it
-// anew and holds it; an invalid file when the name cannot be created.
-platform::File CreateScriptName(const std::string& name) {
+// anew and holds it; an invalid file when the name cannot be created. The
+// library's own folder is made first, where it is gone; ownFolderReady says
+// whether it was there as it must be (a folder found otherwise is left alone).
+platform::File CreateScriptName(const std::string& name, const std::string& ownFolder, bool& ownFolderReady) {
     platform::RemoveUnheldFile(name.c_str());
+    if (ownFolder.empty()) return platform::CreateHeldFile(name.c_str());
+    std::lock_guard<std::mutex> lock(OwnFolderMutex());
+    ownFolderReady = platform::PrepareOwnFolder(ownFolder);
+    if (!ownFolderReady) return platform::File();
     return platform::CreateHeldFile(name.c_str());
+}
+
+// The first name of the folder that can be created, held; an invalid file
+// when the folder takes none. A name that exists is passed over; a free name
+// that cannot be created says the folder takes no file. An own folder made
+// ready for nothing is removed again.
+platform::File CreateFirstFreeName(const std::string& folder, const std::string& ownFolder,
+                                   const ScriptNameFailure& onNameFailure, std::string& name) {
+    bool ownFolderReady = false;
+    for (int attempt = 0; attempt < kMaxScriptNames; ++attempt) {
+        name = ScriptName(folder, attempt);
+        platform::File file = CreateScriptName(name, ownFolder, ownFolderReady);
+        if (file.IsOpen()) return file;
+        onNameFailure(platform::LastSystemError(), name);
+        if (platform::NameIsFree(name.c_str())) break;
+    }
+    if (ownFolderReady) RemoveOwnFolderIfEmpty(ownFolder);
+    return platform::File();
+}
+
+// Writes the script into the folder: Written, or NotWritten with nothing
+// left there.
+ScriptWrite WriteIntoFolder(const std::string& folder, const std::string& ownFolder, const std::string& text,
+                            const ScriptNameFailure& onNameFailure, std::string& scriptPath, HeldScript& held) {
+    std::string name;
+    platform::File file = CreateFirstFreeName(folder, ownFolder, onNameFailure, name);
+    if (!file.IsOpen()) return ScriptWrite::NotWritten;
+    DebugTrace(text.c_str());
+    // The text and its terminating zero byte.
+    if (!file.WriteAll(text.c_str(), text.size() + 1)) {
+        // Removed through its own hold, as a script let go of is.
+        HeldScript unwritten(std::move(file), name, ownFolder);
+        return ScriptWrite::NotWritten;
+    }
+    held = HeldScript(platform::HoldForReading(std::move(file), name.c_str()), name, ownFolder);
+    scriptPath = name;
+    return ScriptWrite::Written;
 }
 
 }  // namespace
@@ -40,7 +92,7 @@ bool IsPathSafeForScript(const std::string& inputPath) {
 
 std::string ScriptFolder() {
     if (!g_scriptFolderForTesting.empty()) return g_scriptFolderForTesting;
-    return platform::GetHostExecutableFolder();
+    return ProgramScriptFolder();
 }
 
 void SetScriptFolderForTesting(const std::string& folder) { g_scriptFolderForTesting = folder; }
@@ -50,37 +102,33 @@ std::unique_lock<std::mutex> LockScriptWriting() {
     return std::unique_lock<std::mutex>(writing);
 }
 
-ScriptWrite WriteScriptFile(const std::string& inputPath, const ScriptNameFailure& onNameFailure,
-                            std::string& scriptPath, platform::File* held) {
-    if (!IsPathSafeForScript(inputPath)) return ScriptWrite::UnsafePath;
-    const std::string folder = ScriptFolder();
-    // Without the host's folder a script would land wherever the process happens to be.
-    if (folder.empty()) return ScriptWrite::NotWritten;
-
-    platform::File file;
-    std::string name;
-    for (int attempt = 0; attempt < kMaxScriptNames && !file.IsOpen(); ++attempt) {
-        name = ScriptName(folder, attempt);
-        file = CreateScriptName(name);
-        if (!file.IsOpen()) onNameFailure(platform::LastSystemError(), name);
+void RemoveOwnFolderIfEmpty(const std::string& folder) noexcept {
+    try {
+        std::lock_guard<std::mutex> lock(OwnFolderMutex());
+        platform::RemoveEmptyFolder(folder);
+    } catch (...) {
+        // The lock failed: the folder stays, which only leaves an empty folder.
     }
-    if (!file.IsOpen()) return ScriptWrite::NotWritten;
-
-    const std::string text = ScriptText(inputPath);
-    DebugTrace(text.c_str());
-    // The text and its terminating zero byte.
-    const bool written = file.WriteAll(text.c_str(), text.size() + 1);
-    if (!written || (held == nullptr && !file.Close())) {
-        file.Close();
-        platform::RemoveFile(name.c_str());
-        return ScriptWrite::NotWritten;
-    }
-    if (held != nullptr) *held = platform::HoldForReading(std::move(file), name.c_str());
-    scriptPath = name;
-    return ScriptWrite::Written;
 }
 
-ScriptWrite GetScriptPath(const std::string& inputPath, std::string& scriptPath, platform::File* held) {
+ScriptWrite WriteScriptFile(const std::string& inputPath, const ScriptNameFailure& onNameFailure,
+                            std::string& scriptPath, HeldScript& held) {
+    if (!IsPathSafeForScript(inputPath)) return ScriptWrite::UnsafePath;
+    // The script held before goes first: its name is free for the new one.
+    held.Release();
+    const std::string text = ScriptText(inputPath);
+    // Without the host's folder the script goes to the library's own at once.
+    const std::string programFolder = ScriptFolder();
+    if (!programFolder.empty() &&
+        WriteIntoFolder(programFolder, "", text, onNameFailure, scriptPath, held) == ScriptWrite::Written) {
+        return ScriptWrite::Written;
+    }
+    const std::string ownFolder = OwnScriptFolder();
+    if (ownFolder.empty()) return ScriptWrite::NotWritten;
+    return WriteIntoFolder(ownFolder, ownFolder, text, onNameFailure, scriptPath, held);
+}
+
+ScriptWrite GetScriptPath(const std::string& inputPath, std::string& scriptPath, HeldScript& held) {
     return WriteScriptFile(
         inputPath,
         [](int systemError, const std::string& name) {

@@ -40,13 +40,13 @@ ResultCode ScriptFailure(ScriptWrite result) {
 // The script for an .rm file; a name that cannot be created is traced with
 // the object's latest result code.
 ScriptWrite WriteRealMediaScript(const std::string& path, ResultCode lastError, std::string& scriptPath,
-                                 platform::File& held) {
+                                 HeldScript& held) {
     return WriteScriptFile(
         path,
         [lastError](int /*systemError*/, const std::string& name) {
             DebugTraceFormat("err=%d strInputPathNew=%s", static_cast<int>(lastError), name.c_str());
         },
-        scriptPath, &held);
+        scriptPath, held);
 }
 
 bool HasVideoStream(const MediaInput& input) {
@@ -186,7 +186,7 @@ std::unique_ptr<MediaInput> ReopenVideo(const ReopenPlan& plan, IoContextPtr& op
 // then handed over to its script: currentPath becomes the script's path. A
 // script written here stays held in script.
 AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std::unique_ptr<MediaInput>& input,
-                            platform::File& script) {
+                            HeldScript& script) {
     const std::optional<std::string> extension = ExtensionText(currentPath);
     if (!extension) return Failure(code::kVideoNoExtension);
     DebugTrace(extension->c_str());
@@ -194,7 +194,7 @@ AttemptEnd OpenVideoAttempt(std::string& currentPath, ResultCode lastError, std:
 
     if (ExtensionHas(*extension, ".pmp")) {
         std::string scriptPath;
-        const ScriptWrite written = GetScriptPath(currentPath, scriptPath, &script);
+        const ScriptWrite written = GetScriptPath(currentPath, scriptPath, script);
         if (written != ScriptWrite::Written) return Failure(ScriptFailure(written));
         currentPath = scriptPath;
     }
@@ -265,7 +265,7 @@ int CMakeMenu::AddVideo(const char* path, int32_t* videoNumber) {
     std::unique_ptr<MediaInput> input;
     // A script is the input's own from its writing until the input is closed,
     // and no other handle's script is written or opened in between.
-    platform::File script;
+    HeldScript script;
     std::unique_lock<std::mutex> scriptWriting;
     if (ReadsThroughScript(currentPath)) scriptWriting = LockScriptWriting();
     for (;;) {

@@ -6,6 +6,7 @@
 
 #include "base/debug_trace.h"
 #include "menu/segment_encoder.h"
+#include "platform/floating_point_guard.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -77,7 +78,11 @@ ResultCode RenderPipeline::Run() {
         // A thread the system refuses is done without; the others, and this
         // one, do its share.
         try {
-            m_threads.emplace_back([this, index] { Loop(index + 1); });
+            m_threads.emplace_back([this, index] {
+                // A new thread's floating-point state is the system's, not the caller's guarded one.
+                const platform::FloatingPointGuard floatingPoint;
+                Loop(index + 1);
+            });
         } catch (const std::exception&) {
             break;
         }

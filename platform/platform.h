@@ -53,6 +53,7 @@ public:
     bool Close();
 
     friend File CreateHeldFile(const char* path);
+    friend bool RemoveHeldFile(File& held, const char* path);
 
 #if defined(_WIN32)
     explicit File(void* handle) : m_handle(handle) {}
@@ -87,5 +88,28 @@ File HoldForReading(File written, const char* path);
 
 // Opens an existing file for reading, sharing reading with others.
 File OpenFileForReading(const char* path);
+
+// Removes a file held by CreateHeldFile and lets go of it, so that nobody
+// else's file of that name is ever removed in its place; true when it was
+// removed.
+bool RemoveHeldFile(File& held, const char* path);
+
+// Whether no entry of that name exists (a link counts as one), as far as
+// the system tells: false also when the system cannot say.
+bool NameIsFree(const char* path);
+
+// The library's own folder under the user's temporary folder, ending in the
+// platform's path separator; not created here. Empty when the user has no
+// temporary folder.
+std::string LibraryTemporaryFolder();
+
+// Makes the folder for this user alone, or finds it made: true when the
+// folder is there, is a folder and no link, and (on POSIX) belongs to this
+// user and is closed to everyone else. A folder that fails this is left as
+// it is.
+bool PrepareOwnFolder(const std::string& folder);
+
+// Removes a folder when it is empty; anything in it keeps it.
+bool RemoveEmptyFolder(const std::string& folder);
 
 }  // namespace tamo::platform

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -194,6 +195,56 @@ File HoldForReading(File written, const char* /*path*/) {
 
 File OpenFileForReading(const char* path) {
     return File(open(path, O_RDONLY | O_CLOEXEC));
+}
+
+bool RemoveHeldFile(File& held, const char* path) {
+    // Removed while still locked, and only while the name is still the
+    // held file's.
+    struct stat opened {};
+    struct stat named {};
+    const bool same = held.IsOpen() && fstat(held.m_descriptor, &opened) == 0 && lstat(path, &named) == 0 &&
+                      named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    const bool removed = same && unlink(path) == 0;
+    held.Close();
+    return removed;
+}
+
+bool NameIsFree(const char* path) {
+    struct stat entry {};
+    return lstat(path, &entry) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+std::string LibraryTemporaryFolder() {
+    // TMPDIR where it names a folder by its full path, as programs take it.
+    const char* fromEnvironment = std::getenv("TMPDIR");
+    std::string folder = fromEnvironment != nullptr && fromEnvironment[0] == '/' ? fromEnvironment : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    // The temporary folder is often everyone's: the user's number keeps each one's apart.
+    return folder + "tamomakemenu-" + std::to_string(geteuid()) + "/";
+}
+
+namespace {
+
+std::string WithoutTrailingSeparators(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+}  // namespace
+
+bool PrepareOwnFolder(const std::string& folder) {
+    const std::string path = WithoutTrailingSeparators(folder);
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    // Made now or before, by this user or someone else: what is there decides.
+    struct stat entry {};
+    if (lstat(path.c_str(), &entry) != 0) return false;
+    if (S_ISDIR(entry.st_mode) && entry.st_uid == geteuid() && (entry.st_mode & 077) == 0) return true;
+    errno = EPERM;  // the reason a trace of the refusal gives
+    return false;
+}
+
+bool RemoveEmptyFolder(const std::string& folder) {
+    return rmdir(WithoutTrailingSeparators(folder).c_str()) == 0;
 }
 
 }  // namespace tamo::platform

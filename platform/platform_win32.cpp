@@ -143,4 +143,37 @@ File OpenFileForReading(const char* path) {
     return File(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
+bool RemoveHeldFile(File& held, const char* path) {
+    // The hold shares no deletion, so it goes first. A writer that takes the
+    // name in between holds its own file the same way, which then stays.
+    held.Close();
+    return DeleteFileA(path) != 0;
+}
+
+bool NameIsFree(const char* path) {
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::string LibraryTemporaryFolder() {
+    char buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(sizeof buffer, buffer);
+    if (length == 0 || length > MAX_PATH) return {};
+    std::string folder(buffer, length);
+    if (folder.back() != '\\') folder += '\\';
+    return folder + "TamoMakeMenu\\";
+}
+
+bool PrepareOwnFolder(const std::string& folder) {
+    if (CreateDirectoryA(folder.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+    SetLastError(ERROR_ACCESS_DENIED);  // the reason a trace of the refusal gives
+    return false;
+}
+
+bool RemoveEmptyFolder(const std::string& folder) { return RemoveDirectoryA(folder.c_str()) != 0; }
+
 }  // namespace tamo::platform

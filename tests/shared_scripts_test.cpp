@@ -3,6 +3,7 @@
 // script name is skipped by every other writer, and each input plays its
 // own source.
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,20 +99,23 @@ TEST_F(SharedScripts, AnotherProcessSkipsTheNameOfALiveInput) {
     const pid_t writer = fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
+        // Its script, read while its input is open: 4 when it is not the expected one.
         TAMO_HANDLE handle = TamoMakeMenu_Open();
         TamoMakeMenu_SetBkPicture(handle, m_background.c_str());
         const int ok = TamoMakeMenu_AddVideo(handle, blue.c_str(), nullptr);
+        const bool ownScript = Script(1) == ExpectedScriptText(blue) + '\0';
         TamoMakeMenu_Close(handle);
-        _exit(ok == 1 ? 0 : 1);
+        _exit(ok != 1 ? 1 : ownScript ? 0 : 4);
     }
     int status = 0;
     ASSERT_EQ(waitpid(writer, &status, 0), writer);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(Script(0), ExpectedScriptText(red) + '\0') << "the live input's script was replaced";
-    EXPECT_EQ(Script(1), ExpectedScriptText(blue) + '\0');
+    EXPECT_FALSE(std::ifstream(m_dir.File("tmp1.avs")).good()) << "the closed input's script is left";
     ASSERT_EQ(write(done[1], &byte, 1), 1);
     ASSERT_EQ(waitpid(holder, &status, 0), holder);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(std::ifstream(m_dir.File("tmp.avs")).good()) << "the closed input's script is left";
     for (int fd : {added[0], added[1], done[0], done[1]}) close(fd);
 }
 

@@ -28,9 +28,8 @@ package() {
     rm -rf "$dist" "$dist.zip"
     mkdir -p "$dist"/{bin,lib,include,examples,licenses}
     cp "$build/api/TamoMakeMenu.dll" "$build/cli/tamomakemenu.exe" "$ffmpeg"/bin/*.dll "$dist/bin/"
-    cp "$build/api/libTamoMakeMenu.dll.a" "$dist/lib/"
-    # The same import library under the name Visual C++ looks for.
-    cp "$build/api/libTamoMakeMenu.dll.a" "$dist/lib/TamoMakeMenu.lib"
+    # The import libraries: MinGW's, and Visual C++'s in its own form.
+    cp "$build/api/libTamoMakeMenu.dll.a" "$build/api/TamoMakeMenu.lib" "$dist/lib/"
     cp api/TamoMakeMenu.def "$dist/lib/"
     cp api/TamoMakeMenu.h api/TamoMakeMenu.pas api/TamoMakeMenu.cs "$dist/include/"
     cp examples/make_menu.c examples/make_menu.pas examples/make_menu.cs "$dist/examples/"

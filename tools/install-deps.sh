@@ -12,6 +12,9 @@ packages=(
     # sanitizers' and the fuzzer's reports name no function.
     clang libclang-rt-14-dev llvm
     g++-mingw-w64-i686 g++-mingw-w64-x86-64
+    # lld's lld-link, with which a test links a host built by clang in Visual
+    # C++'s mode (clang --driver-mode=cl) against the Windows package.
+    lld
     nlohmann-json3-dev
     dvdauthor libdvdnav-dev groff-base man-db bash-completion
     # Debian's Python, with which a test reads the tool's JSON lines.

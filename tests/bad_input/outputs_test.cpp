@@ -121,32 +121,39 @@ TEST_P(Outputs, GiveTheirCodeAndNeverASuccess) {
 INSTANTIATE_TEST_SUITE_P(BadInput, Outputs, ::testing::ValuesIn(kOutputCases), CaseName<OutputCase>);
 
 // ---------------------------------------------------------------------------
-// Script folders where no script can be written
+// Script folders where no script can be written: the script goes to the
+// library's own folder under the user's temporary folder, and is gone with
+// its input; where that cannot take it either, the input is refused.
 
 enum class ScriptFolderKind { FileAsFolder, ReadOnly, FullDisk };
 
 struct ScriptFolderCase {
     const char* name;
     ScriptFolderKind kind;
+    bool temporaryFolderReadOnly;
     Role role;
     const char* extension;
-    ResultCode code;
+    ResultCode code;  // kNoCode: the input is taken
 };
 
 std::ostream& operator<<(std::ostream& out, const ScriptFolderCase& c) { return out << c.name; }
 
 const ScriptFolderCase kScriptFolderCases[] = {
-    {"VideoRmBelowAFile", ScriptFolderKind::FileAsFolder, Role::Video, ".rm", code::kVideoScriptNotWritten},
-    {"VideoPmpReadOnly", ScriptFolderKind::ReadOnly, Role::Video, ".pmp", code::kVideoScriptNotWritten},
-    {"VideoRmvbFullDisk", ScriptFolderKind::FullDisk, Role::Video, ".rmvb", code::kVideoScriptNotWritten},
-    {"BkPmpBelowAFile", ScriptFolderKind::FileAsFolder, Role::Background, ".pmp", code::kBkScriptNotWritten},
-    {"BkRmReadOnly", ScriptFolderKind::ReadOnly, Role::Background, ".rm", code::kBkScriptNotWritten},
-    {"BkRmFullDisk", ScriptFolderKind::FullDisk, Role::Background, ".rm", code::kBkScriptNotWritten},
+    {"VideoRmBelowAFile", ScriptFolderKind::FileAsFolder, false, Role::Video, ".rm", kNoCode},
+    {"VideoPmpReadOnly", ScriptFolderKind::ReadOnly, false, Role::Video, ".pmp", kNoCode},
+    {"VideoRmvbReadOnlyTemporaryToo", ScriptFolderKind::ReadOnly, true, Role::Video, ".rmvb",
+     code::kVideoScriptNotWritten},
+    {"VideoRmvbFullDisk", ScriptFolderKind::FullDisk, false, Role::Video, ".rmvb", code::kVideoScriptNotWritten},
+    {"BkPmpBelowAFile", ScriptFolderKind::FileAsFolder, false, Role::Background, ".pmp", kNoCode},
+    {"BkRmReadOnly", ScriptFolderKind::ReadOnly, false, Role::Background, ".rm", kNoCode},
+    {"BkPmpReadOnlyTemporaryToo", ScriptFolderKind::ReadOnly, true, Role::Background, ".pmp",
+     code::kBkScriptNotWritten},
+    {"BkRmFullDisk", ScriptFolderKind::FullDisk, false, Role::Background, ".rm", code::kBkScriptNotWritten},
 };
 
 class ScriptFolders : public BadInput, public ::testing::WithParamInterface<ScriptFolderCase> {};
 
-TEST_P(ScriptFolders, RefuseTheInputWithTheirCode) {
+TEST_P(ScriptFolders, SendTheScriptToTheLibrarysOwnFolderOrRefuseTheInput) {
     const ScriptFolderCase& c = GetParam();
     const std::string input = m_dir.File(std::string("clip") + c.extension);
     WriteFileBytes(input, ReadFileBytes(m_sources.Good(c.extension)));
@@ -161,18 +168,34 @@ TEST_P(ScriptFolders, RefuseTheInputWithTheirCode) {
     case ScriptFolderKind::FullDisk: ASSERT_EQ(mkdir(folder.c_str(), 0755), 0); break;
     }
     ScopedScriptFolder scripts(folder);
-    const ChildLimits limits =
-        Limits(c.kind == ScriptFolderKind::ReadOnly, c.kind == ScriptFolderKind::FullDisk ? 0 : -1);
-    const ChildOutcome added = RunLimitedChild(limits, [this, &c, &input] {
+    const std::string temporary = m_dir.File("temporary");
+    if (c.temporaryFolderReadOnly) {
+        ReadOnlyFolder(temporary);
+    } else {
+        ASSERT_EQ(mkdir(temporary.c_str(), 0755), 0);
+    }
+    ScopedEnv temporaryFolder("TMPDIR", temporary);
+    const std::string own = temporary + "/tamomakemenu-" + std::to_string(geteuid());
+    const ChildLimits limits = Limits(c.kind == ScriptFolderKind::ReadOnly, c.kind == ScriptFolderKind::FullDisk ? 0 : -1);
+    const ChildOutcome added = RunLimitedChild(limits, [this, &c, &input, &own] {
         int32_t number = -7;
         const int32_t result = c.role == Role::Video ? TamoMakeMenu_AddVideo(Menu(), input.c_str(), &number)
                                                      : TamoMakeMenu_SetBkPicture(Menu(), input.c_str());
-        return std::vector<int64_t>{result, number, LastError()};
+        const int64_t code = LastError();
+        const int64_t scriptWhileOpen = Exists(own + "/tmp.avs");
+        TamoMakeMenu_Close(m_menu.release());
+        return std::vector<int64_t>{result, number, code, scriptWhileOpen, Exists(own)};
     });
     ASSERT_TRUE(added.finished) << added.failure;
-    EXPECT_EQ(added.values[0], 0);
-    EXPECT_EQ(added.values[1], -7);
     EXPECT_EQ(added.values[2], c.code) << std::hex << added.values[2];
+    if (c.code == kNoCode) {
+        EXPECT_EQ(added.values[0], 1);
+        EXPECT_EQ(added.values[3], 1) << "the script was not in the library's own folder";
+    } else {
+        EXPECT_EQ(added.values[0], 0);
+        EXPECT_EQ(added.values[1], -7);
+    }
+    EXPECT_EQ(added.values[4], 0) << "the library's own folder is left once its input is closed";
     EXPECT_FALSE(Exists(folder + "/tmp.avs")) << "a script that could not be written is not left";
 }
 

@@ -100,4 +100,24 @@ frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream
     disposed.mpg)
 [ "$frames" -gt 0 ] && [ "$frames" -lt 26 ] || { echo "FAIL: disposed.mpg has $frames frames"; exit 1; }
 echo "disposed while making: disposed.mpg decodes to $frames of 26 frames"
+# MenuMaker's methods for interface 1.1. The clip is a second of red, then
+# one of blue: from 500 ms on and looped, the menu's two seconds show red
+# from its start, then blue, then red again once the loop began once more.
+ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=160x120:r=25:d=1 -f lavfi \
+    -i color=c=blue:s=160x120:r=25:d=1 -filter_complex '[0][1]concat=n=2:v=1:a=0' -c:v mpeg4 -q:v 2 halves.avi
+mcs -langversion:5 -warnaserror -out:menu_maker_1_1.exe "$source/tests/bindings/menu_maker_1_1.cs" "$source/api/TamoMakeMenu.cs"
+cp make_menu.exe.config menu_maker_1_1.exe.config
+mono menu_maker_1_1.exe back.png halves.avi looped.mpg >interface.txt 2>&1 ||
+    { echo "FAIL: MenuMaker's 1.1 methods: $(cat interface.txt)"; exit 1; }
+got=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames,display_aspect_ratio \
+    -of csv=p=0 looped.mpg)
+# Two seconds at 25 frames per second: 50 + 1 frames, though the clip has
+# 1.5 seconds from its start on.
+[ "$got" = "16:9,51" ] || { echo "FAIL: looped.mpg: aspect,frames $got"; exit 1; }
+for frame_colour in "5 255 0 0" "20 0 0 255" "45 255 0 0"; do
+    set -- $frame_colour
+    near "$(mean_colour looped.mpg "$1" 320:248:200:164)" "$2 $3 $4" ||
+        { echo "FAIL: looped.mpg frame $1: $(mean_colour looped.mpg "$1" 320:248:200:164), not $2 $3 $4"; exit 1; }
+done
+echo "MenuMaker's 1.1 methods: looped.mpg is 51 frames of 16:9, the video started at 500 ms and looped"
 echo "PASS: the C# example under Mono made menu.mpg: 26 frames of 720x576, the video in the middle"

@@ -67,6 +67,12 @@ ldd with-pkg-config/make_menu | grep -q "libTamoMakeMenu.so.1 => $libdir/" || fa
 with-pkg-config/make_menu back.png clip.avi pkg-config.mpg >/dev/null 2>&1 || fail "the example (pkg-config)"
 expect_menu pkg-config.mpg
 
+# The lower-case name answers as the library's own does.
+for query in --modversion --cflags --libs; do
+    [ "$(PKG_CONFIG_LIBDIR=$libdir/pkgconfig pkg-config $query tamomakemenu)" = \
+      "$(PKG_CONFIG_LIBDIR=$libdir/pkgconfig pkg-config $query TamoMakeMenu)" ] || fail "pkg-config $query tamomakemenu"
+done
+
 # The same with the CMake package.
 cmake -S "$examples" -B with-cmake -DCMAKE_PREFIX_PATH="$root/usr" -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
 cmake --build with-cmake >/dev/null
@@ -85,6 +91,58 @@ LD_LIBRARY_PATH=$libdir ldd "$root/usr/bin/tamomakemenu" | grep -q "libTamoMakeM
 LD_LIBRARY_PATH=$libdir "$root/usr/bin/tamomakemenu" -b back.png -o tool.mpg -t 1 --grid 1x1 clip.avi 2>tool.txt ||
     fail "the tool: $(cat tool.txt)"
 expect_menu tool.mpg
+
+# .rm, .rmvb and .pmp files through their scripts. As root the scripts go
+# beside the program, into the scratch root's usr/bin; as an ordinary user,
+# who may not write there, into the library's own folder in the temporary
+# folder. Either way none is left afterwards, nor that folder.
+ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=gray:s=176x144:r=25:d=2 -c:v rv10 -f rm back.rm
+ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=176x144:r=25:d=2 -c:v rv20 -f rm red.rmvb
+ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=blue:s=176x144:r=25:d=2 -c:v rv10 -f rm blue.pmp
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    LD_LIBRARY_PATH=$libdir "$root/usr/bin/tamomakemenu" -q -b back.rm -o scripts-root.mpg -t 1 --grid 2x1 \
+        red.rmvb blue.pmp 2>tool.txt || fail "the tool on script inputs, as root: $(cat tool.txt)"
+    expect_menu scripts-root.mpg
+    as_user=(runuser -u nobody --)
+    chmod 755 "$work"
+fi
+user_id=$("${as_user[@]}" id -u)
+own_folder=${TMPDIR:-/tmp}/tamomakemenu-$user_id
+[ ! -e "$own_folder" ] || fail "$own_folder is there before the ordinary user's run"
+mkdir user-output
+[ ${#as_user[@]} -eq 0 ] || chown nobody user-output
+"${as_user[@]}" env LD_LIBRARY_PATH="$libdir" "$root/usr/bin/tamomakemenu" -q -b back.rm -o user-output/scripts.mpg \
+    -t 1 --grid 2x1 red.rmvb blue.pmp 2>tool.txt || fail "the tool on script inputs, as user $user_id: $(cat tool.txt)"
+expect_menu user-output/scripts.mpg
+left=$(find "$root" "$work" -name '*.avs')
+[ -z "$left" ] || fail "scripts left: $left"
+[ ! -e "$own_folder" ] || fail "$own_folder is left"
+echo "the tool read .rm, .rmvb and .pmp files as root and as user $user_id; no script is left"
+
+# The C# example as a developer builds it with the -dev package (its class
+# and the Mono configuration beside it), run by a user who has the runtime
+# package alone: no libTamoMakeMenu.so there, only the soname.
+for file in TamoMakeMenu.h TamoMakeMenu.pas TamoMakeMenu.cs; do
+    [ -f "$root/usr/include/$file" ] || fail "-dev has no $file"
+done
+runtime_root=$work/runtime-root
+dpkg -x "${packages[0]}" "$runtime_root"
+runtime_libdir=$runtime_root/usr/lib/$multiarch
+[ ! -e "$runtime_libdir/libTamoMakeMenu.so" ] && [ -e "$runtime_libdir/libTamoMakeMenu.so.1" ] ||
+    fail "the runtime package's library: $(ls "$runtime_libdir")"
+mkdir csharp
+mcs -langversion:5 -warnaserror -out:csharp/make_menu.exe "$examples/make_menu.cs" "$root/usr/include/TamoMakeMenu.cs"
+# Without the configuration Mono looks for libTamoMakeMenu.so and finds none.
+! LD_LIBRARY_PATH="$runtime_libdir" mono csharp/make_menu.exe back.png clip.avi csharp/menu.mpg >csharp.txt 2>&1 ||
+    fail "the C# example ran without its dllmap"
+grep -q DllNotFoundException csharp.txt || fail "without its dllmap: $(cat csharp.txt)"
+cp "$examples/TamoMakeMenu.dllmap.config" csharp/make_menu.exe.config
+[ ${#as_user[@]} -eq 0 ] || chown nobody csharp
+"${as_user[@]}" env LD_LIBRARY_PATH="$runtime_libdir" mono csharp/make_menu.exe back.png clip.avi csharp/menu.mpg \
+    >csharp.txt 2>&1 || fail "the C# example with the runtime package alone: $(cat csharp.txt)"
+expect_menu csharp/menu.mpg
+echo "the C# example ran with the runtime package alone, as user $user_id"
 
 # Built again from the same sources, in another temporary folder, the
 # packages are the same bytes.

@@ -216,7 +216,7 @@ TEST_F(AddVideo, DotInAFolderNameMakesARealMediaFile) {
 }
 
 // The host's scripts go beside its executable: a copy of a small host is run
-// from this test's folder.
+// from this test's folder. The script of a refused input goes with it.
 TEST_F(AddVideo, AllAudioRealMediaIsRefusedAfterItsScriptWasWritten) {
     const std::string host = m_dir.File(tamo::test::ExecutableName("host"));
     std::filesystem::copy_file(TAMO_ADD_VIDEO_HOST, host);
@@ -225,9 +225,15 @@ TEST_F(AddVideo, AllAudioRealMediaIsRefusedAfterItsScriptWasWritten) {
     const std::string result = m_dir.File("result.txt");
     ASSERT_EQ(tamo::test::RunProgram(host, {background, audio}, result), 0);
     EXPECT_EQ(tamo::test::ReadFileBytes(result), "1 0 0x0195b001\n");
-    const std::string script = tamo::test::ReadFileBytes(m_dir.File("tmp.avs"));
-    EXPECT_EQ(script, "DirectShowSource(\"" + audio + "\",fps=29.97,convertfps=true)" + '\0');
-    EXPECT_EQ(script.size(), tamo::test::ExpectedScriptText(audio).size() + 1);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("tmp.avs")));
+
+    // Here, with the trace on: the script was written, whole, where it belongs.
+    tamo::test::ScopedScriptFolder scripts(m_dir.Path());
+    const std::string traced = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_menu.AddVideo(audio.c_str(), nullptr), 0); });
+    EXPECT_EQ(m_menu.LastError(), code::kVideoRealMediaNoVideo);
+    EXPECT_TRUE(tamo::test::AppearInOrder(
+        traced, {".rmvb", "DirectShowSource(\"" + audio + "\",fps=29.97,convertfps=true)"}));
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("tmp.avs")));
 }
 
 #ifndef _WIN32

@@ -1,10 +1,17 @@
 // Script files: their names, text and zero byte, and how names that cannot
 // be created are passed over.
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include "input/input_fixtures.h"
+#include "input/held_script.h"
 #include "input/script_file.h"
 #include "menu/menu_maker.h"
 #include "base/result_codes.h"
@@ -24,6 +31,11 @@ constexpr int kNameTakenError = 80;  // ERROR_FILE_EXISTS
 #else
 constexpr int kNameTakenError = EEXIST;
 #endif
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
 
 class ScriptFile : public ::testing::Test {
 protected:
@@ -49,19 +61,38 @@ TEST(ScriptText, DefaultFolderIsTheHostExecutables) {
 
 TEST_F(ScriptFile, TwoInARowReuseTmpAvs) {
     std::string path;
-    ASSERT_EQ(tamo::GetScriptPath("first.rm", path), ScriptWrite::Written);
+    tamo::HeldScript held;
+    ASSERT_EQ(tamo::GetScriptPath("first.rm", path, held), ScriptWrite::Written);
     EXPECT_EQ(path, m_script);
-    ASSERT_EQ(tamo::GetScriptPath("second.rm", path), ScriptWrite::Written);
+    // The script held before is let go of first, so its name is free again.
+    ASSERT_EQ(tamo::GetScriptPath("second.rm", path, held), ScriptWrite::Written);
     EXPECT_EQ(path, m_script);
     EXPECT_EQ(ReadFileBytes(m_script), tamo::test::ExpectedScriptText("second.rm") + '\0');
-    EXPECT_EQ(RunCommand("test -e " + m_dir.File("tmp1.avs")), 1);
+    EXPECT_FALSE(Exists(m_dir.File("tmp1.avs")));
+}
+
+TEST_F(ScriptFile, AScriptLetGoOfIsRemoved) {
+    std::string first;
+    std::string second;
+    {
+        tamo::HeldScript one;
+        tamo::HeldScript two;
+        ASSERT_EQ(tamo::GetScriptPath("first.rm", first, one), ScriptWrite::Written);
+        ASSERT_EQ(tamo::GetScriptPath("second.rm", second, two), ScriptWrite::Written);
+        EXPECT_EQ(second, m_dir.File("tmp1.avs")) << "a held script's name is passed over";
+        one.Release();
+        EXPECT_FALSE(Exists(first));
+        EXPECT_EQ(ReadFileBytes(second), tamo::test::ExpectedScriptText("second.rm") + '\0');
+    }
+    EXPECT_FALSE(Exists(second));
 }
 
 TEST_F(ScriptFile, NameThatCannotBeCreatedMovesOnToTheNext) {
     ASSERT_EQ(RunCommand("mkdir " + m_script), 0);
     std::string path;
-    const std::string trace =
-        tamo::test::CaptureTrace([&] { ASSERT_EQ(tamo::GetScriptPath("clip.rm", path), ScriptWrite::Written); });
+    tamo::HeldScript held;
+    const std::string trace = tamo::test::CaptureTrace(
+        [&] { ASSERT_EQ(tamo::GetScriptPath("clip.rm", path, held), ScriptWrite::Written); });
     EXPECT_EQ(path, m_dir.File("tmp1.avs"));
     EXPECT_EQ(ReadFileBytes(path), tamo::test::ExpectedScriptText("clip.rm") + '\0');
     const std::string expected =
@@ -77,7 +108,8 @@ TEST_F(ScriptFile, LinkInPlaceOfTheNameIsRemovedNotFollowed) {
     tamo::test::WriteFileBytes(target, "keep me");
     ASSERT_EQ(RunCommand("ln -s " + target + " " + m_script), 0);
     std::string path;
-    ASSERT_EQ(tamo::GetScriptPath("clip.rm", path), ScriptWrite::Written);
+    tamo::HeldScript held;
+    ASSERT_EQ(tamo::GetScriptPath("clip.rm", path, held), ScriptWrite::Written);
     EXPECT_EQ(path, m_script);
     EXPECT_EQ(ReadFileBytes(target), "keep me");
     EXPECT_EQ(RunCommand("test -L " + m_script), 1);
@@ -87,20 +119,87 @@ TEST_F(ScriptFile, LinkInPlaceOfTheNameIsRemovedNotFollowed) {
 
 TEST_F(ScriptFile, UnsafePathsAreRefusedBeforeAnything) {
     tamo::test::WriteFileBytes(m_script, "an older script");
+    tamo::HeldScript held;
     for (const char* path : {"a\"b.rm", "a\nb.rm", "a\rb.rm", "a\tb.rm", "a\x7f" "b.rm", "a\x01" "b.rm"}) {
         std::string scriptPath;
-        EXPECT_EQ(tamo::GetScriptPath(path, scriptPath), ScriptWrite::UnsafePath) << path;
+        EXPECT_EQ(tamo::GetScriptPath(path, scriptPath, held), ScriptWrite::UnsafePath) << path;
     }
     EXPECT_EQ(ReadFileBytes(m_script), "an older script");
     std::string scriptPath;
-    EXPECT_EQ(tamo::GetScriptPath("caf\xe9 menu\\clip (1).rm", scriptPath), ScriptWrite::Written)
+    EXPECT_EQ(tamo::GetScriptPath("caf\xe9 menu\\clip (1).rm", scriptPath, held), ScriptWrite::Written)
         << "bytes of the code page and spaces go in unchanged";
 }
 
-TEST_F(ScriptFile, FolderWhereNoNameCanBeCreated) {
-    tamo::test::ScopedScriptFolder nowhere(m_dir.File("missing-folder"));
+// A folder that takes no script, and the library's own folder under the
+// user's temporary folder, where the script goes then.
+class ScriptFolderFallback : public ScriptFile {
+protected:
+    // The temporary folder as the system tells it to programs.
+#ifdef _WIN32
+    // Windows gives it with backslashes, however it was set.
+    static std::string Backslashed(std::string path) {
+        for (char& c : path) {
+            if (c == '/') c = '\\';
+        }
+        return path;
+    }
+    tamo::test::ScopedEnv m_temporary{"TMP", m_dir.File("temp")};
+    std::string m_ownFolder = Backslashed(m_dir.File("temp")) + "\\TamoMakeMenu\\";
+#else
+    tamo::test::ScopedEnv m_temporary{"TMPDIR", m_dir.File("temp")};
+    std::string m_ownFolder = m_dir.File("temp") + "/tamomakemenu-" + std::to_string(geteuid()) + "/";
+#endif
+    void SetUp() override { ASSERT_EQ(RunCommand("mkdir " + m_dir.File("temp")), 0); }
+};
+
+TEST_F(ScriptFolderFallback, AMissingFolderSendsTheScriptToTheLibrarysOwnOnce) {
+    const std::string missing = m_dir.File("missing-folder") + "/";
+    tamo::test::ScopedScriptFolder nowhere(missing);
     std::string path;
-    EXPECT_EQ(tamo::GetScriptPath("clip.rm", path), ScriptWrite::NotWritten);
+    {
+        tamo::HeldScript held;
+        const std::string trace = tamo::test::CaptureTrace(
+            [&] { ASSERT_EQ(tamo::GetScriptPath("clip.rm", path, held), ScriptWrite::Written); });
+        EXPECT_EQ(path, m_ownFolder + "tmp.avs");
+        EXPECT_EQ(ReadFileBytes(path), tamo::test::ExpectedScriptText("clip.rm") + '\0');
+        // One name of the missing folder is tried, not all of them.
+        EXPECT_TRUE(tamo::test::AppearInOrder(trace, {"strInputPathNew=" + missing + "tmp.avs",
+                                                      tamo::test::ExpectedScriptText("clip.rm")}));
+        EXPECT_EQ(trace.find(missing + "tmp1.avs"), std::string::npos) << trace;
+    }
+    EXPECT_FALSE(Exists(path));
+    EXPECT_FALSE(Exists(m_ownFolder)) << "the library's own folder goes with its last script";
+}
+
+TEST_F(ScriptFolderFallback, NamesHeldInTheOwnFolderArePassedOver) {
+    tamo::test::ScopedScriptFolder nowhere(m_dir.File("missing-folder"));
+    std::string first;
+    std::string second;
+    tamo::HeldScript one;
+    tamo::HeldScript two;
+    ASSERT_EQ(tamo::GetScriptPath("first.rm", first, one), ScriptWrite::Written);
+    ASSERT_EQ(tamo::GetScriptPath("second.rm", second, two), ScriptWrite::Written);
+    EXPECT_EQ(first, m_ownFolder + "tmp.avs");
+    EXPECT_EQ(second, m_ownFolder + "tmp1.avs");
+    one.Release();
+    EXPECT_FALSE(Exists(first));
+    EXPECT_TRUE(Exists(m_ownFolder)) << "a script is still in it";
+    two.Release();
+    EXPECT_FALSE(Exists(m_ownFolder));
+}
+
+TEST_F(ScriptFolderFallback, NeitherFolderTakingOneRefusesTheInput) {
+    tamo::test::ScopedScriptFolder nowhere(m_dir.File("missing-folder"));
+    tamo::test::ScopedEnv noTemporary(
+#ifdef _WIN32
+        "TMP",
+#else
+        "TMPDIR",
+#endif
+        m_dir.File("missing-temp"));
+    std::string path;
+    tamo::HeldScript held;
+    EXPECT_EQ(tamo::GetScriptPath("clip.rm", path, held), ScriptWrite::NotWritten);
 
     const std::string background = m_dir.File("bk.png");
     ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=s=32x24 -frames:v 1 " + background));
@@ -112,7 +211,31 @@ TEST_F(ScriptFile, FolderWhereNoNameCanBeCreated) {
     EXPECT_EQ(menu.LastError(), code::kVideoScriptNotWritten);
     EXPECT_EQ(menu.SetBkPicture(pmp.c_str()), 0);
     EXPECT_EQ(menu.LastError(), code::kBkScriptNotWritten);
+    EXPECT_FALSE(Exists(m_dir.File("missing-temp")));
 }
+
+#ifndef _WIN32
+// An own folder that someone else could write to, or a link in its place,
+// is not used, and left as it is.
+TEST_F(ScriptFolderFallback, AnOwnFolderOthersMayWriteIsNotUsed) {
+    tamo::test::ScopedScriptFolder nowhere(m_dir.File("missing-folder"));
+    const std::string own = m_ownFolder.substr(0, m_ownFolder.size() - 1);
+    const std::string elsewhere = m_dir.File("elsewhere");
+    std::vector<std::string> makes = {"mkdir -m 0777 " + own, "mkdir " + elsewhere + " && ln -s " + elsewhere + " " + own};
+    // Another user's, closed to everyone else: only root can make one here.
+    if (geteuid() == 0) makes.push_back("mkdir -m 0700 " + own + " && chown 65534 " + own);
+    for (const std::string& make : makes) {
+        SCOPED_TRACE(make);
+        ASSERT_EQ(RunCommand(make), 0);
+        std::string path;
+        tamo::HeldScript held;
+        EXPECT_EQ(tamo::GetScriptPath("clip.rm", path, held), ScriptWrite::NotWritten);
+        EXPECT_FALSE(Exists(own + "/tmp.avs"));
+        EXPECT_TRUE(Exists(own));
+        ASSERT_EQ(RunCommand("rm -r " + own), 0);
+    }
+}
+#endif
 
 // The writer within AddVideo traces the object's latest result code for a
 // name that cannot be created, not the system's reason.

@@ -206,7 +206,8 @@ TEST_P(UnloadableScript, IsOpenedTwiceTwoSecondsApartThenRefused) {
     EXPECT_EQ(Occurrences(traced, "SetInputPath......avs....fail....one"), 1u) << traced;
     EXPECT_EQ(Occurrences(traced, "SetInputPath......avs....fail....two"), 1u) << traced;
     EXPECT_EQ(Occurrences(traced, tamo::test::ExpectedScriptText(source)), c.scriptsWritten) << traced;
-    EXPECT_EQ(ReadFileBytes(ScriptPath()), ScriptBytesFor(source));
+    // Each script went once its input was closed: none is left.
+    EXPECT_FALSE(std::ifstream(ScriptPath()).good());
     EXPECT_FALSE(std::ifstream(m_dir.File("tmp1.avs")).good());
     if (!c.asBackground) {
         // Both opens were of the one script; the host's number is untouched.

@@ -20,6 +20,9 @@ done
 pc_dir=$(dirname "$(find "$prefix" -name TamoMakeMenu.pc)")
 # Interface 1.1 in the package files; the library keeps the SONAME of 1.0.
 [ "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion TamoMakeMenu)" = 1.1.0 ] || { echo "pkg-config version"; exit 1; }
+# The lower-case name, as pkg-config users type it, answers the same.
+[ "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --libs tamomakemenu)" = "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --libs TamoMakeMenu)" ] ||
+    { echo "pkg-config tamomakemenu"; exit 1; }
 grep -q 'PACKAGE_VERSION "1.1.0"' "$(find "$prefix" -name TamoMakeMenuConfigVersion.cmake)" ||
     { echo "CMake package version"; exit 1; }
 library=$(find "$prefix" -name 'libTamoMakeMenu.so.*.*.*')

@@ -34,7 +34,7 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::s
     const char* sanitizerOptions = getenv("ASAN_OPTIONS");
     const std::string asanOptions = std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") +
                                     ":verify_asan_link_order=0";
-    std::vector<std::string> words = {TAMOMAKEMENU_PATH};
+    std::vector<std::string> words = {setup.program.empty() ? std::string(TAMOMAKEMENU_PATH) : setup.program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());

@@ -24,6 +24,7 @@ struct ChildSetup {
     std::string preload;          // a library for LD_PRELOAD; empty: none
     bool errorReaderGone = false; // standard error is a pipe that nobody reads any more
     bool filePermissionsHold = false; // even for root: a file's mode bits bind as for any user
+    std::string program;          // a copy of the tool to run in its place; empty: the built one
 };
 
 class RunningTool {

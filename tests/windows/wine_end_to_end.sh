@@ -4,11 +4,12 @@
 #   wine_end_to_end.sh CASE
 #
 # CASE: render | registry | paths | open-elsewhere | tool | tool-files | tool-stop | package |
-# pascal-package.
+# pascal-package | msvc-package.
 # The environment names the programs (set by tests/windows/CMakeLists.txt):
 # TAMO_WINE_RUN, TAMO_DLL, TAMO_HOST, TAMO_HOLD, TAMO_TOOL; for package also
 # TAMO_PACKAGE (dist/windows-ARCH) and TAMO_MINGW_TRIPLE; for pascal-package
-# TAMO_PACKAGE and TAMO_FPC (Free Pascal's compiler for this architecture). Fixtures are made
+# TAMO_PACKAGE and TAMO_FPC (Free Pascal's compiler for this architecture); for msvc-package
+# TAMO_PACKAGE and TAMO_ARCH (i686 or x86_64). Fixtures are made
 # and results decoded back with the Linux ffmpeg and ffprobe.
 set -euo pipefail
 case_name=$1
@@ -57,9 +58,9 @@ render)
     [ "$(size_of menu.vob)" = 720x480 ] || fail "menu size $(size_of menu.vob)"
     # 3 seconds at 29.97 frames per second: floor(3 x 29.97) + 1 frames.
     [ "$(frames_of menu.vob)" = 90 ] || fail "menu frames $(frames_of menu.vob)"
-    # The .rm went through its script, written beside the host's executable.
-    expected_script="DirectShowSource(\"$(windows_path "$work/blue.rm")\",fps=29.97,convertfps=true)"
-    [ "$(tr -d '\0' <tmp.avs)" = "$expected_script" ] || fail "script: $(tr -d '\0' <tmp.avs)"
+    # The .rm went through its script (its colours below say so), which was
+    # gone once the host closed its handle.
+    [ -z "$(ls ./*.avs 2>/dev/null)" ] || fail "scripts left: $(ls ./*.avs)"
     for frame in 0 45 89; do
         near "$(mean_colour menu.vob $frame 100:60:300:20)" "128 128 128" || fail "background at frame $frame"
         near "$(mean_colour menu.vob $frame 120:80:60:200)" "255 0 0" || fail "AVI at frame $frame"
@@ -157,7 +158,7 @@ tool)
         a.avi b.rm || fail "tamomakemenu failed"
     [ "$(frames_of out/menu.mpg)" = 51 ] || fail "menu frames $(frames_of out/menu.mpg)"
     [ "$(size_of out/menu.mpg)" = 720x576 ] || fail "menu size $(size_of out/menu.mpg)"
-    [ -e tmp.avs ] || fail "no script beside tamomakemenu.exe"
+    [ -z "$(ls ./*.avs 2>/dev/null)" ] || fail "scripts left beside tamomakemenu.exe: $(ls ./*.avs)"
     ;;
 tool-files)
     # Nothing the tool was not asked to write changes, a failed run keeps the
@@ -361,6 +362,26 @@ pascal-package)
         near "$(mean_colour menu.mpg 12 $crop)" "128 128 128" || fail "background at $crop"
     done
     echo "the Pascal host made menu.mpg: $(frames_of menu.mpg) frames of $(size_of menu.mpg)"
+    # Inputs read through their script, as background and as video. Free
+    # Pascal's default floating-point settings, which nothing here changes,
+    # leave invalid operations, division by zero and overflow unmasked, as
+    # Delphi's do.
+    for kind in rm pmp; do
+        ffmpeg_quiet -f lavfi -i color=c=gray:s=176x144:r=25:d=2 -c:v rv10 -f rm "back.$kind"
+        ffmpeg_quiet -f lavfi -i color=c=blue:s=176x144:r=25:d=2 -c:v rv10 -f rm "blue.$kind"
+    done
+    for pair in "back.rm blue.pmp" "back.pmp blue.rm"; do
+        set -- $pair
+        output=${1#back.}-${2#blue.}.mpg
+        status=0
+        pascal_host "$1" "$2" "$output" >out.txt 2>&1 || status=$?
+        [ $status = 0 ] || fail "background $1, video $2: exit status $status: $(tr -d '\r' <out.txt)"
+        [ "$(frames_of "$output")" = 26 ] || fail "$output: $(frames_of "$output") frames"
+        near "$(mean_colour "$output" 12 320:248:200:164)" "0 0 255" || fail "the video $2 is not in the middle"
+        near "$(mean_colour "$output" 12 160:120:0:0)" "128 128 128" || fail "the background $1"
+        echo "the Pascal host read the background $1 and the video $2: $output"
+    done
+    [ -z "$(ls bin/*.avs 2>/dev/null)" ] || fail "scripts left beside the Pascal host: $(ls bin/*.avs)"
     # Ctrl+C while the menu renders (Wine makes SIGINT the console's Ctrl+C):
     # the main thread stops it, and the file is a valid, shorter menu. A large
     # master video makes the rendering last about a second.
@@ -378,6 +399,41 @@ pascal-package)
     frames=$(frames_of stopped.mpg)
     [ "$frames" -gt 0 ] && [ "$frames" -lt 26 ] || fail "stopped.mpg has $frames frames"
     echo "stopped by Ctrl+C: stopped.mpg decodes to $frames of 26 frames"
+    ;;
+msvc-package)
+    # A host built as Visual C++ builds one, for the MSVC target, with
+    # clang in cl's mode and lld-link, against the package's header and
+    # TamoMakeMenu.lib; 32-bit with /SAFESEH, as Visual C++ links by
+    # default. No C run time comes with these tools: kernel32's import
+    # library is made here for the three functions the host names.
+    lib=$TAMO_PACKAGE/lib/TamoMakeMenu.lib
+    members=$(llvm-readobj "$lib" | grep -c 'Format: COFF-import-file' || true)
+    [ "$members" = 19 ] || fail "TamoMakeMenu.lib holds $members short import members, not 19"
+    if [ "$TAMO_ARCH" = i686 ]; then
+        target=i686-pc-windows-msvc machine=i386 safeseh=/safeseh
+        kernel32=("GetStdHandle@4" "WriteFile@20" "ExitProcess@4")
+    else
+        target=x86_64-pc-windows-msvc machine=i386:x86-64 safeseh=
+        kernel32=(GetStdHandle WriteFile ExitProcess)
+    fi
+    printf 'LIBRARY kernel32.dll\nEXPORTS\n' >kernel32.def
+    printf '    %s\n' "${kernel32[@]}" >>kernel32.def
+    llvm-dlltool -m $machine -k -d kernel32.def -l kernel32.lib
+    clang --driver-mode=cl --target=$target /nologo /c /O2 /GS- /W3 /WX /clang:-ffreestanding \
+        -I "$TAMO_PACKAGE/include" /Fomsvc_host.obj -- "$(dirname "$0")/msvc_host.c" >cl.txt 2>&1 ||
+        fail "clang-cl: $(cat cl.txt)"
+    cp -r "$TAMO_PACKAGE/bin" bin
+    lld-link /nologo /subsystem:console /entry:HostMain /nodefaultlib $safeseh msvc_host.obj kernel32.lib "$lib" \
+        /out:bin/msvc_host.exe >link.txt 2>&1 || fail "lld-link: $(cat link.txt)"
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=352x288 -frames:v 1 back.png
+    make_clip clip.avi blue 2 -c:v mpeg4
+    got=$(WINEPATH= wine_run "$(windows_path "$work/bin/msvc_host.exe")" | tr -d '\r' | tail -n 1) ||
+        fail "the MSVC-target host: $got"
+    [ "$got" = "result=1 code=0x00000000" ] || fail "the MSVC-target host: $got"
+    [ "$(frames_of menu.mpg)" = 26 ] || fail "menu frames $(frames_of menu.mpg)"
+    [ "$(size_of menu.mpg)" = 720x576 ] || fail "menu size $(size_of menu.mpg)"
+    near "$(mean_colour menu.mpg 12 320:248:200:164)" "0 0 255" || fail "the video is not in the middle"
+    echo "the MSVC-target host ($target${safeseh:+, $safeseh}) linked against TamoMakeMenu.lib made menu.mpg"
     ;;
 *)
     fail "unknown case $case_name"

@@ -1,0 +1,89 @@
+// The tool reading .rm, .rmvb and .pmp files from a folder it may not write
+// into, as an installed program run by an ordinary user is: the scripts go
+// to the library's own folder under the user's temporary folder and are gone
+// when the tool ends; where that folder cannot be made either, the message
+// names both folders.
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/decoded_video.h"
+#include "support/test_support.h"
+#include "tool_process.h"
+
+namespace {
+
+using tamo::test::TempDir;
+using tamo::test::ToolResult;
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
+class ToolScripts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The tool in a folder nobody may write into, root included once its
+        // right to override permissions is gone (filePermissionsHold).
+        ASSERT_EQ(mkdir(m_programFolder.c_str(), 0755), 0);
+        std::filesystem::copy_file(TAMOMAKEMENU_PATH, m_setup.program);
+        ASSERT_EQ(chmod(m_programFolder.c_str(), 0555), 0);
+        m_setup.filePermissionsHold = true;
+        ASSERT_EQ(mkdir(m_temporary.c_str(), 0755), 0);
+        ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=gray:s=176x144:r=25:d=2 -c:v rv10 -f rm " + File("back.rm")));
+        ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=red:s=176x144:r=25:d=2 -c:v rv10 -f rm " + File("red.pmp")));
+        ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=blue:s=176x144:r=25:d=2 -c:v rv20 -f rm " + File("blue.rmvb")));
+    }
+    void TearDown() override { chmod(m_programFolder.c_str(), 0755); }
+
+    ToolResult Run() {
+        return tamo::test::RunTool({"-q", "-b", File("back.rm"), "-o", File("menu.mpg"), "-s", "352x288", "-t", "1",
+                                    "--grid", "2x1", File("red.pmp"), File("blue.rmvb")},
+                                   File("stdout.txt"), m_setup);
+    }
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+    // No script in the program's folder, and no folder of the library's.
+    void ExpectNothingLeft() {
+        for (const auto& entry : std::filesystem::directory_iterator(m_programFolder)) {
+            EXPECT_EQ(entry.path().filename(), "tamomakemenu") << "left in the program's folder";
+        }
+        EXPECT_FALSE(Exists(m_ownFolder)) << "the library's own folder is left";
+    }
+
+    TempDir m_dir;
+    std::string m_programFolder = m_dir.File("program");
+    std::string m_temporary = m_dir.File("temporary");
+    std::string m_ownFolder = m_temporary + "/tamomakemenu-" + std::to_string(geteuid());
+    tamo::test::ScopedEnv m_temporaryFolder{"TMPDIR", m_temporary};
+    tamo::test::ChildSetup m_setup{0, false, "", false, false, m_programFolder + "/tamomakemenu"};
+};
+
+TEST_F(ToolScripts, GoToTheLibrarysOwnFolderAndAreGoneAfterwards) {
+    const ToolResult result = Run();
+    ASSERT_TRUE(result.exited);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const tamo::test::DecodedVideo menu = tamo::test::DecodeVideoFile(File("menu.mpg"), tamo::test::Pixels::Keep);
+    ASSERT_TRUE(menu.opened);
+    EXPECT_EQ(menu.frames.size(), 26u);
+    ExpectNothingLeft();
+}
+
+TEST_F(ToolScripts, ThatNoFolderTakesNameBothFolders) {
+    ASSERT_EQ(chmod(m_temporary.c_str(), 0555), 0);
+    const ToolResult result = Run();
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("background picture '" + File("back.rm") + "'"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("(" + m_programFolder + "/)"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("(" + m_ownFolder + "/)"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("(error 0x00F3B001)"), std::string::npos) << result.err;
+    EXPECT_FALSE(Exists(File("menu.mpg")));
+    ExpectNothingLeft();
+}
+
+}  // namespace
