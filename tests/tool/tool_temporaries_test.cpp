@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,7 +222,11 @@ TEST_F(ToolTemporaries, TheRunsFolderSwappedUnderItChangesNothing) {
     RunningTool render(LongMenu(menu), File("stdout.txt"));
     const std::string folder = RunsFolder(m_dir);
     ASSERT_FALSE(folder.empty()) << "no folder of the run's own beside the output";
-    EXPECT_EQ(folder.rfind("m.mpg.partial-", 0), 0u) << folder;
+    // Named for the file, the process and a random part, so that a killed
+    // run's folder says whose it was.
+    EXPECT_TRUE(std::regex_match(folder, std::regex("m\\.mpg\\.partial-" + std::to_string(render.Pid()) +
+                                                    "-[0-9a-f]{8}")))
+        << folder;
     EXPECT_EQ(fs::status(File(folder)).permissions(), fs::perms::owner_all) << "the run's folder is not private";
     fs::rename(File(folder), File("moved-away"));
     fs::create_directory_symlink(File("elsewhere"), File(folder));
@@ -361,6 +366,21 @@ TEST_F(ToolTemporaries, FormatChoosesTheContainerOfAnOutputWithoutExtension) {
     result = Run(plain);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(tamo::test::DecodeVideoFile(File("menu")).formatName, "avi");
+
+    // A DVD menu to standard output, and a raw stream whose container no
+    // first extension of its own would choose (.mpg chooses a program
+    // stream, .m1v the raw one).
+    std::vector<std::string> dvd = {"-q", "--dvd", "pal", "--format", "dvd", "-b", File("bg.png"), "-o", "-",
+                                    "--grid", "1x1", File("short.mp4")};
+    result = Run(dvd);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(tamo::test::DecodeVideoFile(File("stdout.txt")).codecName, "mpeg2video");
+    EXPECT_EQ(tamo::test::DecodeVideoFile(File("stdout.txt")).height, 576);
+    std::vector<std::string> raw = ShortMenu("-");
+    raw.insert(raw.begin(), {"--format", "mpeg1video"});
+    result = Run(raw);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(tamo::test::DecodeVideoFile(File("stdout.txt")).formatName, "mpegvideo");
 
     result = Run(ShortMenu("/dev/null"));
     EXPECT_EQ(result.status, 2);
@@ -576,6 +596,79 @@ TEST_F(ToolTemporaries, ConcurrentRunsLeaveOneRunsMenuAndButtonsTogether) {
                   "same\n")
             << "round " << round << ": the menu is not the buttons' run's";
     }
+}
+
+// A file that is replaced is replaced whole, by a new one taking its name,
+// never written into: a hard link the user keeps to the old one (a backup)
+// keeps the old bytes, for the menu, the buttons' files and the preview.
+TEST_F(ToolTemporaries, AReplacedFileIsNeverWrittenInto) {
+    const std::vector<std::string> names = {"m.mpg", "b.xml", "b-highlight.png", "b-select.png", "p.png"};
+    for (const std::string& name : names) {
+        tamo::test::WriteFileBytes(File(name), "old " + name + "\n");
+        fs::create_hard_link(File(name), File("backup-" + name));
+    }
+    std::vector<std::string> menu = ShortMenu(File("m.mpg"));
+    menu.insert(menu.begin(), {"--buttons", File("b.xml")});
+    ToolResult result = Run(menu);
+    EXPECT_EQ(result.status, 0) << result.err;
+    result = Run({"-q", "-b", File("bg.png"), "--preview", File("p.png"), "-s", "64x48", "--grid", "1x1",
+                  File("short.mp4")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const std::string& name : names) {
+        EXPECT_EQ(tamo::test::ReadFileBytes(File("backup-" + name)), "old " + name + "\n") << name << " was written into";
+        EXPECT_NE(tamo::test::ReadFileBytes(File(name)), "old " + name + "\n") << name << " was not replaced";
+    }
+}
+
+// Two interrupts in a row during the render end the tool at once, and still
+// nothing of the run is left.
+TEST_F(ToolTemporaries, ASecondInterruptLeavesNothingOfTheRun) {
+    std::vector<std::string> arguments = {"--progress", "json", "--silence", "--buttons", File("b.xml")};
+    for (const std::string& argument : LongMenu(File("m.mpg"))) arguments.push_back(argument);
+    arguments.erase(std::find(arguments.begin(), arguments.end(), "-q"));
+    RunningTool tool(arguments, File("stdout.txt"));
+    for (auto line = tool.ReadErrorLine(); line && !Contains(*line, "\"percent\""); line = tool.ReadErrorLine()) {
+    }
+    tool.Signal(SIGINT);
+    tool.Signal(SIGINT);
+    const ToolResult result = tool.Finish();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 130) << result.err;
+    EXPECT_FALSE(fs::exists(File("m.mpg")));
+    EXPECT_TRUE(Leftovers(m_dir).empty());
+}
+
+// Under a limit of the process's memory (ulimit -v), a step that fails for
+// want of it says so, with the limit as set; a limit high enough makes the
+// menu. (A sanitizer's runtime reserves more than any such limit allows.)
+TEST_F(ToolTemporaries, AFailureForWantOfMemorySaysSoWithTheLimit) {
+#ifndef TAMO_SANITIZED
+    int failures = 0;
+    int limitsNamed = 0;
+    bool made = false;
+    for (int kilobytes = 300000; kilobytes <= 3000000 && !made; kilobytes += 100000) {
+        const std::string script = File("limited.sh");
+        std::string command = "ulimit -v " + std::to_string(kilobytes) + "\n'" TAMOMAKEMENU_PATH "' -q -j 4 -b '" +
+                              File("bg.png") + "' -o '" + File("m.mpg") + "' -s 1920x1080 -t 1 --grid 2x2";
+        for (int video = 0; video < 4; ++video) command += " '" + File("short.mp4") + "'";
+        tamo::test::WriteFileBytes(script, command + " 2>&1\necho \"status $?\"\n");
+        const std::string said = Output("bash '" + script + "'");
+        if (Contains(said, "status 0")) {
+            made = true;
+        } else if (Contains(said, "status 1") && Contains(said, "tamomakemenu: ")) {
+            ++failures;
+            EXPECT_TRUE(Contains(said, "ran out of memory")) << kilobytes << ": " << said;
+            if (Contains(said, "ulimit -v")) {
+                ++limitsNamed;
+                EXPECT_TRUE(Contains(said, "(ulimit -v " + std::to_string(kilobytes) + ")")) << said;
+            }
+        }
+        // Any other end: the program could not even be loaded in so little.
+    }
+    EXPECT_TRUE(made) << "no limit up to 3 GB made the menu";
+    EXPECT_GT(failures, 0) << "no limit was low enough to fail";
+    EXPECT_GT(limitsNamed, 0) << "no failure named the limit";
+#endif
 }
 
 }  // namespace
