@@ -311,25 +311,44 @@ int Render(const Options& options, Reporter& reporter) {
     // Made once the inputs are open, gone before the run ends, whatever
     // happens.
     RunFolders folders;
+    std::optional<FifoReaderWait> reader;
+    std::optional<OpeningPhase> writingIntoFifo;
+    // The library writes into a FIFO itself: the tool waits for its reader
+    // first, where an interrupt ends the wait, and gives the library a name
+    // that leads to the FIFO it opened; an interrupt during the render then
+    // ends the tool at once, as a stalled reader would keep the library's
+    // write from returning.
+    const auto writeIntoFifo = [&](std::string& renderPath, std::ostream& report) {
+        std::error_code error;
+        {
+            const OpeningPhase waiting = reporter.WaitingPhase(
+                output, "stopped while waiting for a reader of the output; nothing was written", true);
+            reader.emplace(options.output, delivery.OutputIdentity(), error);
+        }
+        const std::string link = "menu" + extension;
+        if (!error) {
+            RunFolder& folder = folders.InSystemTemporaries();
+            folder.CreateLink(link, reader->Reached(), error);
+            renderPath = folder.PathOf(link);
+        }
+        if (error) {
+            report << "tamomakemenu: output file '" << options.output << "': "
+                   << (error == std::errc::cross_device_link ? std::string("it is another file than when it was checked")
+                                                             : "it cannot be opened (" + error.message() + ")")
+                   << "; nothing was written" << std::endl;
+            return kExitFailure;
+        }
+        return kExitSuccess;
+    };
     plan.prepareOutput = [&](std::ostream& report, std::string& renderPath) {
         if (delivery.Prepare(folders, report) != kExitSuccess) return kExitFailure;
         if (buttons && buttons->Prepare(folders, report) != kExitSuccess) return kExitFailure;
         renderPath = delivery.RenderPath();
+        if (renderPath == options.output && IsFifo(options.output)) return writeIntoFifo(renderPath, report);
         return kExitSuccess;
     };
-    std::optional<FifoReaderWait> reader;
-    std::optional<OpeningPhase> writingIntoFifo;
     plan.beforeMake = [&](std::ostream& report) {
-        if (delivery.RenderPath() == options.output && IsFifo(options.output)) {
-            // The library writes into a FIFO itself: its open would wait for
-            // a reader, and each write for the reader to read, where no stop
-            // request reaches it. So the tool waits for the reader first, and
-            // an interrupt during the render ends it at once.
-            {
-                const OpeningPhase waiting = reporter.WaitingPhase(
-                    output, "stopped while waiting for a reader of the output; nothing was written", true);
-                reader.emplace(options.output);
-            }
+        if (reader) {
             const std::string words = "stopped while writing into the output's FIFO; its reader got a part of the menu";
             writingIntoFifo.emplace(reporter.StoppedLine(SIGINT, output, words),
                                     reporter.StoppedLine(SIGTERM, output, words), true);
@@ -349,7 +368,8 @@ int Render(const Options& options, Reporter& reporter) {
         }
         // The menu and its buttons arrive together, never mixed with
         // another run's on the same names.
-        const RunFolders::CommitLock together(folders);
+        std::optional<RunFolders::CommitLock> together;
+        if (buttons) together.emplace(folders);
         if (status == kExitSuccess && buttons) status = buttons->Commit(report);
         if (status == kExitSuccess && !delivery.Direct()) status = delivery.Commit(report);
         return status;

@@ -39,6 +39,8 @@ public:
     const std::string& RenderPath() const;
     // Whether the output is written directly (no rename at the end).
     bool Direct() const { return m_final.Direct(); }
+    // For an output written directly: what its name led to when checked.
+    const FileIdentity& OutputIdentity() const { return m_final.Identity(); }
 
     // After the library has closed its file: adds the sound and, for an
     // output written directly, copies the complete menu there. Either may

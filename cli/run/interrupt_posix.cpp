@@ -1,4 +1,5 @@
-// Ctrl-C and SIGTERM through POSIX signal handlers.
+// Ctrl-C and SIGTERM through POSIX signal handlers; SIGHUP (the terminal
+// closed) counts as SIGTERM, as closing the console does on Windows.
 #include "cli/run/interrupt.h"
 #include "cli/run/opening_phase.h"
 #include "cli/run/run_folder_cleanup.h"
@@ -16,10 +17,12 @@ namespace {
 std::atomic<int> g_signal{0};
 struct sigaction g_oldInterrupt {};
 struct sigaction g_oldTerminate {};
+struct sigaction g_oldHangUp {};
 sigset_t g_oldMask {};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
-extern "C" void OnInterrupt(int signalNumber) {
+extern "C" void OnInterrupt(int received) {
+    const int signalNumber = received == SIGHUP ? SIGTERM : received;
     const int earlier = g_signal.exchange(signalNumber);
     // Only async-signal-safe calls here: the second signal quits at once,
     // and so does the first while the inputs are being opened.
@@ -37,6 +40,7 @@ sigset_t InterruptSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
@@ -50,11 +54,13 @@ InterruptGuard::InterruptGuard() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &g_oldInterrupt);
     sigaction(SIGTERM, &action, &g_oldTerminate);
+    sigaction(SIGHUP, &action, &g_oldHangUp);
 }
 
 InterruptGuard::~InterruptGuard() {
     sigaction(SIGINT, &g_oldInterrupt, nullptr);
     sigaction(SIGTERM, &g_oldTerminate, nullptr);
+    sigaction(SIGHUP, &g_oldHangUp, nullptr);
 }
 
 SignalsBlocked::SignalsBlocked() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "cli/run/direct_output.h"
 #include "cli/run/file_path.h"
 #include "cli/run/run_folder_cleanup.h"
 #include "cli/run/run_folder_native.h"
@@ -107,29 +108,41 @@ void RunFolder::MoveOut(const std::string& name, const std::string& target, std:
     native_folder::MoveOut(m_native->made, name, target, error);
 }
 
+void RunFolder::CreateLink(const std::string& name, const std::string& target, std::error_code& error) {
+    PathOf(name);
+    native_folder::CreateLink(m_native->made, name, target, error);
+}
+
 void RunFolder::CreateFile(const std::string& name, std::error_code& error) {
     PathOf(name);
     native_folder::CreateNewFile(m_native->made, name, error);
 }
 
-RunFolder& RunFolders::In(const std::string& parent, const std::string& stem) {
-    // One folder per place, however the place is spelt.
+// The folder's identity as the system knows it, so that one place reached
+// by two names (a link, a second mount of it) has one key.
+std::string PlaceKey(const std::string& parent) {
     std::error_code error;
     const std::filesystem::path canonical =
         std::filesystem::weakly_canonical(FilePath(parent.empty() ? "." : parent), error);
-    const std::string key = error ? parent : canonical.string();
-    auto& folder = m_folders[key];
-    if (!folder) folder = std::make_unique<RunFolder>(parent, stem);
-    return *folder;
+    const std::string spelt = error ? parent : canonical.string();
+    const FileIdentity identity = IdentityOf(parent.empty() ? "." : parent);
+    if (!identity.known) return spelt;
+    return std::to_string(identity.device) + ":" + std::to_string(identity.inode);
 }
 
-RunFolder& RunFolders::Beside(const std::string& target) { return In(FolderOf(target), FileNameOf(target)); }
+RunFolder& RunFolders::In(const std::string& parent, const std::string& stem, bool systemTemporaries) {
+    auto& place = m_folders[PlaceKey(parent)];
+    if (!place.folder) place = Place{std::make_unique<RunFolder>(parent, stem), systemTemporaries};
+    return *place.folder;
+}
+
+RunFolder& RunFolders::Beside(const std::string& target) { return In(FolderOf(target), FileNameOf(target), false); }
 
 RunFolder& RunFolders::InSystemTemporaries() {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error) throw std::system_error(error);
-    return In(folder.string(), "tamomakemenu");
+    return In(folder.string(), "tamomakemenu", true);
 }
 
 long long RunFolder::Lock(const std::string& key) { return native_folder::Lock(m_native->made, key); }
@@ -137,9 +150,12 @@ long long RunFolder::Lock(const std::string& key) { return native_folder::Lock(m
 void RunFolder::Unlock(long long lock) { native_folder::Unlock(lock); }
 
 RunFolders::CommitLock::CommitLock(RunFolders& folders) {
-    // In the order of their names, which every run shares: two runs that
+    // In the order of their keys, which every run shares: two runs that
     // write into the same two folders never wait on each other in a ring.
-    for (auto& [key, folder] : folders.m_folders) m_locks.push_back(folder->Lock(key));
+    // Nothing is renamed out of the system's temporary folder.
+    for (auto& [key, place] : folders.m_folders) {
+        if (!place.systemTemporaries) m_locks.push_back(place.folder->Lock(key));
+    }
 }
 
 RunFolders::CommitLock::~CommitLock() {

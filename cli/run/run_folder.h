@@ -55,6 +55,8 @@ public:
     // first renamed aside (to this folder's name with "-replaced"), and
     // back again if the new one still cannot take its name.
     void MoveOut(const std::string& name, const std::string& target, std::error_code& error);
+    // Makes `name` in the folder a symbolic link to `target` (POSIX).
+    void CreateLink(const std::string& name, const std::string& target, std::error_code& error);
     // Creates the file `name` in the folder, empty; it must not exist yet.
     void CreateFile(const std::string& name, std::error_code& error);
 
@@ -84,7 +86,8 @@ public:
 
     // While it lives, no other run puts files in place in the folders this
     // run's folders lie in, so that the files a run makes together (a menu
-    // and its buttons) arrive together.
+    // and its buttons) arrive together. Waited for 5 s at most: anyone who
+    // may read a folder may hold it.
     class CommitLock {
     public:
         explicit CommitLock(RunFolders& folders);
@@ -98,8 +101,12 @@ public:
 
 private:
     friend class CommitLock;
-    RunFolder& In(const std::string& parent, const std::string& stem);
-    std::map<std::string, std::unique_ptr<RunFolder>> m_folders;
+    struct Place {
+        std::unique_ptr<RunFolder> folder;
+        bool systemTemporaries = false;
+    };
+    RunFolder& In(const std::string& parent, const std::string& stem, bool systemTemporaries);
+    std::map<std::string, Place> m_folders;
 };
 
 // The folder part of `path` ("" when it has none) and its last part.

@@ -31,6 +31,9 @@ Made MakePrivateFolder(const std::string& parent, const std::string& name, std::
 // Creates `name` in the folder, empty, never through an existing file.
 void CreateNewFile(const Made& folder, const std::string& name, std::error_code& error);
 
+// Makes `name` in the folder a symbolic link to `target` (POSIX).
+void CreateLink(const Made& folder, const std::string& name, const std::string& target, std::error_code& error);
+
 // Renames the complete file `name` in the folder onto `target`, whose
 // folder is the one the folder was made in, replacing a regular file of
 // that name; never a folder.

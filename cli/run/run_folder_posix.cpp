@@ -10,11 +10,16 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace tamomakemenu::native_folder {
 
 namespace {
+
+// How long a run waits for another to put its files in place: 5 s.
+constexpr int kLockTries = 500;
+constexpr long kLockPollNanoseconds = 10 * 1000 * 1000;
 
 std::error_code LastError() { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); }
 
@@ -79,6 +84,11 @@ void CreateNewFile(const Made& folder, const std::string& name, std::error_code&
     close(file);
 }
 
+void CreateLink(const Made& folder, const std::string& name, const std::string& target, std::error_code& error) {
+    error.clear();
+    if (symlinkat(target.c_str(), static_cast<int>(folder.handle), name.c_str()) != 0) error = LastError();
+}
+
 void MoveOut(const Made& folder, const std::string& name, const std::string& target, std::error_code& error) {
     error.clear();
     // rename replaces a file and refuses a folder (EISDIR) on its own.
@@ -91,11 +101,17 @@ void MoveOut(const Made& folder, const std::string& name, const std::string& tar
 Handle Lock(const Made& folder, const std::string& key) {
     (void)key;
     // The folder itself is locked (flock on its descriptor, which every run
-    // opens for itself): no file of a name is made for it.
-    while (flock(static_cast<int>(folder.parent), LOCK_EX) != 0) {
-        if (errno != EINTR) return kNoHandle;
+    // opens for itself): no file of a name is made for it. Anyone who may
+    // read the folder may hold that lock, so it is waited for a while only,
+    // in short sleeps an interrupt ends; then the run goes on without it,
+    // its files still put in place whole, one by one.
+    for (int tries = 0; tries < kLockTries; ++tries) {
+        if (flock(static_cast<int>(folder.parent), LOCK_EX | LOCK_NB) == 0) return folder.parent;
+        if (errno != EWOULDBLOCK && errno != EINTR) return kNoHandle;
+        const struct timespec pause = {0, kLockPollNanoseconds};
+        nanosleep(&pause, nullptr);
     }
-    return folder.parent;
+    return kNoHandle;
 }
 
 void Unlock(Handle lock) {

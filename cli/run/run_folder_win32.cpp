@@ -19,6 +19,8 @@ namespace tamomakemenu::native_folder {
 
 namespace {
 
+constexpr DWORD kLockWaitMilliseconds = 5000;
+
 std::error_code LastError() { return std::error_code(static_cast<int>(GetLastError()), std::system_category()); }
 
 std::wstring Wide(const char* name) { return FilePath(name).wstring(); }
@@ -103,6 +105,10 @@ void CreateNewFile(const Made& folder, const std::string& name, std::error_code&
     CloseHandle(file);
 }
 
+void CreateLink(const Made&, const std::string&, const std::string&, std::error_code& error) {
+    error = std::make_error_code(std::errc::function_not_supported);
+}
+
 void MoveOut(const Made& folder, const std::string& name, const std::string& target, std::error_code& error) {
     namespace fs = std::filesystem;
     const fs::path from = FilePath(folder.path + "\\" + name);
@@ -137,7 +143,8 @@ Handle Lock(const Made& folder, const std::string& key) {
     swprintf(name, 64, L"Local\\tamomakemenu-%016llx", static_cast<unsigned long long>(std::hash<std::string>{}(key)));
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
     if (mutex == nullptr) return kNoHandle;
-    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    // Waited for a while only; then the run goes on without it.
+    const DWORD waited = WaitForSingleObject(mutex, kLockWaitMilliseconds);
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
         CloseHandle(mutex);
         return kNoHandle;

@@ -116,7 +116,8 @@ StagedFile::StagedFile(const std::string& name, std::string inner, WhenDirect wh
       m_target(WrittenDirectly(name) ? name : FollowLinks(name)),
       m_inner(std::move(inner)),
       m_direct(WrittenDirectly(name)),
-      m_whenDirect(whenDirect) {}
+      m_whenDirect(whenDirect),
+      m_identity(m_direct ? IdentityOf(name) : FileIdentity{}) {}
 
 void StagedFile::Prepare(RunFolders& folders) {
     if (m_folder != nullptr || (m_direct && m_whenDirect == WhenDirect::WrittenInPlace)) return;
@@ -136,7 +137,7 @@ void StagedFile::Reserve(std::error_code& error) {
 void StagedFile::Commit(std::error_code& error) {
     error.clear();
     if (m_folder == nullptr) return;
-    if (m_direct) return CopyToDirectOutput(m_temporary, m_target, error);
+    if (m_direct) return CopyToDirectOutput(m_temporary, m_target, m_identity, error);
     // The new file takes the old one's mode, as writing it in place did: a
     // private menu stays private, a shared one shared.
     std::error_code ignored;
@@ -148,7 +149,8 @@ void StagedFile::Commit(std::error_code& error) {
     m_folder->MoveOut(m_inner, m_target, error);
 }
 
-void CopyToDirectOutput(const std::string& from, const std::string& to, std::error_code& error) {
+void CopyToDirectOutput(const std::string& from, const std::string& to, const FileIdentity& identity,
+                        std::error_code& error) {
     error.clear();
     std::ifstream in(FilePath(from), std::ios::binary);
     if (!in) {
@@ -165,9 +167,15 @@ void CopyToDirectOutput(const std::string& from, const std::string& to, std::err
         out = stdout;
     } else {
 #ifdef _WIN32
+        (void)identity;
         out = _wfopen(FilePath(to).c_str(), L"wb");
 #else
-        out = std::fopen(to.c_str(), "wb");
+        // Opened as the file it was when checked, never through a link
+        // someone put at its name since.
+        const int descriptor = OpenDirectOutput(to, identity, error);
+        if (descriptor < 0) return;
+        out = fdopen(descriptor, "wb");
+        if (out == nullptr) close(descriptor);
 #endif
     }
     if (out == nullptr) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "cli/run/direct_output.h"
 #include "cli/run/run_folder.h"
 
 namespace tamomakemenu {
@@ -48,6 +49,8 @@ public:
     // The file the name leads to.
     const std::string& Target() const { return m_target; }
     bool Direct() const { return m_direct; }
+    // For a file written directly: what its name led to when it was checked.
+    const FileIdentity& Identity() const { return m_identity; }
 
     // After the checks: takes its place in the run's folder, beside the
     // target or among the system's temporary files. Throws std::system_error
@@ -79,12 +82,15 @@ private:
     std::string m_inner;
     bool m_direct;
     WhenDirect m_whenDirect;
+    FileIdentity m_identity;
     RunFolder* m_folder = nullptr;
     std::string m_temporary;
 };
 
 // Copies the complete file `from` to `to`, a device, a FIFO or standard
-// output ("-"). Sets `error` when it cannot be opened or written.
-void CopyToDirectOutput(const std::string& from, const std::string& to, std::error_code& error);
+// output ("-"), which must still be the file `identity` says (POSIX). Sets
+// `error` when it cannot be opened or written, or is another file now.
+void CopyToDirectOutput(const std::string& from, const std::string& to, const FileIdentity& identity,
+                        std::error_code& error);
 
 }  // namespace tamomakemenu
