@@ -277,9 +277,10 @@ void RenderPipeline::Write(std::unique_lock<std::mutex>& lock) {
 }
 
 void RenderPipeline::DropWrittenStretches() {
-    // A stretch whose encoder gave no packet at all goes here too.
+    // A stretch whose encoder gave no packet at all goes here too. One left
+    // out after a stop wrote nothing, so its frames count for nothing.
     while (!m_stretches.empty() && m_stretches.front()->drained && m_stretches.front()->packets.empty()) {
-        m_framesBeforeFront += m_stretches.front()->sent;
+        if (!m_stretches.front()->discarded) m_framesBeforeFront += m_stretches.front()->sent;
         m_stretches.pop_front();
     }
 }
