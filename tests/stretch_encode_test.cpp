@@ -47,7 +47,10 @@ protected:
                                ",noise=alls=4:allf=t -frames:v 60 -c:v mpeg4 -q:v 2 " + Clip(n)));
         }
     }
-    static void TearDownTestSuite() { s_dir.reset(); }
+    static void TearDownTestSuite() {
+        s_dir.reset();
+        s_busyMade = false;
+    }
     static std::string File(const std::string& name) { return s_dir->File(name); }
     static std::string Clip(int n, const std::string& stem = "clip") {
         return File(stem + std::to_string(n) + ".avi");
@@ -74,10 +77,26 @@ protected:
         return File(name);
     }
 
+    // Busy pictures, which fill the decoder's buffer: made once for the
+    // tests that need them.
+    static void MakeBusyClips() {
+        if (s_busyMade) return;
+        s_busyMade = true;
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=320x240:r=25,hue=h=" + std::to_string(n * 120) +
+                               ",noise=alls=24:allf=t -frames:v 260 -c:v mpeg4 -q:v 2 " + Clip(n, "busy")));
+        }
+    }
+
     static std::unique_ptr<tamo::test::TempDir> s_dir;
+    static bool s_busyMade;
 };
 
 std::unique_ptr<tamo::test::TempDir> StretchEncode::s_dir;
+bool StretchEncode::s_busyMade = false;
+
+// The decoder's buffer of the fixed settings, in bits.
+constexpr int64_t kFixedBufferBits = 327680;
 
 struct CodecCase {
     const char* extension;
@@ -134,10 +153,7 @@ TEST_F(StretchEncode, TheJoinedStreamIsTheOneThreadMenuFrameForFrame) {
 // each starts with the finest quantiser and the buffer check alone holds it
 // back: 28% more bytes at 25 frames per second, 48% more at 29.97.)
 TEST_F(StretchEncode, ABusyMenuOnThreadsSpendsTheBitsItSpendsOnOne) {
-    for (int n = 0; n < 3; ++n) {
-        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=320x240:r=25,hue=h=" + std::to_string(n * 120) +
-                           ",noise=alls=24:allf=t -frames:v 260 -c:v mpeg4 -q:v 2 " + Clip(n, "busy")));
-    }
+    MakeBusyClips();
     for (const Standard& standard : {kPal, kNtsc}) {
         const std::string rate = standard.fps == kPal.fps ? "pal" : "ntsc";
         SCOPED_TRACE(rate);
@@ -152,6 +168,29 @@ TEST_F(StretchEncode, ABusyMenuOnThreadsSpendsTheBitsItSpendsOnOne) {
             EXPECT_TRUE(report.Passed()) << report.Summary();
         }
         EXPECT_EQ(DecodeVideoFile(threaded).frames.size(), DecodeVideoFile(alone).frames.size());
+    }
+}
+
+// A decoder with the fixed settings' buffer plays a threaded menu as it plays
+// the one-thread menu: the stream declares no larger buffer (the very one
+// where a frame's time at the most rate brings more than it holds), and its
+// pictures, replayed through that buffer, never find it short.
+TEST_F(StretchEncode, ABusyMenuOnThreadsKeepsWithinTheFixedDecoderBuffer) {
+    MakeBusyClips();
+    for (const Standard& standard : {kPal, kNtsc}) {
+        const std::string rate = standard.fps == kPal.fps ? "pal" : "ntsc";
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(rate + ", " + std::to_string(threads) + " threads");
+            const std::string path =
+                Make("fixed-" + rate + std::to_string(threads) + ".m2v", threads, standard, "busy", 4);
+            const DecoderBufferReport report = CheckDecoderBuffer(path, kFixedBufferBits);
+            EXPECT_TRUE(report.Passed()) << report.Summary();
+            EXPECT_LE(report.bufferBits, kFixedBufferBits) << report.Summary();
+            if (standard.fps == kPal.fps) {
+                EXPECT_EQ(report.bufferBits, kFixedBufferBits) << report.Summary();
+            }
+            EXPECT_LE(report.largestPictureBits, kFixedBufferBits) << report.Summary();
+        }
     }
 }
 
@@ -231,6 +270,13 @@ TEST_F(StretchEncode, TheDecoderBufferReplayFindsWhatIsWrong) {
     EXPECT_EQ(plain.bufferBits, 1835008);
     EXPECT_EQ(plain.pictures, 8);
     EXPECT_EQ(plain.gops, 2);
+
+    // The same stream for a decoder with less buffer than it declares.
+    const DecoderBufferReport small = CheckDecoderBuffer(File("second.m2v"), plain.largestPictureBits / 2);
+    EXPECT_EQ(small.bufferBits, 1835008);
+    EXPECT_EQ(small.replayedBits, plain.largestPictureBits / 2);
+    EXPECT_GT(small.underflows, 0) << small.Summary();
+    EXPECT_FALSE(small.Passed());
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ struct Parser {
 
 void Replay(const std::vector<AccessUnit>& units, DecoderBufferReport& report) {
     const double rate = static_cast<double>(report.maxRate);
-    const double size = static_cast<double>(report.bufferBits);
+    const double size = static_cast<double>(report.replayedBits);
     int64_t total = 0;
     for (const AccessUnit& unit : units) total += unit.bits;
     // Bits in the buffer, bits that have entered it, and the time.
@@ -196,18 +196,19 @@ void Replay(const std::vector<AccessUnit>& units, DecoderBufferReport& report) {
 std::string DecoderBufferReport::Summary() const {
     char text[512];
     std::snprintf(text, sizeof text,
-                  "%s: %s rate %lld bit/s, buffer %lld bits, %d pictures in %d GOPs, largest %lld bits, "
+                  "%s: %s rate %lld bit/s, buffer %lld bits (replayed in %lld), %d pictures in %d GOPs, largest %lld bits, "
                   "least left after a picture %lld bits, %d underflows (first at picture %d), %d overflows, "
                   "full %d times, sequence headers %s, %d GOP time codes off, %d broken links%s%s",
                   Passed() ? "passed" : "FAILED", variableRate ? "variable" : "constant",
-                  static_cast<long long>(maxRate), static_cast<long long>(bufferBits), pictures, gops,
+                  static_cast<long long>(maxRate), static_cast<long long>(bufferBits),
+                  static_cast<long long>(replayedBits), pictures, gops,
                   static_cast<long long>(largestPictureBits), static_cast<long long>(leastMarginBits), underflows,
                   firstUnderflow, overflows, timesFull, sequenceHeadersAlike ? "all alike" : "DIFFER",
                   timeCodeMismatches, brokenLinks, message.empty() ? "" : "; ", message.c_str());
     return text;
 }
 
-DecoderBufferReport CheckDecoderBuffer(const std::string& path) {
+DecoderBufferReport CheckDecoderBuffer(const std::string& path, int64_t replayedBufferBits) {
     DecoderBufferReport report;
     std::vector<uint8_t> bytes;
     if (!ReadVideoStream(path, bytes, report.message)) return report;
@@ -248,6 +249,7 @@ DecoderBufferReport CheckDecoderBuffer(const std::string& path) {
     if (unitHasPicture) parser.units.back().bits = static_cast<int64_t>(bytes.size() - unitStart) * 8;
     report.maxRate = ((parser.rateExtension << 18) | parser.rateValue) * 400;
     report.bufferBits = ((parser.bufferExtension << 10) | parser.bufferValue) * 16384;
+    report.replayedBits = replayedBufferBits > 0 ? replayedBufferBits : report.bufferBits;
     report.pictures = static_cast<int>(parser.units.size());
     if (parser.firstSequence.empty() || parser.units.empty() || report.maxRate <= 0 || report.bufferBits <= 0) {
         if (report.message.empty()) report.message = "no sequence header or no picture";
