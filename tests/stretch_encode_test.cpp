@@ -260,9 +260,22 @@ TEST_F(StretchEncode, TheDecoderBufferReplayFindsWhatIsWrong) {
     EXPECT_EQ(timeCode.timeCodeMismatches, 2) << timeCode.Summary();
     EXPECT_FALSE(timeCode.Passed());
 
+    // Time codes without their marker bit, which the syntax fixes at 1.
+    std::string unmarked = tamo::test::ReadFileBytes(File("first.m2v"));
+    for (size_t at = unmarked.find("\x00\x00\x01\xB8", 0, 4); at != std::string::npos;
+         at = unmarked.find("\x00\x00\x01\xB8", at + 4, 4)) {
+        unmarked[at + 5] = static_cast<char>(unmarked[at + 5] & ~0x08);
+    }
+    tamo::test::WriteFileBytes(File("unmarked.m2v"), unmarked);
+
     const DecoderBufferReport joined = CheckDecoderBuffer(File("joined.m2v"));
     EXPECT_FALSE(joined.sequenceHeadersAlike) << joined.Summary();
     EXPECT_FALSE(joined.Passed());
+
+    const DecoderBufferReport noMarker = CheckDecoderBuffer(File("unmarked.m2v"));
+    EXPECT_EQ(noMarker.badMarkers, 2) << noMarker.Summary();
+    EXPECT_EQ(noMarker.timeCodeMismatches, 0) << noMarker.Summary();
+    EXPECT_FALSE(noMarker.Passed());
 
     const DecoderBufferReport plain = CheckDecoderBuffer(File("second.m2v"));
     EXPECT_TRUE(plain.Passed()) << plain.Summary();

@@ -138,7 +138,7 @@ struct Parser {
         Bits bits(segment.data() + 4, segment.size() - 4);
         const bool drop = bits.Read(1) != 0;
         const int64_t hours = bits.Read(5), minutes = bits.Read(6);
-        bits.Read(1);
+        if (bits.Read(1) != 1) ++report.badMarkers;
         const int64_t seconds = bits.Read(6), pictures = bits.Read(6);
         bits.Read(1);  // closed_gop
         if (bits.Read(1) != 0) ++report.brokenLinks;
@@ -194,17 +194,18 @@ void Replay(const std::vector<AccessUnit>& units, DecoderBufferReport& report) {
 }  // namespace
 
 std::string DecoderBufferReport::Summary() const {
-    char text[512];
+    char text[640];
     std::snprintf(text, sizeof text,
                   "%s: %s rate %lld bit/s, buffer %lld bits (replayed in %lld), %d pictures in %d GOPs, largest %lld bits, "
                   "least left after a picture %lld bits, %d underflows (first at picture %d), %d overflows, "
-                  "full %d times, sequence headers %s, %d GOP time codes off, %d broken links%s%s",
+                  "full %d times, sequence headers %s, %d GOP time codes off, %d without their marker bit, "
+                  "%d broken links%s%s",
                   Passed() ? "passed" : "FAILED", variableRate ? "variable" : "constant",
                   static_cast<long long>(maxRate), static_cast<long long>(bufferBits),
                   static_cast<long long>(replayedBits), pictures, gops,
                   static_cast<long long>(largestPictureBits), static_cast<long long>(leastMarginBits), underflows,
                   firstUnderflow, overflows, timesFull, sequenceHeadersAlike ? "all alike" : "DIFFER",
-                  timeCodeMismatches, brokenLinks, message.empty() ? "" : "; ", message.c_str());
+                  timeCodeMismatches, badMarkers, brokenLinks, message.empty() ? "" : "; ", message.c_str());
     return text;
 }
 

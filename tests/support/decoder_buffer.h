@@ -3,7 +3,7 @@
 // gives (or of a size given, that of the decoder the stream is made for),
 // filled at the rate the header gives, at the picture's decoding time. Also
 // what a joined stream must keep: every sequence header the same, and each
-// GOP's time code the number of pictures before it.
+// GOP's time code the number of pictures before it, its marker bit set.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +27,13 @@ struct DecoderBufferReport {
     int timesFull = 0;             // variable rate: the buffer was full and stopped filling
     bool sequenceHeadersAlike = true;
     int timeCodeMismatches = 0;    // GOPs whose time code is not the pictures before them
+    int badMarkers = 0;            // GOP headers whose time code lacks its marker bit
     int brokenLinks = 0;
     std::string message;           // what went wrong reading, if anything
 
     bool Passed() const {
         return read && underflows == 0 && overflows == 0 && sequenceHeadersAlike && timeCodeMismatches == 0 &&
-               brokenLinks == 0;
+               badMarkers == 0 && brokenLinks == 0;
     }
     std::string Summary() const;
 };
