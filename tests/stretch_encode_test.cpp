@@ -194,6 +194,38 @@ TEST_F(StretchEncode, ABusyMenuOnThreadsKeepsWithinTheFixedDecoderBuffer) {
     }
 }
 
+// Pictures that come slower than they are coded (a large video in a small
+// menu): the encoders catch up with every frame, yet every stretch gets all
+// its frames and starts where a GOP starts, as on one thread.
+TEST_F(StretchEncode, PicturesSlowerThanTheirCodingLoseNoFrame) {
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=1280x720:r=25,noise=alls=20:allf=t -frames:v 64 -c:v mpeg4 -q:v 2 " +
+                       File("large.avi")));
+    const auto make = [](const std::string& name, int threads) {
+        CMakeMenu menu;
+        menu.SetFrameSize(128, 96);
+        EXPECT_EQ(menu.SetBkPicture(File("bk.png").c_str()), 1);
+        int32_t number = 0;
+        EXPECT_EQ(menu.AddVideo(File("large.avi").c_str(), &number), 1);
+        menu.SetVideoPos(number, 16, 16, 96, 64);
+        menu.SetThreads(threads);
+        menu.SetOutputPath(File(name).c_str());
+        EXPECT_EQ(menu.MakeMenu(), 1) << std::hex << menu.LastError();
+        return DecodeVideoFile(File(name), Pixels::Keep);
+    };
+    for (const char* extension : {".avi", ".mpg"}) {
+        SCOPED_TRACE(extension);
+        const DecodedVideo alone = make(std::string("slow-alone") + extension, 1);
+        ASSERT_EQ(alone.frames.size(), 64u);
+        const DecodedVideo threaded = make(std::string("slow-threads") + extension, 4);
+        EXPECT_EQ(threaded.decodeErrors, 0);
+        ASSERT_EQ(threaded.frames.size(), alone.frames.size());
+        EXPECT_EQ(threaded.KeyFrames(), (std::vector<int>{0, 15, 30, 45, 60}));
+        for (size_t i = 0; i < alone.frames.size(); ++i) {
+            EXPECT_GE(Psnr(threaded.frames[i], alone.frames[i]), 35.0) << "frame " << i;
+        }
+    }
+}
+
 // A menu of one frame: the encoder that codes it sees no second one, so its
 // picture is decoded when it is shown, on threads as on one.
 TEST_F(StretchEncode, AOneFrameMenuOnThreadsStartsWhenItDoesOnOne) {
