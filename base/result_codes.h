@@ -29,6 +29,9 @@ constexpr ResultCode kMakeRepeated = 0x0228B002;
 
 // Memory (or another resource of the system) ran out within an export where
 // no FFmpeg call of its own failed, one code per export that can allocate.
+// With worker threads, Make's also stands for a stretch encoder that cannot
+// be made or opened for want of memory, and for an encoder whose threads the
+// system will not start.
 constexpr ResultCode kBkPictureOutOfMemory = 0x0440B001;   // TamoMakeMenu_SetBkPicture
 constexpr ResultCode kAddVideoOutOfMemory = 0x0441B001;    // TamoMakeMenu_AddVideo
 constexpr ResultCode kOutputPathOutOfMemory = 0x0442B001;  // TamoMakeMenu_SetOutputPath

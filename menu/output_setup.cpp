@@ -11,6 +11,7 @@
 #include "menu/frame_rate.h"
 #include "menu/menu_maker.h"
 #include "menu/output_context.h"
+#include "menu/segment_encoder.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -29,6 +30,12 @@ constexpr int kGopSize720x480 = 18;
 constexpr int kMaxBFrames = 2;
 constexpr const char* kPacketSize = "2048";
 constexpr const char* kMuxRate = "10080000";
+
+// Whether an encoder with model's settings opens on one thread.
+bool OpensOnOneThread(const AVCodecContext& model) {
+    ResultCode failure = 0;
+    return OpenStretchEncoder(model, failure) != nullptr;
+}
 
 // The encoder's buffer and rate figures, which the program-stream muxer
 // writes into the file, travel as side data of the stream.
@@ -168,8 +175,15 @@ int CMakeMenu::OpenEncoder() {
     encoder->thread_count =
         (slices || threadsOfItsOwn) && !EncodesInStretches() ? std::min(m_threadCount, limit) : 1;
     if (encoder->thread_count > 1 && slices) encoder->thread_type = FF_THREAD_SLICE;
-    if (avcodec_open2(encoder, codec, nullptr) < 0 ||
-        avcodec_parameters_from_context(stream->codecpar, encoder) < 0 || !CopyCodedSideData(*encoder, *stream)) {
+    if (avcodec_open2(encoder, codec, nullptr) < 0) {
+        // An encoder that runs threads of its own fails to open when the
+        // system gives it none: a resource that ran out, as the same
+        // encoder opening on one thread shows, not a fault of the encoder.
+        const bool threadsRefused = encoder->thread_count > 1 && OpensOnOneThread(*encoder);
+        Fail(threadsRefused ? code::kMakeOutOfMemory : code::kOutEncoderOpen);
+        return 0;
+    }
+    if (avcodec_parameters_from_context(stream->codecpar, encoder) < 0 || !CopyCodedSideData(*encoder, *stream)) {
         Fail(code::kOutEncoderOpen);
         return 0;
     }

@@ -282,9 +282,10 @@ void RenderPipeline::Write(std::unique_lock<std::mutex>& lock) {
 }
 
 void RenderPipeline::DropWrittenStretches() {
-    // A stretch whose encoder gave no packet at all goes here too.
+    // A stretch whose encoder gave no packet at all goes here too. One left
+    // out after a stop wrote nothing, so its frames count for nothing.
     while (!m_stretches.empty() && m_stretches.front()->drained && m_stretches.front()->packets.empty()) {
-        m_framesBeforeFront += m_stretches.front()->sent;
+        if (!m_stretches.front()->discarded) m_framesBeforeFront += m_stretches.front()->sent;
         m_stretches.pop_front();
     }
 }
@@ -406,20 +407,19 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
     const auto taken = static_cast<unsigned>(frames.size());
     lock.unlock();
     // A stretch is this thread's while it is busy.
-    bool encoded = true;
+    ResultCode failure = 0;
     if (stretch.encoder == nullptr && !frames.empty()) {
-        stretch.own = OpenStretchEncoder(*m_output.encoder);
+        stretch.own = OpenStretchEncoder(*m_output.encoder, failure);
         stretch.encoder = stretch.own.get();
-        encoded = stretch.encoder != nullptr;
     }
     std::vector<PacketPtr> packets;
     for (FramePtr& frame : frames) {
-        if (!encoded) break;
-        encoded = EncodeToPackets(*stretch.encoder, frame.get(), packets);
+        if (failure != 0) break;
+        failure = EncodeToPackets(*stretch.encoder, frame.get(), packets);
         frame.reset();
     }
-    if (encoded && drain && stretch.encoder != nullptr) {
-        if (!discarded) encoded = EncodeToPackets(*stretch.encoder, nullptr, packets);
+    if (failure == 0 && drain && stretch.encoder != nullptr) {
+        if (!discarded) failure = EncodeToPackets(*stretch.encoder, nullptr, packets);
         stretch.own.reset();
         stretch.encoder = nullptr;
     }
@@ -427,8 +427,8 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
     lock.lock();
     stretch.busy = false;
     m_queued -= taken;
-    if (!encoded) {
-        Fail(code::kLoopEncode);
+    if (failure != 0) {
+        Fail(failure);
         return;
     }
     // A stretch left out after a stop keeps nothing it coded.
@@ -483,19 +483,18 @@ void RenderPipeline::EncodeLasting(std::unique_lock<std::mutex>& lock, size_t in
     coder.framesIn += taken;
     lock.unlock();
     // The encoder is this thread's while its coder is busy.
-    bool encoded = true;
+    ResultCode failure = 0;
     if (!coder.encoder && frame) {
-        coder.encoder = OpenLastingStretchEncoder(*m_output.encoder, stretch.firstFrame == 0);
-        encoded = coder.encoder != nullptr;
+        coder.encoder = OpenLastingStretchEncoder(*m_output.encoder, stretch.firstFrame == 0, failure);
     }
     std::vector<PacketPtr> packets;
-    if (encoded && frame) {
+    if (failure == 0 && frame) {
         frame->pts = encoderTime;
-        encoded = EncodeToPackets(*coder.encoder, frame.get(), packets);
+        failure = EncodeToPackets(*coder.encoder, frame.get(), packets);
         frame.reset();
     }
     if (drain && coder.encoder) {
-        if (encoded) encoded = EncodeToPackets(*coder.encoder, nullptr, packets);
+        if (failure == 0) failure = EncodeToPackets(*coder.encoder, nullptr, packets);
         coder.encoder.reset();
     }
     lock.lock();
@@ -504,8 +503,9 @@ void RenderPipeline::EncodeLasting(std::unique_lock<std::mutex>& lock, size_t in
     coder.open = coder.encoder != nullptr;
     m_queued -= taken;
     stretch.sent += taken;
-    if (!encoded || !TakeBackPackets(stretch.coder, packets)) {
-        Fail(code::kLoopEncode);
+    if (failure == 0 && !TakeBackPackets(stretch.coder, packets)) failure = code::kLoopEncode;
+    if (failure != 0) {
+        Fail(failure);
         return;
     }
     ReportFramesSent();

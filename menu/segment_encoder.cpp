@@ -44,12 +44,22 @@ int StartingOccupancy(const AVCodecContext& model) {
     return atLeast > model.rc_initial_buffer_occupancy ? static_cast<int>(atLeast) : model.rc_initial_buffer_occupancy;
 }
 
+// The code of an encoder that does not open: memory that ran out is the
+// menu's own failure, anything else the encoding's.
+ResultCode OpenFailure(int error) { return error == AVERROR(ENOMEM) ? code::kMakeOutOfMemory : code::kLoopEncode; }
+
 // An encoder with the settings of model on one thread, not yet open.
-CodecContextPtr StretchEncoderLike(const AVCodecContext& model) {
+CodecContextPtr StretchEncoderLike(const AVCodecContext& model, ResultCode& failure) {
     const AVCodec* codec = avcodec_find_encoder(model.codec_id);
-    if (codec == nullptr) return nullptr;
+    if (codec == nullptr) {
+        failure = code::kLoopEncode;
+        return nullptr;
+    }
     CodecContextPtr encoder(avcodec_alloc_context3(codec));
-    if (!encoder) return nullptr;
+    if (!encoder) {
+        failure = code::kMakeOutOfMemory;
+        return nullptr;
+    }
     encoder->codec_type = model.codec_type;
     encoder->bit_rate = model.bit_rate;
     encoder->width = model.width;
@@ -74,8 +84,13 @@ CodecContextPtr StretchEncoderLike(const AVCodecContext& model) {
 
 // Opens encoder; an option the encoder left unused would leave the stream
 // other than asked.
-bool OpenWith(AVCodecContext& encoder, Options& options) {
-    return avcodec_open2(&encoder, encoder.codec, options.Get()) >= 0 && av_dict_count(*options.Get()) == 0;
+bool OpenWith(AVCodecContext& encoder, Options& options, ResultCode& failure) {
+    const int opened = avcodec_open2(&encoder, encoder.codec, options.Get());
+    if (opened < 0 || av_dict_count(*options.Get()) != 0) {
+        failure = OpenFailure(opened);
+        return false;
+    }
+    return true;
 }
 
 bool IsMpegVideo(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO; }
@@ -86,15 +101,15 @@ bool JoinsEncodedStretches(AVCodecID codec) { return IsMpegVideo(codec) || codec
 
 bool KeepsEncodersAcrossStretches(AVCodecID codec) { return IsMpegVideo(codec); }
 
-CodecContextPtr OpenStretchEncoder(const AVCodecContext& model) {
-    CodecContextPtr encoder = StretchEncoderLike(model);
+CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, ResultCode& failure) {
+    CodecContextPtr encoder = StretchEncoderLike(model, failure);
     if (!encoder) return nullptr;
     Options options;
-    return OpenWith(*encoder, options) ? std::move(encoder) : nullptr;
+    return OpenWith(*encoder, options, failure) ? std::move(encoder) : nullptr;
 }
 
-CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool startsStream) {
-    CodecContextPtr encoder = StretchEncoderLike(model);
+CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool startsStream, ResultCode& failure) {
+    CodecContextPtr encoder = StretchEncoderLike(model, failure);
     if (!encoder) return nullptr;
     // The encoder's model of the decoder's buffer must be full before every
     // picture, as then whatever picture came before it in the stream (from
@@ -116,18 +131,22 @@ CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool star
     // frames long (the encoder refuses closed GOPs with scene cuts).
     encoder->flags |= AV_CODEC_FLAG_CLOSED_GOP;
     Options options;
-    if (!options.Set("mpv_flags", "+strict_gop") || !options.Set("sc_threshold", "1000000000")) return nullptr;
-    return OpenWith(*encoder, options) ? std::move(encoder) : nullptr;
+    // A dictionary fails to take an entry only for want of memory.
+    if (!options.Set("mpv_flags", "+strict_gop") || !options.Set("sc_threshold", "1000000000")) {
+        failure = code::kMakeOutOfMemory;
+        return nullptr;
+    }
+    return OpenWith(*encoder, options, failure) ? std::move(encoder) : nullptr;
 }
 
-bool EncodeToPackets(AVCodecContext& encoder, const AVFrame* frame, std::vector<PacketPtr>& packets) {
-    if (avcodec_send_frame(&encoder, frame) < 0) return false;
+ResultCode EncodeToPackets(AVCodecContext& encoder, const AVFrame* frame, std::vector<PacketPtr>& packets) {
+    if (avcodec_send_frame(&encoder, frame) < 0) return code::kLoopEncode;
     for (;;) {
         PacketPtr packet(av_packet_alloc());
-        if (!packet) return false;
+        if (!packet) return code::kLoopPacketAlloc;
         const int received = avcodec_receive_packet(&encoder, packet.get());
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
-        if (received < 0) return false;
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return 0;
+        if (received < 0) return code::kLoopEncode;
         packets.push_back(std::move(packet));
     }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/av_ptr.h"
+#include "base/result_codes.h"
 
 namespace tamo {
 
@@ -29,8 +30,9 @@ bool KeepsEncodersAcrossStretches(AVCodecID codec);
 
 // A new encoder with the settings of model, on one thread, for one stretch
 // after the first, taking the frames' times from the stream. Null when it
-// does not open.
-CodecContextPtr OpenStretchEncoder(const AVCodecContext& model);
+// does not open, with failure set: the menu's out-of-memory code where
+// memory ran out, else the code of a failed encode.
+CodecContextPtr OpenStretchEncoder(const AVCodecContext& model, ResultCode& failure);
 
 // A new encoder with the settings of model, on one thread, for stretches of
 // GOPs one after another in its own time: every GOP closed, one every
@@ -38,12 +40,13 @@ CodecContextPtr OpenStretchEncoder(const AVCodecContext& model);
 // every picture (no larger than a frame's time at the most rate brings).
 // Its first stretch starts the stream (startsStream), with the buffer as the
 // model's encoder starts it, or comes later, with the buffer full. Null when
-// it does not open.
-CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool startsStream);
+// it does not open, with failure set as OpenStretchEncoder sets it.
+CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool startsStream, ResultCode& failure);
 
 // Sends frame to encoder (null drains it) and appends every packet it
-// returns. False when the encoder fails or no packet can be allocated.
-bool EncodeToPackets(AVCodecContext& encoder, const AVFrame* frame, std::vector<PacketPtr>& packets);
+// returns: 0, or the code of what failed, as on one thread (the encoder, or
+// a packet that could not be allocated).
+ResultCode EncodeToPackets(AVCodecContext& encoder, const AVFrame* frame, std::vector<PacketPtr>& packets);
 
 // Writes the time code of frame number frame at rate into the GOP header of
 // an MPEG-1 or MPEG-2 picture packet. True when the packet has none, or it

@@ -1,7 +1,7 @@
 // Replays an MPEG-1/MPEG-2 video stream's pictures through the decoder's
 // buffer its sequence header describes: exit status 0 when nothing under- or
 // overflows, every sequence header is alike and every GOP's time code counts
-// the pictures before it.
+// the pictures before it, with its marker bit.
 #include <cstdio>
 
 #include "support/decoder_buffer.h"

@@ -34,6 +34,8 @@ const Kind kMp4WithBFrames{"mp4 with B-frames", "counter.mp4", "64x48", 10, " -c
 const Kind kMp4SoundFirst{"mp4 with its sound as stream 0", "counter-sound-first.mp4", "64x48", 10,
                           " -f lavfi -i sine=r=8000 -map 1:a -map 0:v -shortest -c:a aac -c:v mpeg4 -bf 2 -g 50 -q:v 2"};
 const Kind kAvi{"avi", "counter.avi", "64x48", 10, " -c:v mpeg4 -bf 0 -g 50 -q:v 2"};
+// B-frames: the decoder holds the last picture back until it is drained.
+const Kind kAviWithBFrames{"avi with B-frames", "counter-b.avi", "64x48", 25, " -c:v mpeg4 -bf 2 -g 50 -q:v 2"};
 const Kind kRealMedia{"rm through its script", "counter.rm", "64x48", 10, " -c:v rv10 -q:v 2"};
 // AMV: the players' fixed form, with its sound.
 const Kind kAmv{"amv", "counter.amv", "160x120", 15,
@@ -111,21 +113,29 @@ TEST_F(Playback, ALoopedVideoGoesBackToItsStartPicture) {
         int firstPicture;
         int pictures;  // from the start picture to the end, one pass
         bool removedOnceAdded;
+        double seconds = 2;  // of the looped clip
     };
     // The avi seeks back in the file it holds open: its name may be gone by
     // then, which would leave nothing to open again. The AMV file is read
     // again from its beginning, so its name stays.
-    const Case cases[] = {{kAvi, 0, 0, 50, true}, {kAvi, 400, 10, 40, true}, {kAmv, 400, 6, 24, false}};
+    // Ten pictures with B-frames: every pass shows all ten, the last one
+    // too, which each pass's end drains from the decoder, the same in mp4.
+    const Case cases[] = {{kAvi, 0, 0, 50, true},
+                          {kAvi, 400, 10, 40, true},
+                          {kAmv, 400, 6, 24, false},
+                          {kAviWithBFrames, 0, 0, 10, true, 0.4},
+                          {kMp4WithBFrames, 0, 0, 10, true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind.name) + " from " + std::to_string(c.startMilliseconds) + " ms");
         Reset();
         SetUp();
-        // An 11-second video 1 at 25 a second and a 2-second video 2 looped.
+        // An 11-second video 1 at 25 a second and a short video 2 looped.
         Kind pacer = kAvi;
         pacer.rate = 25;
         Add(MakeCounter(pacer, 11));
-        const Kind clip{c.kind.name, c.kind.file, c.kind.size, c.kind.file == kAvi.file ? 25 : 15, c.kind.encoding};
-        const std::string clipPath = MakeCounter(clip, 2);
+        const Kind clip{c.kind.name, c.kind.file, c.kind.size, c.kind.file == kAvi.file ? 25 : c.kind.rate,
+                        c.kind.encoding};
+        const std::string clipPath = MakeCounter(clip, c.seconds);
         const int looped = Add(clipPath);
         if (c.removedOnceAdded) {
             ASSERT_EQ(std::remove(clipPath.c_str()), 0);

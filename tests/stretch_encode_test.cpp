@@ -47,7 +47,10 @@ protected:
                                ",noise=alls=4:allf=t -frames:v 60 -c:v mpeg4 -q:v 2 " + Clip(n)));
         }
     }
-    static void TearDownTestSuite() { s_dir.reset(); }
+    static void TearDownTestSuite() {
+        s_dir.reset();
+        s_busyMade = false;
+    }
     static std::string File(const std::string& name) { return s_dir->File(name); }
     static std::string Clip(int n, const std::string& stem = "clip") {
         return File(stem + std::to_string(n) + ".avi");
@@ -74,10 +77,26 @@ protected:
         return File(name);
     }
 
+    // Busy pictures, which fill the decoder's buffer: made once for the
+    // tests that need them.
+    static void MakeBusyClips() {
+        if (s_busyMade) return;
+        s_busyMade = true;
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=320x240:r=25,hue=h=" + std::to_string(n * 120) +
+                               ",noise=alls=24:allf=t -frames:v 260 -c:v mpeg4 -q:v 2 " + Clip(n, "busy")));
+        }
+    }
+
     static std::unique_ptr<tamo::test::TempDir> s_dir;
+    static bool s_busyMade;
 };
 
 std::unique_ptr<tamo::test::TempDir> StretchEncode::s_dir;
+bool StretchEncode::s_busyMade = false;
+
+// The decoder's buffer of the fixed settings, in bits.
+constexpr int64_t kFixedBufferBits = 327680;
 
 struct CodecCase {
     const char* extension;
@@ -134,10 +153,7 @@ TEST_F(StretchEncode, TheJoinedStreamIsTheOneThreadMenuFrameForFrame) {
 // each starts with the finest quantiser and the buffer check alone holds it
 // back: 28% more bytes at 25 frames per second, 48% more at 29.97.)
 TEST_F(StretchEncode, ABusyMenuOnThreadsSpendsTheBitsItSpendsOnOne) {
-    for (int n = 0; n < 3; ++n) {
-        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=320x240:r=25,hue=h=" + std::to_string(n * 120) +
-                           ",noise=alls=24:allf=t -frames:v 260 -c:v mpeg4 -q:v 2 " + Clip(n, "busy")));
-    }
+    MakeBusyClips();
     for (const Standard& standard : {kPal, kNtsc}) {
         const std::string rate = standard.fps == kPal.fps ? "pal" : "ntsc";
         SCOPED_TRACE(rate);
@@ -152,6 +168,61 @@ TEST_F(StretchEncode, ABusyMenuOnThreadsSpendsTheBitsItSpendsOnOne) {
             EXPECT_TRUE(report.Passed()) << report.Summary();
         }
         EXPECT_EQ(DecodeVideoFile(threaded).frames.size(), DecodeVideoFile(alone).frames.size());
+    }
+}
+
+// A decoder with the fixed settings' buffer plays a threaded menu as it plays
+// the one-thread menu: the stream declares no larger buffer (the very one
+// where a frame's time at the most rate brings more than it holds), and its
+// pictures, replayed through that buffer, never find it short.
+TEST_F(StretchEncode, ABusyMenuOnThreadsKeepsWithinTheFixedDecoderBuffer) {
+    MakeBusyClips();
+    for (const Standard& standard : {kPal, kNtsc}) {
+        const std::string rate = standard.fps == kPal.fps ? "pal" : "ntsc";
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(rate + ", " + std::to_string(threads) + " threads");
+            const std::string path =
+                Make("fixed-" + rate + std::to_string(threads) + ".m2v", threads, standard, "busy", 4);
+            const DecoderBufferReport report = CheckDecoderBuffer(path, kFixedBufferBits);
+            EXPECT_TRUE(report.Passed()) << report.Summary();
+            EXPECT_LE(report.bufferBits, kFixedBufferBits) << report.Summary();
+            if (standard.fps == kPal.fps) {
+                EXPECT_EQ(report.bufferBits, kFixedBufferBits) << report.Summary();
+            }
+            EXPECT_LE(report.largestPictureBits, kFixedBufferBits) << report.Summary();
+        }
+    }
+}
+
+// Pictures that come slower than they are coded (a large video in a small
+// menu): the encoders catch up with every frame, yet every stretch gets all
+// its frames and starts where a GOP starts, as on one thread.
+TEST_F(StretchEncode, PicturesSlowerThanTheirCodingLoseNoFrame) {
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=1280x720:r=25,noise=alls=20:allf=t -frames:v 64 -c:v mpeg4 -q:v 2 " +
+                       File("large.avi")));
+    const auto make = [](const std::string& name, int threads) {
+        CMakeMenu menu;
+        menu.SetFrameSize(128, 96);
+        EXPECT_EQ(menu.SetBkPicture(File("bk.png").c_str()), 1);
+        int32_t number = 0;
+        EXPECT_EQ(menu.AddVideo(File("large.avi").c_str(), &number), 1);
+        menu.SetVideoPos(number, 16, 16, 96, 64);
+        menu.SetThreads(threads);
+        menu.SetOutputPath(File(name).c_str());
+        EXPECT_EQ(menu.MakeMenu(), 1) << std::hex << menu.LastError();
+        return DecodeVideoFile(File(name), Pixels::Keep);
+    };
+    for (const char* extension : {".avi", ".mpg"}) {
+        SCOPED_TRACE(extension);
+        const DecodedVideo alone = make(std::string("slow-alone") + extension, 1);
+        ASSERT_EQ(alone.frames.size(), 64u);
+        const DecodedVideo threaded = make(std::string("slow-threads") + extension, 4);
+        EXPECT_EQ(threaded.decodeErrors, 0);
+        ASSERT_EQ(threaded.frames.size(), alone.frames.size());
+        EXPECT_EQ(threaded.KeyFrames(), (std::vector<int>{0, 15, 30, 45, 60}));
+        for (size_t i = 0; i < alone.frames.size(); ++i) {
+            EXPECT_GE(Psnr(threaded.frames[i], alone.frames[i]), 35.0) << "frame " << i;
+        }
     }
 }
 
@@ -221,9 +292,22 @@ TEST_F(StretchEncode, TheDecoderBufferReplayFindsWhatIsWrong) {
     EXPECT_EQ(timeCode.timeCodeMismatches, 2) << timeCode.Summary();
     EXPECT_FALSE(timeCode.Passed());
 
+    // Time codes without their marker bit, which the syntax fixes at 1.
+    std::string unmarked = tamo::test::ReadFileBytes(File("first.m2v"));
+    for (size_t at = unmarked.find("\x00\x00\x01\xB8", 0, 4); at != std::string::npos;
+         at = unmarked.find("\x00\x00\x01\xB8", at + 4, 4)) {
+        unmarked[at + 5] = static_cast<char>(unmarked[at + 5] & ~0x08);
+    }
+    tamo::test::WriteFileBytes(File("unmarked.m2v"), unmarked);
+
     const DecoderBufferReport joined = CheckDecoderBuffer(File("joined.m2v"));
     EXPECT_FALSE(joined.sequenceHeadersAlike) << joined.Summary();
     EXPECT_FALSE(joined.Passed());
+
+    const DecoderBufferReport noMarker = CheckDecoderBuffer(File("unmarked.m2v"));
+    EXPECT_EQ(noMarker.badMarkers, 2) << noMarker.Summary();
+    EXPECT_EQ(noMarker.timeCodeMismatches, 0) << noMarker.Summary();
+    EXPECT_FALSE(noMarker.Passed());
 
     const DecoderBufferReport plain = CheckDecoderBuffer(File("second.m2v"));
     EXPECT_TRUE(plain.Passed()) << plain.Summary();
@@ -231,6 +315,13 @@ TEST_F(StretchEncode, TheDecoderBufferReplayFindsWhatIsWrong) {
     EXPECT_EQ(plain.bufferBits, 1835008);
     EXPECT_EQ(plain.pictures, 8);
     EXPECT_EQ(plain.gops, 2);
+
+    // The same stream for a decoder with less buffer than it declares.
+    const DecoderBufferReport small = CheckDecoderBuffer(File("second.m2v"), plain.largestPictureBits / 2);
+    EXPECT_EQ(small.bufferBits, 1835008);
+    EXPECT_EQ(small.replayedBits, plain.largestPictureBits / 2);
+    EXPECT_GT(small.underflows, 0) << small.Summary();
+    EXPECT_FALSE(small.Passed());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <new>
 
 #if defined(TAMO_TEST_FAIL_FFMPEG_ALLOCATOR)
 #include <dlfcn.h>
@@ -23,23 +24,39 @@ std::atomic<int> g_mode{static_cast<int>(FailureMode::Off)};
 std::atomic<bool> g_armed{false};
 std::atomic<uint64_t> g_seen{0};
 std::atomic<uint64_t> g_failAt{0};
+// Whether this thread armed the allocator.
+thread_local bool t_armedHere = false;
+
+FailureMode Mode() { return static_cast<FailureMode>(g_mode.load(std::memory_order_relaxed)); }
 
 }  // namespace
 
 // True when this allocation is to fail.
 bool ShouldFail() {
-    if (!g_armed.load(std::memory_order_relaxed)) return false;
+    if (!g_armed.load(std::memory_order_relaxed) || Mode() == FailureMode::OnlyNthNewOnOtherThreads) return false;
     const uint64_t number = g_seen.fetch_add(1, std::memory_order_relaxed) + 1;
     const uint64_t failAt = g_failAt.load(std::memory_order_relaxed);
-    switch (static_cast<FailureMode>(g_mode.load(std::memory_order_relaxed))) {
+    switch (Mode()) {
     case FailureMode::Off: return false;
     case FailureMode::OnlyNth: return number == failAt;
     case FailureMode::NthAndOn: return number >= failAt;
+    case FailureMode::OnlyNthNewOnOtherThreads: return false;
     }
     return false;
 }
 
+// True when this operator new is to throw.
+bool ShouldFailNew() {
+    if (!g_armed.load(std::memory_order_relaxed) || Mode() != FailureMode::OnlyNthNewOnOtherThreads ||
+        t_armedHere) {
+        return false;
+    }
+    const uint64_t number = g_seen.fetch_add(1, std::memory_order_relaxed) + 1;
+    return number == g_failAt.load(std::memory_order_relaxed);
+}
+
 void ArmAllocationFailure(FailureMode mode, uint64_t n) {
+    t_armedHere = true;
     g_armed.store(false);
     g_seen.store(0);
     g_failAt.store(n);
@@ -47,7 +64,10 @@ void ArmAllocationFailure(FailureMode mode, uint64_t n) {
     g_armed.store(true);
 }
 
-void DisarmAllocationFailure() { g_armed.store(false); }
+void DisarmAllocationFailure() {
+    g_armed.store(false);
+    t_armedHere = false;
+}
 
 uint64_t AllocationsSeen() { return g_seen.load(); }
 
@@ -60,8 +80,22 @@ bool FailsTheSystemAllocator() { return true; }
 }  // namespace tamo::test
 
 using tamo::test::ShouldFail;
+using tamo::test::ShouldFailNew;
 
 #if !defined(TAMO_TEST_FAIL_FFMPEG_ALLOCATOR)
+
+// operator new as the C++ library has it (new[] and the nothrow forms call
+// it), with a failure of its own; operator delete frees what malloc gave.
+void* operator new(std::size_t size) {
+    if (ShouldFailNew()) throw std::bad_alloc();
+    for (;;) {
+        void* pointer = std::malloc(size == 0 ? 1 : size);
+        if (pointer != nullptr) return pointer;
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) throw std::bad_alloc();
+        handler();
+    }
+}
 
 // glibc's own allocator under its exported names; everything else it offers
 // (valloc, malloc_usable_size) works on the same heap.

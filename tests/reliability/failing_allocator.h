@@ -12,6 +12,10 @@ enum class FailureMode {
     Off,        // count only
     OnlyNth,    // the Nth allocation fails, the others succeed
     NthAndOn,   // the Nth and every later one fail
+    // Only operator new on threads other than the one that armed is counted,
+    // and the Nth of those throws std::bad_alloc (N 0: none). The plain
+    // allocator's builds only (FailsTheSystemAllocator).
+    OnlyNthNewOnOtherThreads,
 };
 
 // Counts allocations from now on and fails them as the mode says (N from 1).

@@ -22,10 +22,15 @@
 #include "base/debug_trace.h"
 #include "crash_site.h"
 #include "failing_allocator.h"
+#include "base/av_ptr.h"
 #include "base/result_codes.h"
+#include "menu/segment_encoder.h"
+#include "refused_threads.h"
+#include "support/decoded_video.h"
 #include "support/test_support.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
 }
 
@@ -262,6 +267,165 @@ TEST(TraceMemory, TracingAllocatesNothingWhetherOnOrOff) {
         const std::string traced = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(allocations, 0u) << (on ? "trace on" : "trace off");
         EXPECT_EQ(traced.empty(), !on);
+    }
+}
+#endif
+
+#if !defined(TAMO_TEST_FAIL_FFMPEG_ALLOCATOR)
+// A threaded Make whose workers run out of what the system gives: memory
+// for our own objects, or threads. Each run in a child of its own.
+class ResourcesOnThreads : public ::testing::Test {
+protected:
+    // How a child's Make ended, as its exit status tells.
+    enum MakeEnd : int { kMade = 0, kOwnCode = 1, kOtherCode = 2, kNotSetUp = 3, kCounted = 4 };
+
+    void SetUp() override {
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:s=96x64 -frames:v 1 " + m_background));
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=48x32:r=25 -frames:v 100 -c:v mpeg4 " + m_video));
+    }
+
+    // Makes a menu of 100 frames into output on four threads in a child, with
+    // arm() called just before Make; reportFd, when given, receives the
+    // count of the allocations the mode counted.
+    int RunMake(const std::string& output, const std::function<void()>& arm, int reportFd = -1) {
+        const pid_t child = fork();
+        if (child == 0) {
+            ReportCrashSite();
+            av_log_set_level(AV_LOG_QUIET);
+            TAMO_HANDLE menu = TamoMakeMenu_Open();
+            int32_t number = 0;
+            if (menu == nullptr || TamoMakeMenu_SetBkPicture(menu, m_background.c_str()) == 0 ||
+                TamoMakeMenu_AddVideo(menu, m_video.c_str(), &number) == 0 ||
+                TamoMakeMenu_SetThreads(menu, 4) == 0) {
+                _exit(kNotSetUp);
+            }
+            TamoMakeMenu_SetVideoPos(menu, number, 0, 0, 48, 32);
+            TamoMakeMenu_SetCutTime(menu, 0, 5);
+            TamoMakeMenu_SetOutputPath(menu, m_dir.File(output).c_str());
+            arm();
+            const int32_t made = TamoMakeMenu_Make(menu);
+            const ResultCode left = TamoMakeMenu_GetLastError(menu);
+            RefuseThreads(false);
+            if (reportFd >= 0) {
+                const uint64_t seen = AllocationsSeen();
+                DisarmAllocationFailure();
+                _exit(write(reportFd, &seen, sizeof seen) == sizeof seen ? kCounted : kNotSetUp);
+            }
+            DisarmAllocationFailure();
+            TamoMakeMenu_Close(menu);
+            if (made != 0) _exit(kMade);
+            if (left == code::kMakeOutOfMemory) _exit(kOwnCode);
+            fprintf(stderr, "Make left 0x%08X\n", static_cast<unsigned>(left));
+            _exit(kOtherCode);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    }
+
+    TempDir m_dir;
+    std::string m_background = m_dir.File("bk.png");
+    std::string m_video = m_dir.File("video.avi");
+};
+
+bool EndedAs(int status, int end) { return WIFEXITED(status) && WEXITSTATUS(status) == end; }
+
+// Whatever a worker allocates of our own that fails (operator new throws),
+// Make fails with its out-of-memory code, never with the code of the step
+// the worker was at.
+TEST_F(ResourcesOnThreads, AWorkersAllocationThatFailsGivesTheOutOfMemoryCode) {
+    // Stretches on lasting encoders, on fresh ones, and one encoder.
+    for (const char* output : {"menu.mpg", "menu.avi", "menu.mkv"}) {
+        SCOPED_TRACE(output);
+        int channel[2] = {-1, -1};
+        ASSERT_EQ(pipe(channel), 0);
+        const int counting = RunMake(
+            output, [] { ArmAllocationFailure(FailureMode::OnlyNthNewOnOtherThreads, 0); }, channel[1]);
+        close(channel[1]);
+        uint64_t allocations = 0;
+        if (read(channel[0], &allocations, sizeof allocations) != sizeof allocations) allocations = 0;
+        close(channel[0]);
+        ASSERT_TRUE(EndedAs(counting, kCounted)) << Describe(counting);
+        // The workers share the work out differently in every run, so the
+        // count varies: a run with fewer than n is made as usual. The first
+        // ones one by one, then a spread.
+        ASSERT_GT(allocations, 0u);
+        int failed = 0;
+        for (uint64_t n = 1; n <= allocations; n = n < 10 ? n + 1 : n + n / 2) {
+            const int status = RunMake(output, [n] { ArmAllocationFailure(FailureMode::OnlyNthNewOnOtherThreads, n); });
+            EXPECT_TRUE(EndedAs(status, kMade) || EndedAs(status, kOwnCode))
+                << "allocation " << n << " of a worker failing: exit " << Describe(status)
+                << (EndedAs(status, kOtherCode) ? " (another code)" : "");
+            failed += EndedAs(status, kOwnCode);
+        }
+        EXPECT_GT(failed, 0) << "no failing allocation of a worker ended the menu";
+    }
+}
+
+// A stretch encoder that cannot open for want of memory fails the menu with
+// its out-of-memory code; it never opened to encode. The open is made in a
+// child, with the Nth allocation failing, until it opens.
+TEST(StretchEncoderMemory, AnEncoderThatRunsOutOfMemoryAsItOpensGivesTheOutOfMemoryCode) {
+    for (const AVCodecID codec : {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG4}) {
+        SCOPED_TRACE(avcodec_get_name(codec));
+        int failed = 0;
+        bool opened = false;
+        for (uint64_t n = 1; !opened && n < 5000; ++n) {
+            const pid_t child = fork();
+            if (child == 0) {
+                ReportCrashSite();
+                av_log_set_level(AV_LOG_QUIET);
+                CodecContextPtr model(avcodec_alloc_context3(avcodec_find_encoder(codec)));
+                if (!model) _exit(kSetUpFailed);
+                model->width = 96;
+                model->height = 64;
+                model->time_base = {1, 25};
+                model->framerate = {25, 1};
+                model->pix_fmt = AV_PIX_FMT_YUV420P;
+                model->bit_rate = 6000000;
+                model->rc_max_rate = 9000000;
+                model->rc_buffer_size = 327680;
+                model->gop_size = 15;
+                model->max_b_frames = 2;
+                ResultCode failure = 0;
+                ArmAllocationFailure(FailureMode::OnlyNth, n);
+                const bool made = codec == AV_CODEC_ID_MPEG4 ? OpenStretchEncoder(*model, failure) != nullptr
+                                                             : OpenLastingStretchEncoder(*model, false, failure) != nullptr;
+                DisarmAllocationFailure();
+                if (made) _exit(kHeld);
+                if (failure == code::kMakeOutOfMemory) _exit(kHeldWithOwnCode);
+                fprintf(stderr, "left 0x%08X\n", static_cast<unsigned>(failure));
+                _exit(kForeignCode);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == kCrashedInFfmpeg) continue;
+            opened = WIFEXITED(status) && WEXITSTATUS(status) == kHeld;
+            failed += WIFEXITED(status) && WEXITSTATUS(status) == kHeldWithOwnCode;
+            EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == kHeld || WEXITSTATUS(status) == kHeldWithOwnCode))
+                << "allocation " << n << " failing: " << Describe(status);
+        }
+        EXPECT_TRUE(opened);
+        EXPECT_GT(failed, 0);
+    }
+}
+
+// A system that gives no thread: the workers are done without, and the menu
+// is made on the calling thread; an encoder that needs threads of its own
+// (H.264) cannot open, and Make fails with its out-of-memory code, the one of
+// a resource that ran out, not the code of an encoder that does not open.
+TEST_F(ResourcesOnThreads, ThreadsTheSystemWillNotGiveAreDoneWithoutOrEndMakeWithTheResourceCode) {
+    struct Case {
+        const char* output;
+        int end;
+    };
+    for (const Case& c : {Case{"menu.mpg", kMade}, Case{"menu.avi", kMade}, Case{"menu.mkv", kOwnCode}}) {
+        SCOPED_TRACE(c.output);
+        const int status = RunMake(c.output, [] { RefuseThreads(true); });
+        EXPECT_TRUE(EndedAs(status, c.end)) << Describe(status);
+        if (c.end == kMade) {
+            EXPECT_EQ(DecodeVideoFile(m_dir.File(c.output)).frames.size(), 100u);
+        }
     }
 }
 #endif

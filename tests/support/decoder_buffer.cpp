@@ -138,7 +138,7 @@ struct Parser {
         Bits bits(segment.data() + 4, segment.size() - 4);
         const bool drop = bits.Read(1) != 0;
         const int64_t hours = bits.Read(5), minutes = bits.Read(6);
-        bits.Read(1);
+        if (bits.Read(1) != 1) ++report.badMarkers;
         const int64_t seconds = bits.Read(6), pictures = bits.Read(6);
         bits.Read(1);  // closed_gop
         if (bits.Read(1) != 0) ++report.brokenLinks;
@@ -153,7 +153,7 @@ struct Parser {
 
 void Replay(const std::vector<AccessUnit>& units, DecoderBufferReport& report) {
     const double rate = static_cast<double>(report.maxRate);
-    const double size = static_cast<double>(report.bufferBits);
+    const double size = static_cast<double>(report.replayedBits);
     int64_t total = 0;
     for (const AccessUnit& unit : units) total += unit.bits;
     // Bits in the buffer, bits that have entered it, and the time.
@@ -194,20 +194,22 @@ void Replay(const std::vector<AccessUnit>& units, DecoderBufferReport& report) {
 }  // namespace
 
 std::string DecoderBufferReport::Summary() const {
-    char text[512];
+    char text[640];
     std::snprintf(text, sizeof text,
-                  "%s: %s rate %lld bit/s, buffer %lld bits, %d pictures in %d GOPs, largest %lld bits, "
+                  "%s: %s rate %lld bit/s, buffer %lld bits (replayed in %lld), %d pictures in %d GOPs, largest %lld bits, "
                   "least left after a picture %lld bits, %d underflows (first at picture %d), %d overflows, "
-                  "full %d times, sequence headers %s, %d GOP time codes off, %d broken links%s%s",
+                  "full %d times, sequence headers %s, %d GOP time codes off, %d without their marker bit, "
+                  "%d broken links%s%s",
                   Passed() ? "passed" : "FAILED", variableRate ? "variable" : "constant",
-                  static_cast<long long>(maxRate), static_cast<long long>(bufferBits), pictures, gops,
+                  static_cast<long long>(maxRate), static_cast<long long>(bufferBits),
+                  static_cast<long long>(replayedBits), pictures, gops,
                   static_cast<long long>(largestPictureBits), static_cast<long long>(leastMarginBits), underflows,
                   firstUnderflow, overflows, timesFull, sequenceHeadersAlike ? "all alike" : "DIFFER",
-                  timeCodeMismatches, brokenLinks, message.empty() ? "" : "; ", message.c_str());
+                  timeCodeMismatches, badMarkers, brokenLinks, message.empty() ? "" : "; ", message.c_str());
     return text;
 }
 
-DecoderBufferReport CheckDecoderBuffer(const std::string& path) {
+DecoderBufferReport CheckDecoderBuffer(const std::string& path, int64_t replayedBufferBits) {
     DecoderBufferReport report;
     std::vector<uint8_t> bytes;
     if (!ReadVideoStream(path, bytes, report.message)) return report;
@@ -248,6 +250,7 @@ DecoderBufferReport CheckDecoderBuffer(const std::string& path) {
     if (unitHasPicture) parser.units.back().bits = static_cast<int64_t>(bytes.size() - unitStart) * 8;
     report.maxRate = ((parser.rateExtension << 18) | parser.rateValue) * 400;
     report.bufferBits = ((parser.bufferExtension << 10) | parser.bufferValue) * 16384;
+    report.replayedBits = replayedBufferBits > 0 ? replayedBufferBits : report.bufferBits;
     report.pictures = static_cast<int>(parser.units.size());
     if (parser.firstSequence.empty() || parser.units.empty() || report.maxRate <= 0 || report.bufferBits <= 0) {
         if (report.message.empty()) report.message = "no sequence header or no picture";

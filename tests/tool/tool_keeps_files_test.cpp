@@ -1,8 +1,8 @@
 // Whatever way a run of the tool fails or is refused, the files that were
 // there before stay byte for byte as they were, no temporary file is left,
 // and the last line of --progress json parses; a sound that changes midway
-// is carried over at its pitch. One table: each case makes its own files,
-// runs the tool once and says what must hold after.
+// is carried over at its pitch. A table of cases per behaviour: each case
+// makes its own files, runs the tool once and says what must hold after.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -159,33 +159,55 @@ std::string LongNonAsciiOutput() {
     return path + "/menu.mpg";
 }
 
-TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
-    const std::vector<std::string> menu = {"-b", "{dir}/bg.png", "-o", "{dir}/old.mpg", "-s", "64x48", "--grid", "1x1"};
-    const auto with = [&menu](std::vector<std::string> more) {
-        std::vector<std::string> arguments = menu;
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        return arguments;
-    };
-    const std::vector<std::string> big = {"-b", "{dir}/bg.png", "-s", "720x576", "-t", "4", "{dir}/clip4.mp4@0,0,720x576"};
-    const auto bigTo = [&big](const std::string& output, const std::vector<std::string>& more = {}) {
-        std::vector<std::string> arguments = big;
-        arguments.insert(arguments.end(), {"-o", output});
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        return arguments;
-    };
-    ChildSetup fullDisk;
-    fullDisk.fileSizeLimit = 64 * 1024;
-    ChildSetup shellLimit = fullDisk;
-    shellLimit.fileSizeSignal = true;
-    ChildSetup previewDisk;
-    previewDisk.fileSizeLimit = 256 * 1024;
-    ChildSetup noThreads;
-    noThreads.preload = TAMO_NO_THREADS_LIBRARY;
-    ChildSetup readerGone;
-    readerGone.errorReaderGone = true;
-    ChildSetup permissionsHold;
-    permissionsHold.filePermissionsHold = true;
+// A menu of the blue background and the given videos, into old.mpg.
+std::vector<std::string> With(std::vector<std::string> more) {
+    std::vector<std::string> arguments = {"-b", "{dir}/bg.png", "-o", "{dir}/old.mpg", "-s", "64x48", "--grid", "1x1"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
 
+// A full-size menu of four seconds, which a nearly full disk cannot hold.
+std::vector<std::string> BigTo(const std::string& output, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> arguments = {"-b", "{dir}/bg.png", "-s", "720x576", "-t", "4", "{dir}/clip4.mp4@0,0,720x576"};
+    arguments.insert(arguments.end(), {"-o", output});
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+ChildSetup FullDisk() {
+    ChildSetup setup;
+    setup.fileSizeLimit = 64 * 1024;
+    return setup;
+}
+ChildSetup ShellLimit() {
+    ChildSetup setup = FullDisk();
+    setup.fileSizeSignal = true;
+    return setup;
+}
+ChildSetup PreviewDisk() {
+    ChildSetup setup;
+    setup.fileSizeLimit = 256 * 1024;
+    return setup;
+}
+ChildSetup NoThreads() {
+    ChildSetup setup;
+    setup.preload = TAMO_NO_THREADS_LIBRARY;
+    return setup;
+}
+ChildSetup ReaderGone() {
+    ChildSetup setup;
+    setup.errorReaderGone = true;
+    return setup;
+}
+ChildSetup PermissionsHold() {
+    ChildSetup setup;
+    setup.filePermissionsHold = true;
+    return setup;
+}
+
+// A name that is an input, a folder or a name the tool makes for itself is
+// refused before anything is written.
+TEST(ToolKeepsFiles, ANameThatIsAnInputOrAFolderIsRefused) {
     const std::vector<KeepCase> cases = {
         // --preview over an input or a folder.
         {"preview over the background", nullptr,
@@ -197,25 +219,7 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
         {"preview over an empty folder", [](const TempDir& d) { fs::create_directory(d.File("folder")); },
          {"-b", "{dir}/bg.png", "--preview", "{dir}/folder", "--grid", "1x1", "{dir}/clip.mp4"}, 2, {"folder"},
          "is a folder"},
-        // A plain render that fails keeps the file that was there.
-        {"disk full under an .mpg", nullptr, bigTo("{dir}/old.mpg"), 1, {"old.mpg"}, "(error 0x", nullptr, fullDisk},
-        {"disk full under an .mp4", nullptr, bigTo("{dir}/old.mp4"), 1, {"old.mp4"}, "(error 0x", nullptr, fullDisk},
-        {"write limit of the shell (ulimit -f)", nullptr, bigTo("{dir}/old.mpg"), 1, {"old.mpg"}, "(error 0x", nullptr,
-         shellLimit},
-        {"disk full while the sound is added", nullptr, bigTo("{dir}/old.mpg", {"--silence"}), 1, {"old.mpg"}, "", nullptr,
-         fullDisk},
-        {"container refuses the header", nullptr,
-         {"-b", "{dir}/bg.png", "-o", "{dir}/old.gxf", "-s", "352x288", "--grid", "1x1", "{dir}/clip.mp4"}, 1,
-         {"old.gxf"}, "(error 0x02E6B001)"},
-        {"video 1 without a picture",
-         [](const TempDir& d) { Make("-f lavfi -i sine=d=1 -f wav " + d.File("talk.avi")); },
-         with({"{dir}/talk.avi"}), 1, {"old.mpg"}, "it gave no picture"},
         // Names the tool makes.
-        // Whatever lies where an earlier version put its temporaries is
-        // left alone: the run's own are in a folder no one else has.
-        {"input named like the temporary file", [](const TempDir& d) { Copy(d, "clip.mp4", "vv.vob.partial-video.dvd"); },
-         {"-b", "{dir}/bg.png", "-o", "{dir}/vv.vob", "--dvd", "pal", "--grid", "1x1", "{dir}/vv.vob.partial-video.dvd"},
-         0, {"vv.vob.partial-video.dvd"}, ""},
         {"buttons' picture over the background", [](const TempDir& d) { Copy(d, "bg.png", "bb-highlight.png"); },
          {"-b", "{dir}/bb-highlight.png", "-o", "{dir}/old.mpg", "-s", "64x48", "--grid", "1x1", "--buttons",
           "{dir}/bb.xml", "{dir}/clip.mp4"},
@@ -223,10 +227,82 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
         {"empty folder named like the output", [](const TempDir& d) { fs::create_directory(d.File("out.mpg")); },
          {"-b", "{dir}/bg.png", "-o", "{dir}/out.mpg", "--grid", "1x1", "{dir}/clip.mp4"}, 2, {"out.mpg"},
          "is a folder"},
+    };
+    for (const KeepCase& c : cases) RunCase(c);
+}
+
+// Whatever lies where an earlier version put its temporaries is left
+// alone, and the run makes its menu: its own are in a folder no one else
+// has.
+TEST(ToolKeepsFiles, WhatLiesAtAnEarlierVersionsTemporaryNamesIsLeftAlone) {
+    const std::vector<KeepCase> cases = {
+        {"input named like the temporary file", [](const TempDir& d) { Copy(d, "clip.mp4", "vv.vob.partial-video.dvd"); },
+         {"-b", "{dir}/bg.png", "-o", "{dir}/vv.vob", "--dvd", "pal", "--grid", "1x1", "{dir}/vv.vob.partial-video.dvd"},
+         0, {"vv.vob.partial-video.dvd"}, ""},
         {"folder named like the temporary file",
          [](const TempDir& d) { fs::create_directory(d.File("out.mpg.partial-video.mpg")); },
          {"-b", "{dir}/bg.png", "-o", "{dir}/out.mpg", "--grid", "1x1", "{dir}/clip.mp4"}, 0,
          {"out.mpg.partial-video.mpg"}, ""},
+    };
+    for (const KeepCase& c : cases) RunCase(c);
+}
+
+// A render that fails keeps the file that was there, whatever it fails at.
+TEST(ToolKeepsFiles, AFailedRenderKeepsTheFileThatWasThere) {
+    const std::vector<KeepCase> cases = {
+        {"disk full under an .mpg", nullptr, BigTo("{dir}/old.mpg"), 1, {"old.mpg"}, "(error 0x", nullptr, FullDisk()},
+        {"disk full under an .mp4", nullptr, BigTo("{dir}/old.mp4"), 1, {"old.mp4"}, "(error 0x", nullptr, FullDisk()},
+        {"write limit of the shell (ulimit -f)", nullptr, BigTo("{dir}/old.mpg"), 1, {"old.mpg"}, "(error 0x", nullptr,
+         ShellLimit()},
+        {"disk full while the sound is added", nullptr, BigTo("{dir}/old.mpg", {"--silence"}), 1, {"old.mpg"}, "", nullptr,
+         FullDisk()},
+        {"container refuses the header", nullptr,
+         {"-b", "{dir}/bg.png", "-o", "{dir}/old.gxf", "-s", "352x288", "--grid", "1x1", "{dir}/clip.mp4"}, 1,
+         {"old.gxf"}, "(error 0x02E6B001)"},
+        {"video 1 without a picture",
+         [](const TempDir& d) { Make("-f lavfi -i sine=d=1 -f wav " + d.File("talk.avi")); },
+         With({"{dir}/talk.avi"}), 1, {"old.mpg"}, "it gave no picture"},
+    };
+    for (const KeepCase& c : cases) RunCase(c);
+}
+
+// A file that cannot be read or written is found before the render, and
+// the run ends before it starts.
+TEST(ToolKeepsFiles, WhatCannotBeReadOrWrittenIsRefusedBeforeTheRender) {
+    const std::vector<KeepCase> cases = {
+        {"read-only output", [](const TempDir& d) { fs::permissions(d.File("old.mpg"), fs::perms::owner_read); },
+         With({"{dir}/clip.mp4"}), 1, {"old.mpg"}, "is read-only", ExpectNoProgress, PermissionsHold()},
+        {"read-only preview",
+         [](const TempDir& d) {
+             Copy(d, "bg.png", "first.png");
+             fs::permissions(d.File("first.png"), fs::perms::owner_read);
+         },
+         {"-b", "{dir}/bg.png", "--preview", "{dir}/first.png", "-s", "64x48", "--grid", "1x1", "{dir}/clip.mp4"}, 1,
+         {"first.png"}, "is read-only", ExpectNoProgress, PermissionsHold()},
+        {"read-only buttons' picture",
+         [](const TempDir& d) {
+             Copy(d, "bg.png", "bb-select.png");
+             fs::permissions(d.File("bb-select.png"), fs::perms::owner_read);
+         },
+         With({"--buttons", "{dir}/bb.xml", "{dir}/clip.mp4"}), 1, {"bb-select.png", "old.mpg"}, "is read-only",
+         ExpectNoProgress, PermissionsHold()},
+        // Inputs and places to write, checked before the render.
+        {"missing sound", nullptr, With({"--audio", "{dir}/none.wav", "{dir}/clip.mp4"}), 1, {"old.mpg"},
+         "sound '", ExpectNoProgress},
+        {"sound that is no media",
+         [](const TempDir& d) { tamo::test::WriteFileBytes(d.File("noise.wav"), std::string(4000, '\x5a')); },
+         With({"--audio", "{dir}/noise.wav", "{dir}/clip.mp4"}), 1, {"old.mpg"}, "cannot be read", ExpectNoProgress},
+        {"buttons in a folder that cannot be written", nullptr,
+         With({"--buttons", "/proc/no-such-folder/bb.xml", "{dir}/clip.mp4"}), 1, {"old.mpg"}, "buttons '",
+         ExpectNoProgress},
+    };
+    for (const KeepCase& c : cases) RunCase(c);
+}
+
+// A link is written through to the file it points at, and stays a link; a
+// file that is replaced keeps its mode.
+TEST(ToolKeepsFiles, ALinkIsWrittenThroughAndAReplacedFileKeepsItsMode) {
+    const std::vector<KeepCase> cases = {
         {"symbolic link as the output", [](const TempDir& d) { fs::create_symlink("old.mpg", d.File("link.mpg")); },
          {"-b", "{dir}/bg.png", "-o", "{dir}/link.mpg", "-s", "64x48", "--grid", "1x1", "--silence", "{dir}/clip.mp4"},
          0, {}, "",
@@ -250,29 +326,19 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
          }},
         {"private output",
          [](const TempDir& d) { fs::permissions(d.File("old.mpg"), fs::perms::owner_read | fs::perms::owner_write); },
-         with({"--silence", "{dir}/clip.mp4"}), 0, {}, "",
+         With({"--silence", "{dir}/clip.mp4"}), 0, {}, "",
          [](const TempDir& d, const ToolResult&) {
              EXPECT_EQ(fs::status(d.File("old.mpg")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
              EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("old.mpg")).frames.size(), 25u);
          }},
-        {"read-only output", [](const TempDir& d) { fs::permissions(d.File("old.mpg"), fs::perms::owner_read); },
-         with({"{dir}/clip.mp4"}), 1, {"old.mpg"}, "is read-only", ExpectNoProgress, permissionsHold},
-        {"read-only preview",
-         [](const TempDir& d) {
-             Copy(d, "bg.png", "first.png");
-             fs::permissions(d.File("first.png"), fs::perms::owner_read);
-         },
-         {"-b", "{dir}/bg.png", "--preview", "{dir}/first.png", "-s", "64x48", "--grid", "1x1", "{dir}/clip.mp4"}, 1,
-         {"first.png"}, "is read-only", ExpectNoProgress, permissionsHold},
-        {"read-only buttons' picture",
-         [](const TempDir& d) {
-             Copy(d, "bg.png", "bb-select.png");
-             fs::permissions(d.File("bb-select.png"), fs::perms::owner_read);
-         },
-         with({"--buttons", "{dir}/bb.xml", "{dir}/clip.mp4"}), 1, {"bb-select.png", "old.mpg"}, "is read-only",
-         ExpectNoProgress, permissionsHold},
-        // Names as long as a file's name may be: the temporaries beside them
-        // are shortened, a derived name that cannot exist is refused.
+    };
+    for (const KeepCase& c : cases) RunCase(c);
+}
+
+// Names as long as a file's name may be: the temporaries beside them are
+// shortened, a derived name that cannot exist is refused.
+TEST(ToolKeepsFiles, NamesAsLongAsAFileNameMayBeGetShortTemporariesOrAreRefused) {
+    const std::vector<KeepCase> cases = {
         {"output name of 250 bytes", nullptr,
          {"-b", "{dir}/bg.png", "-o", "{dir}/" + std::string(246, 'm') + ".mpg", "-s", "64x48", "--grid", "1x1",
           "--silence", "--buttons", "{dir}/" + std::string(240, 'b') + ".xml", "{dir}/clip.mp4"},
@@ -281,32 +347,35 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
              EXPECT_EQ(tamo::test::DecodeVideoFile(d.File(std::string(246, 'm') + ".mpg")).frames.size(), 25u);
              EXPECT_TRUE(fs::exists(d.File(std::string(240, 'b') + "-highlight.png")));
          }},
-        {"buttons' picture name too long", nullptr, with({"--buttons", "{dir}/" + std::string(248, 'b') + ".xml",
+        {"buttons' picture name too long", nullptr, With({"--buttons", "{dir}/" + std::string(248, 'b') + ".xml",
                                                           "{dir}/clip.mp4"}),
          2, {"old.mpg"}, "longer than a file name may be", ExpectNoProgress},
-        // A sound that changes midway.
+    };
+    for (const KeepCase& c : cases) RunCase(c);
+}
+
+// A sound that changes midway is carried over at its pitch.
+TEST(ToolKeepsFiles, ASoundThatChangesMidwayKeepsItsPitch) {
+    const std::vector<KeepCase> cases = {
         {"AAC in ADTS, stereo at 48 kHz, then mono at 8 kHz",
          [](const TempDir& d) { TwoPartTone(d, "tone.aac", "-ac 2 -ar 48000 -c:a aac", "-ac 1 -ar 8000 -c:a aac"); },
-         with({"-t", "4", "--audio", "{dir}/tone.aac", "{dir}/clip4.mp4"}), 0, {}, "", ExpectPitchAfterTheChange},
+         With({"-t", "4", "--audio", "{dir}/tone.aac", "{dir}/clip4.mp4"}), 0, {}, "", ExpectPitchAfterTheChange},
         {"MP2 in MPEG-TS, stereo, then mono",
          [](const TempDir& d) {
              TwoPartTone(d, "tone.ts", "-ac 2 -c:a mp2 -f mpegts", "-ac 1 -c:a mp2 -f mpegts");
          },
-         with({"-t", "4", "--audio", "{dir}/tone.ts", "{dir}/clip4.mp4"}), 0, {}, "", ExpectPitchAfterTheChange},
+         With({"-t", "4", "--audio", "{dir}/tone.ts", "{dir}/clip4.mp4"}), 0, {}, "", ExpectPitchAfterTheChange},
         {"MP2 at 22.05 kHz, then at 48 kHz",
          [](const TempDir& d) { TwoPartTone(d, "tone.mp2", "-ar 22050 -c:a mp2", "-ar 48000 -c:a mp2"); },
-         with({"-t", "4", "--audio", "{dir}/tone.mp2", "{dir}/clip4.mp4"}), 0, {}, "", ExpectPitchAfterTheChange},
-        // Inputs and places to write, checked before the render.
-        {"missing sound", nullptr, with({"--audio", "{dir}/none.wav", "{dir}/clip.mp4"}), 1, {"old.mpg"},
-         "sound '", ExpectNoProgress},
-        {"sound that is no media",
-         [](const TempDir& d) { tamo::test::WriteFileBytes(d.File("noise.wav"), std::string(4000, '\x5a')); },
-         with({"--audio", "{dir}/noise.wav", "{dir}/clip.mp4"}), 1, {"old.mpg"}, "cannot be read", ExpectNoProgress},
-        {"buttons in a folder that cannot be written", nullptr,
-         with({"--buttons", "/proc/no-such-folder/bb.xml", "{dir}/clip.mp4"}), 1, {"old.mpg"}, "buttons '",
-         ExpectNoProgress},
-        // A preview renders what it needs, no more: it fits where a whole
-        // menu would not.
+         With({"-t", "4", "--audio", "{dir}/tone.mp2", "{dir}/clip4.mp4"}), 0, {}, "", ExpectPitchAfterTheChange},
+    };
+    for (const KeepCase& c : cases) RunCase(c);
+}
+
+// A preview renders what it needs, no more: it fits where a whole menu
+// would not.
+TEST(ToolKeepsFiles, APreviewFitsWhereAWholeMenuWouldNot) {
+    const std::vector<KeepCase> cases = {
         {"preview on a nearly full disk",
          [](const TempDir& d) {
              Make("-f lavfi -i testsrc=s=720x576 -frames:v 1 " + d.File("busy.png"));
@@ -318,21 +387,27 @@ TEST(ToolKeepsFiles, AFailedOrRefusedRunLeavesEverythingAsItWas) {
          [](const TempDir& d, const ToolResult&) {
              EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("first.png")).frames.size(), 1u);
          },
-         previewDisk},
-        // The JSON lines' contract.
-        {"no thread to render with", nullptr, with({"-j", "1", "{dir}/clip.mp4"}), 1, {"old.mpg"}, "thread", nullptr,
-         noThreads},
+         PreviewDisk()},
+    };
+    for (const KeepCase& c : cases) RunCase(c);
+}
+
+// The JSON lines' contract: the last line parses however the run ends.
+TEST(ToolKeepsFiles, TheLastJsonLineParsesHoweverTheRunEnds) {
+    const std::vector<KeepCase> cases = {
+        {"no thread to render with", nullptr, With({"-j", "1", "{dir}/clip.mp4"}), 1, {"old.mpg"}, "thread", nullptr,
+         NoThreads()},
         {"long non-ASCII name, stopped while opening", [](const TempDir& d) { mkfifo(d.File("bg-fifo.png").c_str(), 0600); },
          {"-b", "{dir}/bg-fifo.png", "-o", LongNonAsciiOutput(), "--grid", "1x1", "{dir}/clip.mp4"}, 130, {"old.mpg"},
          "stopped while opening", nullptr, {}, true},
         {"help asked for", nullptr, {"--help"}, 0, {}, ""},
         {"version asked for", nullptr, {"--version"}, 0, {}, ""},
-        {"FFmpeg's own lines", nullptr, with({"-v", "{dir}/clip.mp4"}), 0, {}, "",
+        {"FFmpeg's own lines", nullptr, With({"-v", "{dir}/clip.mp4"}), 0, {}, "",
          [](const TempDir&, const ToolResult& result) {
              EXPECT_TRUE(Contains(result.err, "{\"ffmpeg\":\"")) << result.err;
          }},
-        {"standard error whose reader has gone", nullptr, bigTo("{dir}/old.mpg"), 1, {"old.mpg"}, "", nullptr,
-         readerGone},
+        {"standard error whose reader has gone", nullptr, BigTo("{dir}/old.mpg"), 1, {"old.mpg"}, "", nullptr,
+         ReaderGone()},
         {"frames past 32 bits", nullptr,
          {"-b", "{dir}/bg.png", "-o", "{dir}/big.mkv", "-s", "64x48", "-t", "2147483647", "-r", "1000", "--grid",
           "1x1", "{dir}/clip.mp4"},

@@ -1,0 +1,154 @@
+// A stop while worker threads make a menu, seen from a host's second thread:
+// what the progress showed is in the file, and the file's frames follow on
+// one frame's time apart to its last.
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "menu/menu_maker.h"
+#include "support/decoded_video.h"
+#include "support/test_support.h"
+
+namespace {
+
+using tamo::CMakeMenu;
+using tamo::test::DecodedVideo;
+using tamo::test::DecodeVideoFile;
+using tamo::test::Ffmpeg;
+
+// 20 s at 25 frames per second: 501 frames, a length of 500.
+constexpr int kSeconds = 20;
+constexpr double kLength = kSeconds * 25.0;
+
+// What a host saw of one stopped Make.
+struct StoppedMake {
+    int result = -1;
+    int32_t atStop = -1;    // the progress that made the host stop
+    int32_t mostShown = 0;  // the highest progress it saw before the finish
+};
+
+class ThreadedStop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<tamo::test::TempDir>();
+        // A full-size picture, so that coding a frame takes about what
+        // composing one does and many stretches are coded at once.
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i mandelbrot=s=720x576 -frames:v 1 " + File("bk.png")));
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=160x120:r=25 -frames:v 510 -c:v mpeg4 -q:v 2 " + File("clip.avi")));
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+    static std::string File(const std::string& name) { return s_dir->File(name); }
+
+    // Makes the menu into output on a thread of its own while this one
+    // polls the progress; once stopWhen(progress) holds, after `spins` more
+    // polls, asks for a stop, and goes on polling until Make returns.
+    template <typename StopWhen>
+    static StoppedMake MakeAndStop(const std::string& output, int threads, StopWhen stopWhen, int spins = 0) {
+        CMakeMenu menu;
+        EXPECT_EQ(menu.SetBkPicture(File("bk.png").c_str()), 1);
+        int32_t number = 0;
+        EXPECT_EQ(menu.AddVideo(File("clip.avi").c_str(), &number), 1);
+        menu.SetVideoPos(number, 40, 40, 320, 240);
+        menu.SetCutTime(0, kSeconds);
+        menu.SetThreads(threads);
+        menu.SetOutputPath(File(output).c_str());
+        StoppedMake seen;
+        std::atomic<bool> done{false};
+        std::thread maker([&] {
+            seen.result = menu.MakeMenu();
+            done = true;
+        });
+        bool stopped = false;
+        while (!done) {
+            // Read before looking at done: the finish sets 100 before Make returns.
+            const int32_t progress = menu.Progress();
+            if (done) break;
+            if (progress < 100 && progress > seen.mostShown) seen.mostShown = progress;
+            if (!stopped && stopWhen(progress) && spins-- <= 0) {
+                seen.atStop = progress;
+                menu.RequestStop();
+                stopped = true;
+            }
+            std::this_thread::yield();
+        }
+        maker.join();
+        EXPECT_EQ(menu.Progress(), 100);
+        EXPECT_EQ(menu.LastError(), 0u) << std::hex << menu.LastError();
+        return seen;
+    }
+
+    static std::unique_ptr<tamo::test::TempDir> s_dir;
+};
+
+std::unique_ptr<tamo::test::TempDir> ThreadedStop::s_dir;
+
+// The share of the menu's length in a file of this many frames, as the
+// progress counts it.
+int32_t ShareOf(size_t frames) { return static_cast<int32_t>(std::floor(frames * 100.0 / kLength)); }
+
+// A host that stops at p % gets a file of at least p %, and whatever the
+// progress showed until Make returned is in the file too: it never runs
+// ahead of what is written, whichever encoders the stretches had.
+TEST_F(ThreadedStop, TheFileHoldsEveryFrameTheProgressShowed) {
+    for (const char* extension : {".mpg", ".vob", ".avi"}) {
+        for (const int threads : {4, 11}) {
+            for (const int32_t percent : {10, 45, 80}) {
+                const std::string name = std::to_string(threads) + "-" + std::to_string(percent) + extension;
+                SCOPED_TRACE(name);
+                const StoppedMake seen =
+                    MakeAndStop(name, threads, [percent](int32_t progress) { return progress >= percent; });
+                ASSERT_EQ(seen.result, 1);
+                ASSERT_GE(seen.atStop, percent);
+                const DecodedVideo video = DecodeVideoFile(File(name));
+                EXPECT_EQ(video.decodeErrors, 0);
+                EXPECT_LT(video.frames.size(), static_cast<size_t>(kLength) + 1) << "the stop came too late";
+                EXPECT_GE(ShareOf(video.frames.size()), seen.mostShown)
+                    << video.frames.size() << " frames, after progress showed " << seen.mostShown << " %";
+            }
+        }
+    }
+}
+
+// Stops drawn at random moments: frame k of the file is shown at k frames'
+// time after the first, to the file's last frame, with nothing missing
+// between (MPEG-1 and MPEG-2 streams carry every picture's time).
+TEST_F(ThreadedStop, TheFramesOfAStoppedFileFollowOnToItsEnd) {
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> percent(1, 95);
+    std::uniform_int_distribution<int> spins(0, 2000);
+    int shortened = 0;
+    for (int attempt = 0; attempt < 24; ++attempt) {
+        const char* extension = attempt % 2 == 0 ? ".mpg" : ".vob";
+        const int threads = attempt % 4 < 2 ? 4 : 11;
+        const std::string name = "random" + std::to_string(attempt) + extension;
+        SCOPED_TRACE(name + ", " + std::to_string(threads) + " threads");
+        const int32_t from = percent(random);
+        const StoppedMake seen = MakeAndStop(
+            name, threads, [from](int32_t progress) { return progress >= from; }, spins(random));
+        ASSERT_EQ(seen.result, 1);
+        const DecodedVideo video = DecodeVideoFile(File(name));
+        ASSERT_TRUE(video.opened);
+        EXPECT_EQ(video.decodeErrors, 0);
+        ASSERT_GT(video.timeBaseNum, 0);
+        if (video.frames.size() < static_cast<size_t>(kLength) + 1) ++shortened;
+        // k / 25 s after the first frame, in the stream's time base.
+        const int64_t tick = video.timeBaseDen / (25 * video.timeBaseNum);
+        for (size_t k = 1; k < video.frames.size(); ++k) {
+            if (video.frames[k].pts - video.frames[0].pts != static_cast<int64_t>(k) * tick) {
+                ADD_FAILURE() << "frame " << k << " of " << video.frames.size() << " is not " << k
+                              << " frames' time after the first (pts " << video.frames[k - 1].pts << " then "
+                              << video.frames[k].pts << ")";
+                break;
+            }
+        }
+    }
+    EXPECT_GE(shortened, 12) << "the stops came too late to cut the menus short";
+}
+
+}  // namespace
