@@ -3,6 +3,7 @@
 #ifndef _WIN32
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -56,9 +57,22 @@ bool DescriptorsShort() {
     return shortOfThem;
 }
 
+// The process's address space in use, from /proc/self/statm; 0 unknown.
+unsigned long long AddressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    if (!(statm >> pages)) return 0;
+    return pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+}
+
+// Under a limit of the address space, when what is in use has passed half
+// of it (the failed step has let go of what it took by then, and the frames
+// and encoders of a large menu come and go in large pieces), or a little
+// more cannot be had.
 bool AddressSpaceShort() {
     struct rlimit limit {};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    if (AddressSpaceInUse() > limit.rlim_cur / 2) return true;
     void* probe = mmap(nullptr, kSpareBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (probe == MAP_FAILED) return true;
     munmap(probe, kSpareBytes);
