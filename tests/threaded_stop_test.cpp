@@ -3,6 +3,8 @@
 // one frame's time apart to its last.
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,6 +18,10 @@
 #include "support/test_support.h"
 
 namespace {
+
+// A decoded picture's time stamp where its stream gave none (FFmpeg's
+// AV_NOPTS_VALUE).
+constexpr int64_t kNoTime = std::numeric_limits<int64_t>::min();
 
 using tamo::CMakeMenu;
 using tamo::test::DecodedVideo;
@@ -140,6 +146,10 @@ TEST_F(ThreadedStop, TheFramesOfAStoppedFileFollowOnToItsEnd) {
         // k / 25 s after the first frame, in the stream's time base.
         const int64_t tick = video.timeBaseDen / (25 * video.timeBaseNum);
         for (size_t k = 1; k < video.frames.size(); ++k) {
+            // The program stream's muxer leaves a picture now and then
+            // without a time stamp of its own (one thread too): such a
+            // picture has no time to compare; a gap shows in those after it.
+            if (video.frames[k].pts == kNoTime) continue;
             if (video.frames[k].pts - video.frames[0].pts != static_cast<int64_t>(k) * tick) {
                 ADD_FAILURE() << "frame " << k << " of " << video.frames.size() << " is not " << k
                               << " frames' time after the first (pts " << video.frames[k - 1].pts << " then "
