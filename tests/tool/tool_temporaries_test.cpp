@@ -92,6 +92,14 @@ constexpr bool kInterruptedStatusSure = false;
 constexpr bool kInterruptedStatusSure = true;
 #endif
 
+// How soon an interrupted wait must end: at once, but a sanitizer's build
+// under the load of other tests may take its time over the way out.
+#ifdef TAMO_SANITIZED
+constexpr std::chrono::seconds kInterruptedEndsWithin{60};
+#else
+constexpr std::chrono::seconds kInterruptedEndsWithin{10};
+#endif
+
 // Whether the tool's main thread waits for the other end of a FIFO: in an
 // open that waits for it, or in the short sleeps between tries to open one
 // for writing that has no reader yet.
@@ -117,9 +125,11 @@ protected:
     std::vector<std::string> ShortMenu(const std::string& output) const {
         return {"-q", "-b", File("bg.png"), "-o", output, "-s", "64x48", "--grid", "1x1", File("short.mp4")};
     }
-    // A menu of 500 frames at 720x576, long enough to overlap another run.
+    // A menu of 500 frames at 1280x720 on one thread, long enough (a few
+    // seconds however many processors) to overlap another run or be
+    // stopped.
     std::vector<std::string> LongMenu(const std::string& output) const {
-        return {"-q", "-b", File("bg.png"), "-o", output, "-s", "720x576", "-t", "20", "--grid", "1x1",
+        return {"-q", "-j", "1", "-b", File("bg.png"), "-o", output, "-s", "1280x720", "-t", "20", "--grid", "1x1",
                 File("long.mp4")};
     }
     ToolResult Run(const std::vector<std::string>& arguments) const {
@@ -139,7 +149,12 @@ TEST_F(ToolTemporaries, TwoRunsOnOneOutputNeverMix) {
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> offset(0, 1500);
     const std::string menu = File("same.mpg");
-    for (int round = 0; round < 8; ++round) {
+#ifdef TAMO_SANITIZED
+    const int rounds = 3;  // each several times slower
+#else
+    const int rounds = 8;
+#endif
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         fs::remove(menu);
         RunningTool first(LongMenu(menu), File("stdout-a.txt"));
@@ -305,7 +320,7 @@ TEST_F(ToolTemporaries, AnInterruptEndsEveryWaitAtOnce) {
         ASSERT_TRUE(waiting) << "the tool never waited on the FIFO";
         tool.Signal(SIGINT);
         LetTheWaitEndUnderThreadSanitizer(c.fifo, c.otherEnd);
-        ASSERT_TRUE(tool.EndsWithin(std::chrono::seconds(10))) << "the first interrupt did not end it";
+        ASSERT_TRUE(tool.EndsWithin(kInterruptedEndsWithin)) << "the first interrupt did not end it";
         const ToolResult result = tool.Finish();
         EXPECT_TRUE(result.exited);
         const std::string last = LastJsonLine(m_dir, result.err);
@@ -487,7 +502,7 @@ TEST_F(ToolTemporaries, AnInterruptAfterAStopOrIntoAStalledFifoSaysWhere) {
     ASSERT_TRUE(waiting) << "the stopped render never waited on the sound's FIFO";
     stopped.Signal(SIGINT);
     LetTheWaitEndUnderThreadSanitizer(File("sound.fifo"), O_WRONLY);
-    ASSERT_TRUE(stopped.EndsWithin(std::chrono::seconds(10)));
+    ASSERT_TRUE(stopped.EndsWithin(kInterruptedEndsWithin));
     ToolResult result = stopped.Finish();
     std::string last = LastJsonLine(m_dir, result.err);
     if (kInterruptedStatusSure) {
@@ -504,7 +519,7 @@ TEST_F(ToolTemporaries, AnInterruptAfterAStopOrIntoAStalledFifoSaysWhere) {
     RunningTool stalled(intoFifo, File("stdout.txt"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     stalled.Signal(SIGINT);
-    const bool ended = stalled.EndsWithin(std::chrono::seconds(10));
+    const bool ended = stalled.EndsWithin(kInterruptedEndsWithin);
     if (!ended) stalled.Signal(SIGKILL);
     result = stalled.Finish();
     close(reader);
