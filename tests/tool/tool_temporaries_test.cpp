@@ -486,6 +486,10 @@ TEST_F(ToolTemporaries, AReplacedFileKeepsItsModeButNotItsOwnersBits) {
 // at the first.
 TEST_F(ToolTemporaries, AnInterruptAfterAStopOrIntoAStalledFifoSaysWhere) {
     const tamo::test::ScopedEnv temporaries("TMPDIR", m_dir.Path());
+    // ThreadSanitizer holds the second signal back in the FIFO's open and
+    // then in its own handling of the first: that build checks the stalled
+    // reader only.
+#ifndef TAMO_SANITIZED_THREAD
     ASSERT_EQ(mkfifo(File("sound.fifo").c_str(), 0600), 0);
     std::vector<std::string> arguments = {"--progress", "json", "--audio", File("sound.fifo")};
     for (const std::string& argument : LongMenu(File("m.mpg"))) arguments.push_back(argument);
@@ -503,13 +507,15 @@ TEST_F(ToolTemporaries, AnInterruptAfterAStopOrIntoAStalledFifoSaysWhere) {
     stopped.Signal(SIGINT);
     LetTheWaitEndUnderThreadSanitizer(File("sound.fifo"), O_WRONLY);
     ASSERT_TRUE(stopped.EndsWithin(kInterruptedEndsWithin));
-    ToolResult result = stopped.Finish();
-    std::string last = LastJsonLine(m_dir, result.err);
+    const ToolResult result = stopped.Finish();
+    const std::string last = LastJsonLine(m_dir, result.err);
     if (kInterruptedStatusSure) {
         EXPECT_EQ(result.status, 130) << result.err;
         EXPECT_EQ(last, "130 stopped while adding the sound; nothing was written\n");
     }
     EXPECT_TRUE(Leftovers(m_dir).empty());
+
+#endif
 
     ASSERT_EQ(mkfifo(File("slow.mpg").c_str(), 0600), 0);
     const int reader = open(File("slow.mpg").c_str(), O_RDONLY | O_NONBLOCK);
@@ -521,12 +527,12 @@ TEST_F(ToolTemporaries, AnInterruptAfterAStopOrIntoAStalledFifoSaysWhere) {
     stalled.Signal(SIGINT);
     const bool ended = stalled.EndsWithin(kInterruptedEndsWithin);
     if (!ended) stalled.Signal(SIGKILL);
-    result = stalled.Finish();
+    const ToolResult stalledResult = stalled.Finish();
     close(reader);
     ASSERT_TRUE(ended) << "the first interrupt did not end a render into a stalled FIFO";
-    EXPECT_EQ(result.status, 130);
-    last = LastJsonLine(m_dir, result.err);
-    EXPECT_TRUE(Contains(last, "stopped while writing into the output's FIFO")) << last;
+    EXPECT_EQ(stalledResult.status, 130);
+    const std::string stalledLast = LastJsonLine(m_dir, stalledResult.err);
+    EXPECT_TRUE(Contains(stalledLast, "stopped while writing into the output's FIFO")) << stalledLast;
 }
 
 // Names the tool takes as they are meant: a preview to standard output,
