@@ -275,9 +275,15 @@ TEST_F(Tool, AnInterruptWhileOpeningEndsTheToolAtOnce) {
         }
         ASSERT_GE(writer, 0) << "the tool never opened the background";
         tool.Signal(c.signalNumber);
+        // At once: a second, or in a sanitizer's build, slow under the
+        // load of the tests beside it, ten.
+#ifdef TAMO_SANITIZED
+        const bool ended = tool.EndsWithin(std::chrono::seconds(10));
+#else
         const bool ended = tool.EndsWithin(std::chrono::seconds(1));
+#endif
         close(writer);
-        EXPECT_TRUE(ended) << "the tool was still running a second after the signal";
+        EXPECT_TRUE(ended) << "the tool was still running long after the signal";
         const ToolResult result = tool.Finish();
         ASSERT_TRUE(result.exited) << "ended by the signal itself:\n" << result.err;
         EXPECT_EQ(result.status, c.status) << result.err;
