@@ -48,6 +48,18 @@ std::string Joined(const std::string& folder, const std::string& name) {
 #endif
 }
 
+// The folder's identity as the system knows it, so that one place reached
+// by two names (a link, a second mount of it) has one key; where the system
+// gives none (Windows), its canonical spelling.
+std::string PlaceKey(const std::string& parent) {
+    const std::string folder = parent.empty() ? "." : parent;
+    const FileIdentity identity = IdentityOf(folder);
+    if (identity.known) return std::to_string(identity.device) + ":" + std::to_string(identity.inode);
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(FilePath(folder), error);
+    return error ? parent : canonical.string();
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -116,18 +128,6 @@ void RunFolder::CreateLink(const std::string& name, const std::string& target, s
 void RunFolder::CreateFile(const std::string& name, std::error_code& error) {
     PathOf(name);
     native_folder::CreateNewFile(m_native->made, name, error);
-}
-
-// The folder's identity as the system knows it, so that one place reached
-// by two names (a link, a second mount of it) has one key.
-std::string PlaceKey(const std::string& parent) {
-    std::error_code error;
-    const std::filesystem::path canonical =
-        std::filesystem::weakly_canonical(FilePath(parent.empty() ? "." : parent), error);
-    const std::string spelt = error ? parent : canonical.string();
-    const FileIdentity identity = IdentityOf(parent.empty() ? "." : parent);
-    if (!identity.known) return spelt;
-    return std::to_string(identity.device) + ":" + std::to_string(identity.inode);
 }
 
 RunFolder& RunFolders::In(const std::string& parent, const std::string& stem, bool systemTemporaries) {

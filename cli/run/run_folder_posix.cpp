@@ -2,6 +2,7 @@
 // as a descriptor that the run reaches it through, files in it created with
 // O_EXCL and never through a link, and moved out with renameat.
 #include "cli/run/run_folder_native.h"
+#include "cli/run/run_folder.h"
 
 #include <cerrno>
 #include <string>
@@ -34,11 +35,6 @@ std::string ReachedThrough(int descriptor, const std::string& path) {
         return viaDescriptor;
     }
     return path;
-}
-
-std::string FileName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -93,7 +89,7 @@ void MoveOut(const Made& folder, const std::string& name, const std::string& tar
     error.clear();
     // rename replaces a file and refuses a folder (EISDIR) on its own.
     if (renameat(static_cast<int>(folder.handle), name.c_str(), static_cast<int>(folder.parent),
-                 FileName(target).c_str()) != 0) {
+                 FileNameOf(target).c_str()) != 0) {
         error = LastError();
     }
 }
