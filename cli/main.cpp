@@ -37,6 +37,7 @@ extern "C" {
 #include "cli/run/fifo_reader_wait.h"
 #include "cli/media/container_format.h"
 #include "cli/usage.h"
+#include "cli/words/menu_words.h"
 
 namespace {
 
@@ -275,6 +276,24 @@ std::string FinishingWords(const Options& options, bool direct) {
     return "stopped while writing the menu's files; nothing was written";
 }
 
+// The background with the words drawn on it, made in a folder of the run's
+// own; empty, so that the library reads the background itself and says what
+// is wrong, when the picture cannot be read.
+std::string BackgroundWithWords(const Options& options, MenuWords& words, RunFolders& folders, Reporter& reporter) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(options.background), error)) return "";
+    try {
+        RunFolder& folder = folders.InSystemTemporaries();
+        const std::string path = folder.PathOf("background-with-words.png");
+        words.WriteBackground(options.background, path);
+        return path;
+    } catch (const std::exception& failure) {
+        reporter.Warning("background '" + options.background + "': the words cannot be drawn on it (" +
+                         failure.what() + "); the menu is made without them");
+    }
+    return "";
+}
+
 int Render(const Options& options, Reporter& reporter) {
     // Until the render starts, the first Ctrl-C ends the tool at once.
     InterruptGuard interrupts;
@@ -290,11 +309,22 @@ int Render(const Options& options, Reporter& reporter) {
         return reporter.Usage("the output '" + output + "' names a kind of file (" + extension.substr(1) +
                               ") made of files of its own beside it; the tool writes one file: choose another");
     }
-    const Placement placement = PlaceVideos(options, VideoAspects(options));
+    const std::vector<std::optional<Ratio>> aspects = VideoAspects(options);
+    Placement placement = PlaceVideos(options, aspects);
     if (!placement.error.empty()) return reporter.Usage(placement.error);
     for (const auto& warning : placement.warnings) reporter.Warning(warning);
+    std::optional<MenuWords> words;
+    if (options.words.Any()) {
+        words.emplace(options, placement, aspects);
+        if (!words->Error().empty()) return reporter.Usage(words->Error());
+        for (const auto& warning : words->Warnings()) reporter.Warning(warning);
+        placement.rects = words->Layout().rects;
+    }
 
     MenuPlan plan = PlanFor(options, placement);
+    // Holds the background with the words until the run ends.
+    RunFolders wordsFolders;
+    if (words) plan.backgroundPath = BackgroundWithWords(options, *words, wordsFolders, reporter);
     plan.failureCode = reporter.CodeSink();
     plan.progressOut = &std::cerr;
     if (!options.preview.empty()) return Preview(options, plan, reporter, extension);
@@ -364,7 +394,10 @@ int Render(const Options& options, Reporter& reporter) {
             status = delivery.Complete(report);
             // The buttons go with a menu that exists, complete or stopped,
             // and are put in place before it.
-            if (status == kExitSuccess && buttons) status = buttons->Write(placement.rects, report);
+            if (status == kExitSuccess && buttons) {
+                status = words ? buttons->Write(words->ButtonAreas(), report, &*words)
+                               : buttons->Write(placement.rects, report);
+            }
         }
         // The menu and its buttons arrive together, never mixed with
         // another run's on the same names.

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
 #include "cli/value_parsing.h"
+#include "cli/words/font_name.h"
+#include "cli/words/utf8_text.h"
 
 namespace tamomakemenu {
 
@@ -141,6 +144,76 @@ void SetHighlight(Parser& parser, const std::string& value) {
     parser.options().select = *select;
 }
 
+// What a user types for the menu's words must be UTF-8, so that it is shown
+// as typed.
+bool CheckUtf8(Parser& parser, const std::string& option, const std::string& value) {
+    if (IsUtf8(value)) return true;
+    parser.Fail(option + ": the text is not UTF-8; give it in UTF-8");
+    return false;
+}
+
+WordOptions& Words(Parser& parser) {
+    parser.options().words.given = true;
+    return parser.options().words;
+}
+
+void SetTitle(Parser& parser, const std::string& value) {
+    if (!CheckUtf8(parser, "--title", value)) return;
+    if (value.empty()) return parser.Fail("--title wants a text");
+    Words(parser).titleLines = TitleLines(value);
+}
+
+void SetLabel(Parser& parser, const std::string& value) {
+    const size_t number = parser.options().words.labels.size() + 1;
+    if (!CheckUtf8(parser, "--label (label " + std::to_string(number) + ")", value)) return;
+    Words(parser).labels.push_back(WithoutControls(value));
+}
+
+void SetFont(Parser& parser, const std::string& value) {
+    if (value.empty()) return parser.Fail("--font wants a font family, such as 'DejaVu Sans', or a font file");
+    if (!CheckUtf8(parser, "--font", value)) return;
+    Words(parser).font = value;
+}
+
+void SetTextColour(Parser& parser, const std::string& value) {
+    const auto colour = ParseColour(value);
+    if (!colour) {
+        return parser.Fail("--text-color wants RRGGBB in hexadecimal or a name such as white, not '" + value + "'");
+    }
+    Words(parser).colour = *colour;
+}
+
+void SetOutline(Parser& parser, const std::string& value) {
+    if (value == "none") {
+        Words(parser).outline.reset();
+        return;
+    }
+    const auto colour = ParseColour(value);
+    if (!colour) {
+        return parser.Fail("--outline wants RRGGBB in hexadecimal, a name such as black, or none, not '" + value + "'");
+    }
+    Words(parser).outline = *colour;
+}
+
+constexpr int kMinTextSize = 8;
+constexpr int kMaxTextSize = 200;
+
+void SetTextSize(Parser& parser, std::optional<int> WordOptions::*field, const char* option, const std::string& value) {
+    const auto size = ParseCount(value);
+    if (!size || *size < kMinTextSize || *size > kMaxTextSize) {
+        return parser.Fail(std::string("--") + option + " wants the words' height in pixels, 8 to 200, not '" + value +
+                           "'");
+    }
+    Words(parser).*field = *size;
+}
+
+void SetHighlightLook(Parser& parser, const std::string& value) {
+    if (value == "frame") parser.options().highlightLook = HighlightLook::Frame;
+    else if (value == "text") parser.options().highlightLook = HighlightLook::Text;
+    else if (value == "both") parser.options().highlightLook = HighlightLook::Both;
+    else parser.Fail("--highlight wants frame, text or both, not '" + value + "'");
+}
+
 void SetProgress(Parser& parser, const std::string& value) {
     if (value == "text") parser.options().progress = ProgressFormat::Text;
     else if (value == "json") parser.options().progress = ProgressFormat::Json;
@@ -181,6 +254,17 @@ const std::vector<OptionRule>& OptionTable() {
         {0, "progress", true, true, SetProgress},
         {'j', "threads", true, true, SetThreads},
         {'f', "format", true, true, SetFormat},
+        {0, "title", true, true, SetTitle},
+        {0, "label", true, true, SetLabel},
+        {0, "labels-from-names", false, true, [](Parser& p, const std::string&) { Words(p).labelsFromNames = true; }},
+        {0, "font", true, true, SetFont},
+        {0, "text-color", true, true, SetTextColour},
+        {0, "text-size", true, true,
+         [](Parser& p, const std::string& v) { SetTextSize(p, &WordOptions::size, "text-size", v); }},
+        {0, "title-size", true, true,
+         [](Parser& p, const std::string& v) { SetTextSize(p, &WordOptions::titleSize, "title-size", v); }},
+        {0, "outline", true, true, SetOutline},
+        {0, "highlight", true, true, SetHighlightLook},
     };
     return table;
 }
@@ -381,6 +465,42 @@ void ApplyDvdPreset(Parser& parser) {
     }
 }
 
+// A file's name without its folder and its extension, for
+// --labels-from-names.
+std::string NameOfFile(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return WithoutControls(ValidUtf8(name));
+}
+
+void CheckWords(Parser& parser) {
+    Options& options = parser.options();
+    WordOptions& words = options.words;
+    if (words.labelsFromNames && !words.labels.empty()) {
+        return parser.Fail("--label and --labels-from-names exclude each other; give one of them");
+    }
+    if (words.labels.size() > options.videos.size()) {
+        return parser.Fail(std::to_string(words.labels.size()) + " labels given for " +
+                           std::to_string(options.videos.size()) + " videos; give at most one --label a video");
+    }
+    if (!words.font.empty() && NamesFontFile(words.font)) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(std::filesystem::u8path(words.font), error)) {
+            return parser.Fail("--font '" + words.font + "': no such font file");
+        }
+    }
+    if (words.labelsFromNames) {
+        for (const auto& video : options.videos) words.labels.push_back(NameOfFile(video.path));
+    }
+    const bool anyLabel = std::any_of(words.labels.begin(), words.labels.end(),
+                                      [](const std::string& label) { return !label.empty(); });
+    if (options.highlightLook != HighlightLook::Frame && !anyLabel) {
+        return parser.Fail("--highlight text and both recolour the labels: give --label or --labels-from-names");
+    }
+}
+
 void CheckRender(Parser& parser) {
     const Options& options = parser.options();
     if (options.background.empty()) return parser.Fail("no background picture: give one with -b FILE");
@@ -409,6 +529,8 @@ void CheckRender(Parser& parser) {
     if (options.videos.size() > static_cast<size_t>(kMaxVideos)) {
         return parser.Fail(std::to_string(options.videos.size()) + " videos given; a menu holds at most 20");
     }
+    CheckWords(parser);
+    if (!parser.result.error.empty()) return;
     if (options.grid) return;
     for (const auto& video : options.videos) {
         if (!video.rect) {

@@ -39,6 +39,24 @@ enum class AudioCodec { Mp2, Ac3 };
 // How progress and the outcome are reported on standard error.
 enum class ProgressFormat { Text, Json };
 
+// What a selected button shows: its outline, its label recoloured, or both.
+enum class HighlightLook { Frame, Text, Both };
+
+// The words drawn on the menu: a title and a label under each video.
+struct WordOptions {
+    std::vector<std::string> titleLines;  // --title, split into its lines
+    std::vector<std::string> labels;      // --label, video 1 first
+    bool labelsFromNames = false;         // --labels-from-names
+    std::string font;                     // --font FAMILY|FILE; empty: the default
+    Colour colour{255, 255, 255};         // --text-color
+    std::optional<int> size;              // --text-size; none: from the picture's height
+    std::optional<int> titleSize;         // --title-size; none: a step above the labels'
+    std::optional<Colour> outline = Colour{0, 0, 0};  // --outline; none: no outline and no shadow
+    bool given = false;                   // any of these options given
+
+    bool Any() const { return given; }
+};
+
 struct Options {
     std::string background;
     std::string output;
@@ -60,6 +78,8 @@ struct Options {
     std::string buttons;               // --buttons FILE.xml
     Colour highlight{255, 255, 0};     // --highlight-color HIGHLIGHT[,SELECT]
     Colour select{255, 64, 64};
+    HighlightLook highlightLook = HighlightLook::Frame;  // --highlight
+    WordOptions words;
     std::string preview;               // --preview FILE.png
     ProgressFormat progress = ProgressFormat::Text;
     std::optional<int> threads;        // -j/--threads; none: every usable processor

@@ -15,8 +15,10 @@ namespace {
 // How thick an outline is, inside the button's rectangle.
 constexpr int kOutline = 4;
 
-std::vector<uint8_t> Outlines(const Size& picture, const std::vector<Rect>& rects, const Colour& colour) {
+std::vector<uint8_t> Outlines(const Size& picture, const std::vector<Rect>& rects, const Colour& colour,
+                              bool frames = true) {
     std::vector<uint8_t> rgba(static_cast<size_t>(picture.width) * picture.height * 4, 0);
+    if (!frames) return rgba;
     const auto paint = [&](int x, int y) {
         uint8_t* pixel = &rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
         pixel[0] = static_cast<uint8_t>(colour.red);
@@ -84,11 +86,18 @@ int ButtonFiles::Reserve(std::ostream& report) {
     return kExitSuccess;
 }
 
-int ButtonFiles::Write(const std::vector<Rect>& rects, std::ostream& report) {
+int ButtonFiles::Write(const std::vector<Rect>& rects, std::ostream& report, MenuWords* words) {
     const Size& size = m_options.size;
+    const bool frames = !words || m_options.highlightLook != HighlightLook::Text;
+    const bool letters = words && m_options.highlightLook != HighlightLook::Frame;
+    const auto picture = [&](const Colour& colour) {
+        std::vector<uint8_t> rgba = Outlines(size, rects, colour, frames);
+        if (letters) words->PaintLabelShapes(colour, rgba);
+        return rgba;
+    };
     try {
-        WriteRgbaPng(size.width, size.height, Outlines(size, rects, m_options.highlight), m_highlight.WritePath());
-        WriteRgbaPng(size.width, size.height, Outlines(size, rects, m_options.select), m_select.WritePath());
+        WriteRgbaPng(size.width, size.height, picture(m_options.highlight), m_highlight.WritePath());
+        WriteRgbaPng(size.width, size.height, picture(m_options.select), m_select.WritePath());
         std::ofstream xml(m_xml.WritePath(), std::ios::binary | std::ios::trunc);
         xml << SpumuxXml(rects, m_names, size);
         xml.close();

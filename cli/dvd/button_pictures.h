@@ -12,6 +12,7 @@
 #include "cli/layout/rect.h"
 #include "cli/run/run_folder.h"
 #include "cli/run/staged_file.h"
+#include "cli/words/menu_words.h"
 
 namespace tamomakemenu {
 
@@ -33,8 +34,10 @@ public:
     int Reserve(std::ostream& report);
     // Writes the XML and its two pictures to their temporary files: the
     // rectangles' outlines in one colour each, transparent elsewhere (two of
-    // spumux's four colours).
-    int Write(const std::vector<Rect>& rects, std::ostream& report);
+    // spumux's four colours). With `words`, the rectangles hold the labels
+    // too, and --highlight text draws the labels' letters in those colours,
+    // hard-edged, in place of (or with, for both) the outlines.
+    int Write(const std::vector<Rect>& rects, std::ostream& report, MenuWords* words = nullptr);
     // Renames the three into place.
     int Commit(std::ostream& report);
 

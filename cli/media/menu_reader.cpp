@@ -90,6 +90,37 @@ MenuSummary ReadMenuBack(const std::string& path, int keepFrame, const std::stri
     return MenuSummary{counter.Count(), decoder->width, decoder->height};
 }
 
+std::vector<uint8_t> ReadFirstPictureRgb(const std::string& path, int width, int height) {
+    InputFormatPtr input = OpenInput(path);
+    const int streamIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    Check(streamIndex >= 0, path + " holds no picture");
+    CodecContextPtr decoder = OpenDecoder(*input->streams[streamIndex]);
+    FrameCounter counter(0);
+    PacketPtr packet(av_packet_alloc());
+    Check(packet != nullptr, "out of memory");
+    while (counter.Count() == 0 && av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == streamIndex && avcodec_send_packet(decoder.get(), packet.get()) >= 0) {
+            counter.Drain(*decoder);
+        }
+        av_packet_unref(packet.get());
+    }
+    if (counter.Count() == 0) {
+        avcodec_send_packet(decoder.get(), nullptr);
+        counter.Drain(*decoder);
+    }
+    const AVFrame* picture = counter.Kept();
+    Check(picture != nullptr, path + " holds no picture");
+    tamo::ScalerPtr scaler(sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
+                                          width, height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    Check(scaler != nullptr, "no conversion of " + path + " to RGB");
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    uint8_t* planes[4] = {rgb.data(), nullptr, nullptr, nullptr};
+    int lineSizes[4] = {width * 3, 0, 0, 0};
+    Check(sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, planes, lineSizes) > 0,
+          "conversion of " + path + " to RGB failed");
+    return rgb;
+}
+
 bool HoldsAFrame(const std::string& path) {
     const AVOutputFormat* container = av_guess_format(nullptr, path.c_str(), nullptr);
     if (container != nullptr && std::string(container->name) == "rawvideo") {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tamomakemenu {
 
@@ -17,6 +18,11 @@ struct MenuSummary {
 // (counted from 0, or the last one when the menu is shorter) is written to
 // pngPath. Throws std::runtime_error when the file cannot be read.
 MenuSummary ReadMenuBack(const std::string& path, int keepFrame, const std::string& pngPath);
+
+// The first picture of the file's first video stream (a still picture or a
+// video), scaled bicubically to width x height as packed 8-bit RGB, rows from
+// the top. Throws std::runtime_error when there is none.
+std::vector<uint8_t> ReadFirstPictureRgb(const std::string& path, int width, int height);
 
 // Whether the file holds at least one video frame (a packet of a video
 // stream); false too when it cannot be read at all (an empty .mpg). Raw

@@ -60,7 +60,8 @@ void ReportFailure(std::ostream& report, TAMO_HANDLE handle, Step step, int vide
 bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report, std::string& renderPath) {
     // The frame size must be known before the background is decoded.
     TamoMakeMenu_SetFrameSize(handle, plan.size.width, plan.size.height);
-    if (TamoMakeMenu_SetBkPicture(handle, plan.files.background.c_str()) == 0) {
+    const std::string& background = plan.backgroundPath.empty() ? plan.files.background : plan.backgroundPath;
+    if (TamoMakeMenu_SetBkPicture(handle, background.c_str()) == 0) {
         ReportFailure(report, handle, Step::Background, 0, plan);
         return false;
     }

@@ -29,6 +29,9 @@ struct MenuPlan {
     int seconds = 20;
     // Where the library writes, when not files.output (which messages name).
     std::string renderPath;
+    // The picture the library reads as the background, when not
+    // files.background (which messages name): one with the words drawn on.
+    std::string backgroundPath;
     // Runs once the inputs are open, before the library is told where to
     // write: makes the place to write in and may change `renderPath`. Its
     // exit status other than success ends the run with it, nothing written.

@@ -1,0 +1,29 @@
+// UTF-8 text as the words on a menu need it: checked, cut between
+// characters, and cleaned of control characters.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tamomakemenu {
+
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing past U+10FFFF).
+bool IsUtf8(const std::string& text);
+
+// `text` with every byte that is not part of a well-formed character
+// replaced by U+FFFD, for file names that are not UTF-8.
+std::string ValidUtf8(const std::string& text);
+
+// The byte offsets at which the characters of well-formed `text` start,
+// followed by its size.
+std::vector<size_t> CharacterStarts(const std::string& text);
+
+// `text` with tabs, line breaks and other control characters as spaces.
+std::string WithoutControls(const std::string& text);
+
+// The lines of a title: split at each line break and at each "\n" typed as
+// two characters.
+std::vector<std::string> TitleLines(const std::string& text);
+
+}  // namespace tamomakemenu
