@@ -152,10 +152,7 @@ bool CheckUtf8(Parser& parser, const std::string& option, const std::string& val
     return false;
 }
 
-WordOptions& Words(Parser& parser) {
-    parser.options().words.given = true;
-    return parser.options().words;
-}
+WordOptions& Words(Parser& parser) { return parser.options().words; }
 
 void SetTitle(Parser& parser, const std::string& value) {
     if (!CheckUtf8(parser, "--title", value)) return;

@@ -52,9 +52,17 @@ struct WordOptions {
     std::optional<int> size;              // --text-size; none: from the picture's height
     std::optional<int> titleSize;         // --title-size; none: a step above the labels'
     std::optional<Colour> outline = Colour{0, 0, 0};  // --outline; none: no outline and no shadow
-    bool given = false;                   // any of these options given
 
-    bool Any() const { return given; }
+    // Whether there is anything to draw: without, the menu is as it always was.
+    bool Any() const {
+        for (const auto& line : titleLines) {
+            if (!line.empty()) return true;
+        }
+        for (const auto& label : labels) {
+            if (!label.empty()) return true;
+        }
+        return false;
+    }
 };
 
 struct Options {

@@ -1,0 +1,269 @@
+// The menu's words end to end: read back by an OCR reader, laid out inside
+// the title-safe area and off the videos (judged from the pixels of a
+// decoded frame), shown as typed, and recoloured in the buttons' pictures.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+#include "tool_process.h"
+
+namespace {
+
+using tamo::test::TempDir;
+using tamo::test::ToolResult;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A picture as packed RGB, decoded by ffmpeg from any file it reads.
+struct Rgb {
+    int width = 0;
+    int height = 0;
+    std::string bytes;
+    const unsigned char* At(int x, int y) const {
+        return reinterpret_cast<const unsigned char*>(bytes.data()) + (static_cast<size_t>(y) * width + x) * 3;
+    }
+    bool Words(int x, int y) const {  // white letters
+        const unsigned char* p = At(x, y);
+        return p[0] > 150 && p[1] > 150 && p[2] > 150;
+    }
+    bool Video(int x, int y) const {  // a blue clip
+        const unsigned char* p = At(x, y);
+        return p[2] > 150 && p[0] < 90 && p[1] < 90;
+    }
+};
+
+Rgb ReadRgb(const TempDir& dir, const std::string& picture, int width, int height) {
+    const std::string raw = dir.File("picture.rgb");
+    EXPECT_TRUE(tamo::test::Ffmpeg("-i '" + picture + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 " + raw));
+    return Rgb{width, height, tamo::test::ReadFileBytes(raw)};
+}
+
+// The title-safe area of a picture: a tenth of each side in from its edges,
+// rounded up to even pixels.
+struct Area {
+    int left, top, right, bottom;  // right and bottom exclusive
+};
+Area SafeArea(int width, int height) {
+    const int sides = ((width + 9) / 10 + 1) / 2 * 2;
+    const int topBottom = ((height + 9) / 10 + 1) / 2 * 2;
+    return Area{sides, topBottom, width - sides, height - topBottom};
+}
+
+std::string WithoutSpaces(const std::string& text) {
+    std::string kept;
+    for (const char c : text) {
+        if (c != ' ' && c != '\n' && c != '\t' && c != '\f' && c != '\r') kept += c;
+    }
+    return kept;
+}
+
+class ToolWords : public ::testing::Test {
+protected:
+    std::string Make(const std::string& name, const std::string& arguments) {
+        const std::string path = m_dir.File(name);
+        EXPECT_TRUE(tamo::test::Ffmpeg(arguments + " " + path)) << arguments;
+        return path;
+    }
+    std::string Background(const std::string& colour, int width = 720, int height = 576) {
+        return Make(colour + "-bg.png", "-f lavfi -i color=c=" + colour + ":s=" + std::to_string(width) + "x" +
+                                            std::to_string(height) + " -frames:v 1");
+    }
+    std::string Clip(const std::string& colour) {
+        return Make(colour + ".mp4", "-f lavfi -i color=c=" + colour + ":s=64x48:r=25:d=1 -c:v mpeg4");
+    }
+    ToolResult Run(const std::vector<std::string>& arguments) {
+        return tamo::test::RunTool(arguments, m_dir.File("stdout.txt"));
+    }
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+    const TempDir& Dir() const { return m_dir; }
+
+private:
+    TempDir m_dir;
+};
+
+// Tesseract reads the title and the label from a decoded frame of the menu,
+// in English, Arabic (right to left, joined letters) and Japanese; Japanese
+// comes from a fallback font, DejaVu Sans having no such letters.
+TEST_F(ToolWords, AnOcrReaderReadsTheTitleAndTheLabelsInEveryScript) {
+    struct Case {
+        const char* languages;
+        const char* title;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"eng", "Summer Holiday", "Beach Day"},
+        {"ara", "\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8 \xd8\xac\xd8\xaf\xd9\x8a\xd8\xaf", "\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85"},
+        {"jpn", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "\xe5\xa4\x8f\xe4\xbc\x91\xe3\x81\xbf"},
+    };
+    const std::string background = Background("white");
+    // White clips: on the white background only the words show.
+    const std::string clip = Clip("white");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.languages);
+        const std::string menu = File(std::string(c.languages) + ".mpg");
+        const ToolResult result = Run({"-q", "-b", background, "-o", menu, "-t", "1", "--grid", "1x1", "--title",
+                                       c.title, "--label", c.label, "--text-color", "black", "--outline", "none",
+                                       "--text-size", "48", clip});
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+        const std::string frame = File(std::string(c.languages) + ".png");
+        ASSERT_TRUE(tamo::test::Ffmpeg("-i " + menu + " -frames:v 1 " + frame));
+        const std::string read =
+            WithoutSpaces(tamo::test::Output("tesseract " + frame + " - -l " + c.languages + " --psm 3 2>/dev/null"));
+        EXPECT_TRUE(Contains(read, WithoutSpaces(c.title))) << "read: " << read;
+        EXPECT_TRUE(Contains(read, WithoutSpaces(c.label))) << "read: " << read;
+    }
+}
+
+// Every word inside the title-safe area and off every video, over a table of
+// layouts: 1 to 20 videos, 4:3 and 16:9, PAL and NTSC, long labels, a title
+// of two lines, places near the edges.
+TEST_F(ToolWords, EveryWordLiesInsideTheTitleSafeAreaAndOffTheVideos) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> layout;  // the arguments that place the videos
+        int videos;
+        std::string standard;
+        std::string aspect;
+        bool longLabels;
+        std::string title;
+    };
+    const std::string longText = "A label far too long for any cell of this grid, in many words";
+    const std::vector<Case> cases = {
+        {"one", {"--grid", "1x1"}, 1, "pal", "4:3", true, "Two lines\\nof title"},
+        {"six", {"--grid", "3x2"}, 6, "ntsc", "16:9", true, "Two lines\\nof title"},
+        {"twenty", {"--grid", "5x4"}, 20, "ntsc", "4:3", false, "The title"},
+        {"twenty wide", {"--grid", "4x5"}, 20, "pal", "16:9", true, "Two lines\\nof title"},
+        {"edges", {}, 4, "pal", "4:3", true, "Menu"},
+    };
+    const std::string background = Background("black");
+    const std::string clip = Clip("blue");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int height = c.standard == "pal" ? 576 : 480;
+        std::vector<std::string> arguments = {"-q", "-b", background, "--preview", File("frame.png"), "--dvd",
+                                              c.standard, "--aspect", c.aspect, "--outline", "none",
+                                              "--title", c.title};
+        arguments.insert(arguments.end(), c.layout.begin(), c.layout.end());
+        for (int video = 0; video < c.videos; ++video) {
+            arguments.push_back("--label");
+            arguments.push_back(c.longLabels ? longText : "Chapter " + std::to_string(video + 1));
+        }
+        // Near the edges: the corners of the picture, room left under each.
+        const std::string corners[] = {"@0,0,200x150", "@520,0,200x150", "@0,300,200x150", "@520,300,200x150"};
+        for (int video = 0; video < c.videos; ++video) arguments.push_back(clip + (c.layout.empty() ? corners[video] : ""));
+        const ToolResult result = Run(arguments);
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+
+        const Rgb frame = ReadRgb(Dir(), File("frame.png"), 720, height);
+        ASSERT_EQ(frame.bytes.size(), 720u * height * 3);
+        const Area safe = SafeArea(720, height);
+        int words = 0;
+        for (int y = 1; y < height - 1; ++y) {
+            for (int x = 1; x < 719; ++x) {
+                if (!frame.Words(x, y)) continue;
+                ++words;
+                ASSERT_TRUE(x >= safe.left && x < safe.right && y >= safe.top && y < safe.bottom)
+                    << "a word's pixel at " << x << "," << y << " outside the title-safe area";
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        ASSERT_FALSE(frame.Video(x + dx, y + dy)) << "a word's pixel at " << x << "," << y << " on a video";
+                    }
+                }
+            }
+        }
+        EXPECT_GT(words, 50 * (c.videos + 1));
+    }
+}
+
+// Options of the words' look without any words leave the menu as it was,
+// byte for byte.
+TEST_F(ToolWords, WithoutWordsTheMenuIsByteForByteTheSame) {
+    const std::string background = Background("gray", 128, 96);
+    const std::string clip = Clip("blue");
+    const std::vector<std::string> common = {"-q", "-j", "1", "-b", background, "-s", "128x96", "-t", "1", "--grid",
+                                             "2x1"};
+    std::vector<std::string> plain = common;
+    plain.insert(plain.end(), {"-o", File("plain.mpg"), clip, clip});
+    std::vector<std::string> styled = common;
+    styled.insert(styled.end(), {"-o", File("styled.mpg"), "--font", "DejaVu Sans", "--text-color", "yellow",
+                                 "--text-size", "20", "--outline", "none", "--label", "", "--label", "", clip, clip});
+    for (const auto& arguments : {plain, styled}) {
+        const ToolResult result = Run(arguments);
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    }
+    const std::string bytes = tamo::test::ReadFileBytes(File("plain.mpg"));
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == tamo::test::ReadFileBytes(File("styled.mpg")));
+}
+
+// Braces, backslashes and "\N" are drawn as the letters they are: no libass
+// command in a label makes it larger or breaks its line.
+TEST_F(ToolWords, BracesAndBackslashesAreShownAsTyped) {
+    const std::string background = Background("black");
+    const std::string clip = Clip("blue");
+    const ToolResult result = Run({"-q", "-b", background, "--preview", File("frame.png"), "--outline", "none",
+                                   "--text-size", "20", "--title", "{\\fs150\\c&H0000FF&}x\\Ny\\hz{}\\",
+                                   clip + "@200,300,64x48"});
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    const Rgb frame = ReadRgb(Dir(), File("frame.png"), 720, 576);
+    int left = 720, right = -1, top = 576, bottom = -1;
+    for (int y = 0; y < 576; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            if (!frame.Words(x, y)) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    // One white line of 30-pixel letters (the title a step above 20), as
+    // wide as its 30-odd characters.
+    ASSERT_GE(right, 0) << "no white words: a colour command took effect";
+    EXPECT_LT(bottom - top, 45) << "a size command or a line break took effect";
+    EXPECT_GT(right - left, 300) << "characters went missing";
+}
+
+// What is wrong with the words is said before anything is made; what is
+// only worth knowing is a warning.
+TEST_F(ToolWords, BadInputIsAUsageErrorOrAWarning) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        int status;
+        const char* said;
+    };
+    const std::string longLabel(2000, 'W');
+    std::string tallTitle;
+    for (int line = 0; line < 40; ++line) tallTitle += "line\\n";
+    const std::vector<Case> cases = {
+        {"title not UTF-8", {"--title", "caf\xe9"}, 2, "--title: the text is not UTF-8"},
+        {"label not UTF-8", {"--label", "ok", "--label", "\xff\xfe"}, 2, "--label (label 2): the text is not UTF-8"},
+        {"missing font file", {"--title", "x", "--font", "/no/such/font.ttf"}, 2, "no such font file"},
+        {"not a font file", {"--title", "x", "--font", "menu.ttf"}, 2, "not a font file"},
+        {"unknown family", {"--title", "x", "--font", "No Such Family Qx"}, 0, "is not installed; the words are drawn in"},
+        {"empty label", {"--label", "", "--label", "two"}, 0, ""},
+        {"label of 2000 characters", {"--label", longLabel}, 0, "ends in an ellipsis"},
+        {"title that cannot fit", {"--title", tallTitle}, 2, "do not fit the title-safe area"},
+        {"more labels than videos", {"--label", "a", "--label", "b", "--label", "c"}, 2, "3 labels given for 2 videos"},
+        {"text highlight without labels", {"--title", "x", "--highlight", "text"}, 2, "recolour the labels"},
+    };
+    const std::string background = Background("black");
+    const std::string clip = Clip("blue");
+    tamo::test::WriteFileBytes(File("menu.ttf"), "not a font");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"-b", background, "--preview", File("frame.png"), "--grid", "2x1"};
+        for (const auto& word : c.words) arguments.push_back(word == "menu.ttf" ? File("menu.ttf") : word);
+        arguments.insert(arguments.end(), {clip, clip});
+        const ToolResult result = Run(arguments);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_TRUE(Contains(result.err, c.said)) << result.err;
+        if (c.status == 0 && std::string(c.said).empty()) {
+            EXPECT_FALSE(Contains(result.err, "warning")) << result.err;
+        }
+    }
+}
+
+}  // namespace
