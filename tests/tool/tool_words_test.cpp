@@ -266,4 +266,93 @@ TEST_F(ToolWords, BadInputIsAUsageErrorOrAWarning) {
     }
 }
 
+// The number after `name="` in `text` from `at` on; -1 when there is none.
+int AttributeAfter(const std::string& text, size_t at, const std::string& name) {
+    const size_t found = text.find(name + "=\"", at);
+    return found == std::string::npos ? -1 : std::stoi(text.substr(found + name.size() + 2));
+}
+
+// With --highlight text, each button covers its video and its label, and its
+// pictures hold the label's letters in the highlight and select colours,
+// hard-edged, never a box; spumux takes them without a warning and
+// dvdauthor authors the menu.
+TEST_F(ToolWords, TextButtonsRecolourTheLabelsThroughSpumuxAndDvdauthor) {
+    const std::string background = Background("black", 720, 480);
+    const std::string clip = Clip("blue");
+    const std::vector<std::string> layout = {"-b", background, "--dvd", "ntsc", "--grid", "2x1", "--outline", "none",
+                                             "--label", "Play", "--label", "Extras", clip, clip};
+    std::vector<std::string> preview = {"-q", "--preview", File("frame.png")};
+    preview.insert(preview.end(), layout.begin(), layout.end());
+    std::vector<std::string> render = {"-q", "-o", File("menu.vob"), "-t", "1", "--silence", "--buttons",
+                                       File("menu.xml"), "--highlight", "text", "--highlight-color", "ffff00,ff0000"};
+    render.insert(render.end(), layout.begin(), layout.end());
+    for (const auto& arguments : {preview, render}) {
+        const ToolResult result = Run(arguments);
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    }
+
+    // Every pixel of a video or a word inside a button's area.
+    const std::string xml = tamo::test::ReadFileBytes(File("menu.xml"));
+    std::vector<Area> buttons;
+    for (size_t at = xml.find("<button"); at != std::string::npos; at = xml.find("<button", at + 1)) {
+        buttons.push_back(Area{AttributeAfter(xml, at, "x0"), AttributeAfter(xml, at, "y0"),
+                               AttributeAfter(xml, at, "x1") + 1, AttributeAfter(xml, at, "y1") + 1});
+    }
+    ASSERT_EQ(buttons.size(), 2u);
+    const Rgb frame = ReadRgb(Dir(), File("frame.png"), 720, 480);
+    int words = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            if (!frame.Words(x, y) && !frame.Video(x, y)) continue;
+            words += frame.Words(x, y) ? 1 : 0;
+            const bool covered = std::any_of(buttons.begin(), buttons.end(), [&](const Area& b) {
+                return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+            });
+            ASSERT_TRUE(covered) << "the pixel at " << x << "," << y << " lies in no button";
+        }
+    }
+    EXPECT_GT(words, 100);
+
+    // The pictures: transparent, or the colour, opaque; within the letters'
+    // box most pixels stay transparent (letters, not a box).
+    for (const auto& [name, colour] :
+         {std::pair<std::string, std::string>{"menu-highlight.png", std::string("\xff\xff\x00", 3)},
+          {"menu-select.png", std::string("\xff\x00\x00", 3)}}) {
+        SCOPED_TRACE(name);
+        const std::string raw = File("rgba.raw");
+        ASSERT_TRUE(tamo::test::Ffmpeg("-i " + File(name) + " -f rawvideo -pix_fmt rgba " + raw));
+        const std::string rgba = tamo::test::ReadFileBytes(raw);
+        ASSERT_EQ(rgba.size(), 720u * 480 * 4);
+        int opaque = 0, left = 720, right = -1, top = 480, bottom = -1;
+        for (size_t pixel = 0; pixel < rgba.size() / 4; ++pixel) {
+            const std::string value = rgba.substr(pixel * 4, 4);
+            if (value[3] == 0) continue;
+            ASSERT_EQ(value, colour + "\xff") << "a pixel of another colour or partly transparent at " << pixel;
+            ++opaque;
+            const int x = static_cast<int>(pixel % 720), y = static_cast<int>(pixel / 720);
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        ASSERT_GT(opaque, 100);
+        EXPECT_LT(opaque * 2, (right - left + 1) * (bottom - top + 1)) << "the highlight is a filled box";
+    }
+
+    const std::string withButtons = File("buttons.vob");
+    ASSERT_EQ(tamo::test::RunCommand("spumux -m dvd " + File("menu.xml") + " <" + File("menu.vob") + " >" +
+                                     withButtons + " 2>" + File("spumux.log")),
+              0)
+        << tamo::test::ReadFileBytes(File("spumux.log"));
+    const std::string spumuxLog = tamo::test::ReadFileBytes(File("spumux.log"));
+    EXPECT_FALSE(Contains(spumuxLog, "WARN") || Contains(spumuxLog, "ERR")) << spumuxLog;
+    tamo::test::WriteFileBytes(File("dvd.xml"), "<dvdauthor dest=\"" + File("DVD") +
+                                                    "\"><vmgm/><titleset><menus><pgc><button name=\"1\">jump title "
+                                                    "1;</button><button name=\"2\">jump title 1;</button><vob file=\"" +
+                                                    withButtons + "\" pause=\"inf\"/></pgc></menus><titles><pgc><vob "
+                                                    "file=\"" + File("menu.vob") +
+                                                    "\"/></pgc></titles></titleset></dvdauthor>");
+    EXPECT_EQ(tamo::test::RunCommand("VIDEO_FORMAT=NTSC dvdauthor -x " + File("dvd.xml") + " >" +
+                                     File("dvdauthor.log") + " 2>&1"),
+              0)
+        << tamo::test::ReadFileBytes(File("dvdauthor.log"));
+}
+
 }  // namespace
