@@ -64,6 +64,26 @@ Options:
       --highlight-color COLOUR[,SELECT]  the buttons' outline colours, as
                          RRGGBB or a name such as yellow (default
                          ffff00,ff4040)
+      --highlight frame|text|both  what a selected button shows: its outline
+                         (default), its label's letters in those colours, or
+                         both; with labels a button covers its video and label
+
+Words (drawn into the background once, with libass):
+      --title TEXT       a title centred at the top of the title-safe area;
+                         a line break or the two characters \n starts a line
+      --label TEXT       the label under a video, once per video in order
+                         ('' for none); too wide, it shrinks, takes two lines,
+                         then ends in an ellipsis; braces, backslashes and \N
+                         are shown as typed
+      --labels-from-names  each label is its file's name without extension
+      --font FAMILY|FILE an installed family or a font file (default DejaVu
+                         Sans); missing characters come from another font
+      --text-color COLOUR  the words' colour (default white)
+      --text-size PIXELS the labels' height, 8 to 200 (default: a 24th of the
+                         picture's height)
+      --title-size PIXELS  the title's height (default: half as large again)
+      --outline COLOUR|none  the words' outline and soft shadow (default black)
+
       --preview FILE.png render only the first frame, with the same layout, and
                          save it as a picture; no menu is written (-o may
                          be left out)

@@ -11,6 +11,16 @@
 #   api/       the exports                                uses menu/ and everything below
 #   cli/       the command-line tool                      uses api/TamoMakeMenu.h and base/
 #
+# Inside the tool its rooms run one way too (its files at the top of cli/,
+# such as the options, serve every room):
+#
+#   cli/media/   decoding and writing pictures and clips  uses no other room
+#   cli/layout/  the videos' places                       uses media/
+#   cli/words/   the title and labels, drawn with libass  uses layout/, media/
+#   cli/run/     running the library, the run's files     uses layout/, media/
+#   cli/demo/    the demo's media                         uses run/, layout/, media/
+#   cli/dvd/     sound, buttons, the DVD's delivery       uses run/, words/, layout/, media/
+#
 # Usage: tools/check-layers.sh [SOURCE_ROOT]   (default: this checkout)
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
@@ -47,6 +57,27 @@ usable() {  # layer: what it may use, as "input/, base/, platform/"
     echo "$list"
 }
 
+# What each room of the tool may include besides its own folder.
+declare -A rooms=(
+    [media]=""
+    [layout]="media"
+    [words]="layout media"
+    [run]="layout media"
+    [demo]="run layout media"
+    [dvd]="run words layout media"
+)
+
+# Whether a file of cli/ROOM may include the file `include` of cli/.
+room_may_include() {  # from-room include-path
+    local from=$1 rest=${2#cli/} entry
+    [[ $rest == */* ]] || return 0
+    [ "${rest%%/*}" = "$from" ] && return 0
+    for entry in ${rooms[$from]}; do
+        [ "${rest%%/*}" = "$entry" ] && return 0
+    done
+    return 1
+}
+
 failures=0
 checked=0
 for layer in $layers; do
@@ -63,6 +94,17 @@ for layer in $layers; do
                 echo "$file:$line: #include \"$include\" points from $layer/ to ${include%%/*}/;" \
                      "$layer/ may use only $(usable "$layer")"
                 failures=$((failures + 1))
+            elif [ "$layer" = cli ] && [[ $file == cli/*/* ]] && [[ $include == cli/* ]]; then
+                room=${file#cli/}
+                room=${room%%/*}
+                if [ -z "${rooms[$room]+set}" ]; then
+                    echo "$file: the tool's room cli/$room/ has no place in the rooms' order"
+                    failures=$((failures + 1))
+                elif ! room_may_include "$room" "$include"; then
+                    echo "$file:$line: #include \"$include\" points from cli/$room/ to a room it may not use;" \
+                         "cli/$room/ may use only ${rooms[$room]:-no other room}"
+                    failures=$((failures + 1))
+                fi
             fi
         done < <(awk '
             /^[ \t]*#[ \t]*include[ \t]*"/ {

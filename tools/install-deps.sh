@@ -16,6 +16,11 @@ packages=(
     # C++'s mode (clang --driver-mode=cl) against the Windows package.
     lld
     nlohmann-json3-dev
+    # The menu's words: libass (with FreeType, FriBidi, HarfBuzz and
+    # fontconfig), the default font, and for the tests an OCR reader with
+    # Arabic and Japanese and a font with Japanese letters for the fallback.
+    libass-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
+    tesseract-ocr tesseract-ocr-eng tesseract-ocr-ara tesseract-ocr-jpn fonts-vlgothic
     dvdauthor libdvdnav-dev groff-base man-db bash-completion
     # Debian's Python, with which a test reads the tool's JSON lines.
     python3
