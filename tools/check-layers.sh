@@ -18,7 +18,7 @@
 #   cli/layout/  the videos' places                       uses media/
 #   cli/words/   the title and labels, drawn with libass  uses layout/, media/
 #   cli/run/     running the library, the run's files     uses layout/, media/
-#   cli/demo/    the demo's media                         uses run/, layout/, media/
+#   cli/demo/    the demo's media                         uses run/, words/, layout/, media/
 #   cli/dvd/     sound, buttons, the DVD's delivery       uses run/, words/, layout/, media/
 #
 # Usage: tools/check-layers.sh [SOURCE_ROOT]   (default: this checkout)
@@ -63,7 +63,7 @@ declare -A rooms=(
     [layout]="media"
     [words]="layout media"
     [run]="layout media"
-    [demo]="run layout media"
+    [demo]="run words layout media"
     [dvd]="run words layout media"
 )
 

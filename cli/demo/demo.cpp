@@ -11,6 +11,7 @@
 #include "cli/run/menu_job.h"
 #include "cli/media/menu_reader.h"
 #include "cli/run/output_checks.h"
+#include "cli/words/menu_words.h"
 #include "cli/run/staged_file.h"
 
 namespace tamomakemenu {
@@ -47,11 +48,51 @@ std::vector<Rect> Cells() {
     return *cells;
 }
 
-MenuFiles WriteInputs(const std::string& folder, std::ostream& out) {
+// The clips' shape, kept in their places.
+constexpr Ratio kClipShape{kClipSize.width, kClipSize.height};
+
+// The demo's words: a title over the grid and a label under each clip.
+const char* const kTitle = "TamoMakeMenu demo";
+const char* const kLabels[kPatternCount] = {"Colour bars", "Bouncing square", "Rings", "Chequers"};
+
+// The demo as the tool's options would give it, for the words' layout.
+Options DemoOptions() {
+    Options options;
+    options.size = kMenuSize;
+    options.fps = kFps;
+    options.grid = kGrid;
+    options.margin = GridMargin(kMenuSize);
+    options.words.titleLines = {kTitle};
+    for (const char* label : kLabels) {
+        options.words.labels.push_back(label);
+        options.videos.push_back(VideoArgument{label, std::nullopt});
+    }
+    return options;
+}
+
+// The clips' places with the words laid out around them.
+class DemoWords {
+public:
+    DemoWords()
+        : m_options(DemoOptions()),
+          m_words(m_options, Placement{Cells(), "", {}}, std::vector<std::optional<Ratio>>(kPatternCount, kClipShape)) {
+        if (!m_words.Error().empty()) throw std::logic_error("the demo's words do not fit: " + m_words.Error());
+    }
+    const std::vector<Rect>& Places() const { return m_words.Layout().rects; }
+    // Each clip with its label, which the background frames.
+    std::vector<Rect> Framed() const { return m_words.ButtonAreas(); }
+    MenuWords& Words() { return m_words; }
+
+private:
+    Options m_options;
+    MenuWords m_words;
+};
+
+MenuFiles WriteInputs(const std::string& folder, const std::vector<Rect>& places, std::ostream& out) {
     MenuFiles files;
     files.background = InFolder(folder, "background.png");
     YuvImage background(kMenuSize.width, kMenuSize.height);
-    PaintBackground(background, Cells(), GridMargin(kMenuSize));
+    PaintBackground(background, places, GridMargin(kMenuSize));
     WritePng(background, files.background);
     out << "demo: wrote " << files.background << " (720x576 picture)" << std::endl;
 
@@ -70,16 +111,18 @@ MenuFiles WriteInputs(const std::string& folder, std::ostream& out) {
 std::string CommandLineFor(const MenuFiles& files) {
     std::string command = "tamomakemenu -b " + ForShell(files.background) + " -o " + ForShell(files.output) +
                           " -s 720x576 -r " + std::to_string(kFps) + " -t " + std::to_string(kMenuSeconds) +
-                          " --grid 2x2";
+                          " --grid 2x2 --margin " + std::to_string(GridMargin(kMenuSize)) + " --title " +
+                          ForShell(kTitle);
+    for (const char* label : kLabels) command += " --label " + ForShell(label);
     for (const auto& video : files.videos) command += " " + ForShell(video);
     return command;
 }
 
-int RenderAndShow(const MenuFiles& files, const std::string& folder, ProgressDisplay::Style style,
+int RenderAndShow(const MenuFiles& files, DemoWords& words, const std::string& folder, ProgressDisplay::Style style,
                   std::ostream& out, std::ostream& report) {
     MenuPlan plan;
     plan.files = files;
-    plan.rects = Cells();
+    plan.rects = words.Places();
     plan.size = kMenuSize;
     plan.fps = kFps;
     plan.seconds = kMenuSeconds;
@@ -90,6 +133,9 @@ int RenderAndShow(const MenuFiles& files, const std::string& folder, ProgressDis
     StagedFile menu(files.output, "menu.mpg");
     RunFolders folders;
     menu.Prepare(folders);
+    // The words are drawn into a copy of the background, as the tool does.
+    plan.backgroundPath = menu.Folder()->PathOf("background-with-words.png");
+    words.Words().WriteBackground(files.background, plan.backgroundPath);
     plan.renderPath = menu.WritePath();
     plan.finish = [&](std::ostream& failures) {
         std::error_code error;
@@ -130,8 +176,9 @@ int RunDemo(const std::string& folder, ProgressDisplay::Style style, std::ostrea
         std::filesystem::create_directories(folder);
         const std::string refused = RefusalInFolder(folder);
         if (!refused.empty()) throw std::runtime_error(refused);
-        const MenuFiles files = WriteInputs(folder, out);
-        return RenderAndShow(files, folder, style, out, report);
+        DemoWords words;
+        const MenuFiles files = WriteInputs(folder, words.Framed(), out);
+        return RenderAndShow(files, words, folder, style, out, report);
     } catch (const std::exception& error) {
         report << "tamomakemenu: demo in '" << folder << "': " << error.what() << std::endl;
         return kExitFailure;
