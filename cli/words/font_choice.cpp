@@ -7,8 +7,10 @@
 #include <iterator>
 #include <memory>
 
+#ifdef TAMO_HAVE_LIBASS
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#endif
 
 #ifdef TAMO_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -31,6 +33,11 @@ std::string Lower(std::string text) {
 
 // The family FreeType reads from the font's bytes; empty when it reads none.
 std::string FamilyOf(const std::vector<char>& data) {
+#ifndef TAMO_HAVE_LIBASS
+    // Without FreeType the file's family is not known; the words are not
+    // drawn in such a build anyway.
+    return data.empty() ? "" : "font file";
+#else
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return "";
     const std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)> libraryOwner(library, FT_Done_FreeType);
@@ -42,6 +49,7 @@ std::string FamilyOf(const std::vector<char>& data) {
     const std::string family = face->family_name != nullptr ? face->family_name : "";
     FT_Done_Face(face);
     return family;
+#endif
 }
 
 FontChoice FromFile(const std::string& path) {

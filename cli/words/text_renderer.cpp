@@ -4,11 +4,25 @@
 #include <climits>
 #include <stdexcept>
 
+#ifdef TAMO_HAVE_LIBASS
 extern "C" {
 #include <ass/ass.h>
 }
+#endif
 
 namespace tamomakemenu {
+
+#ifndef TAMO_HAVE_LIBASS
+// A build without libass: the words cannot be drawn, which the constructor
+// says.
+void TextRenderer::LibraryCloser::operator()(ass_library*) const {}
+void TextRenderer::RendererCloser::operator()(ass_renderer*) const {}
+TextRenderer::TextRenderer(const FontChoice&, double) {
+    throw std::runtime_error("this build of tamomakemenu draws no words: it was built without libass");
+}
+TextRenderer::~TextRenderer() = default;
+TextInk TextRenderer::Draw(const std::string&, const TextStyle&) { return TextInk(); }
+#else
 
 namespace {
 
@@ -96,5 +110,7 @@ TextInk TextRenderer::Draw(const std::string& text, const TextStyle& style) {
     }
     return ink;
 }
+
+#endif
 
 }  // namespace tamomakemenu
