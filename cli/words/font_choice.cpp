@@ -16,7 +16,10 @@
 #include <fontconfig/fontconfig.h>
 #endif
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// Windows names a dialog of its own so.
+#undef ChooseFont
 #endif
 
 #include "cli/words/font_name.h"
@@ -25,11 +28,6 @@ namespace tamomakemenu {
 
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // The family FreeType reads from the font's bytes; empty when it reads none.
 std::string FamilyOf(const std::vector<char>& data) {
@@ -84,6 +82,12 @@ std::string ShippedFontFile() {
 #endif
 
 #ifdef TAMO_HAVE_FONTCONFIG
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 // The installed font fontconfig gives for `family`: its family and file.
 bool Match(const std::string& family, std::string& matchedFamily, std::string& matchedFile,
            std::vector<std::string>& allFamilies) {
