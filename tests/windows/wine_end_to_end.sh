@@ -3,7 +3,7 @@
 #
 #   wine_end_to_end.sh CASE
 #
-# CASE: render | registry | paths | open-elsewhere | tool | tool-paths | tool-files | tool-stop | package |
+# CASE: render | registry | paths | open-elsewhere | tool | tool-paths | tool-4k | tool-files | tool-stop | package |
 # pascal-package | msvc-package.
 # The environment names the programs (set by tests/windows/CMakeLists.txt):
 # TAMO_WINE_RUN, TAMO_DLL, TAMO_HOST, TAMO_HOLD, TAMO_TOOL; for package also
@@ -235,6 +235,42 @@ tool-paths)
     # A file beside them whose name only starts like one is a file.
     cp a.avi com10.avi
     tool -q -b back.png -o menu.mpg -s 320x240 -t 1 --grid 1x1 com10.avi 2>err.txt || fail "com10.avi: $(cat err.txt)"
+    ;;
+tool-4k)
+    # A 3840x2160 menu on the tool's default threads: on 32-bit Windows as
+    # many as the address space holds (the 32-bit tool is large-address-aware,
+    # so 4 GB on 64-bit Windows; a copy without that flag has 2 GB, as on
+    # 32-bit Windows). Five seconds fill the queues of every thread.
+    cp "$TAMO_TOOL" tamomakemenu.exe
+    copies=(tamomakemenu.exe)
+    if [ "$TAMO_ARCH" = i686 ]; then
+        python3 - tamomakemenu.exe tamomakemenu-2gb.exe <<'PYTHON'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+header = int.from_bytes(data[0x3C:0x40], "little")
+characteristics = header + 22
+flags = int.from_bytes(data[characteristics:characteristics + 2], "little")
+assert flags & 0x20, "the tool is not large-address-aware"
+data[characteristics:characteristics + 2] = (flags & ~0x20).to_bytes(2, "little")
+open(sys.argv[2], "wb").write(data)
+PYTHON
+        copies+=(tamomakemenu-2gb.exe)
+    fi
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=3840x2160 -frames:v 1 back.png
+    ffmpeg_quiet -f lavfi -i color=c=red:s=640x360:r=25:d=6 -c:v mpeg4 red.avi
+    for copy in "${copies[@]}"; do
+        wine_run "$(windows_path "$work/$copy")" -q -b back.png -o menu.mpg -s 3840x2160 -t 5 --grid 2x2 \
+            red.avi red.avi red.avi red.avi 2>err.txt || fail "$copy at 3840x2160: $(cat err.txt)"
+        [ "$(size_of menu.mpg)" = 3840x2160 ] || fail "$copy: menu size $(size_of menu.mpg)"
+        [ "$(frames_of menu.mpg)" = 126 ] || fail "$copy: menu frames $(frames_of menu.mpg)"
+        for frame in 0 125; do
+            near "$(mean_colour menu.mpg $frame 200:200:860:440)" "255 0 0" || fail "$copy: video 1 at frame $frame"
+            near "$(mean_colour menu.mpg $frame 200:200:2780:1520)" "255 0 0" || fail "$copy: video 4 at frame $frame"
+            near "$(mean_colour menu.mpg $frame 16:16:0:0)" "128 128 128" || fail "$copy: background at frame $frame"
+        done
+        rm menu.mpg
+        echo "$copy made a 3840x2160 menu on its default threads"
+    done
     ;;
 tool-files)
     # Nothing the tool was not asked to write changes, a failed run keeps the
@@ -486,10 +522,10 @@ msvc-package)
     members=$(llvm-readobj "$lib" | grep -c 'Format: COFF-import-file' || true)
     [ "$members" = 19 ] || fail "TamoMakeMenu.lib holds $members short import members, not 19"
     if [ "$TAMO_ARCH" = i686 ]; then
-        target=i686-pc-windows-msvc machine=i386 safeseh=/safeseh
+        target=i686-pc-windows-msvc machine=i386 flags="/safeseh /largeaddressaware"
         kernel32=("GetStdHandle@4" "WriteFile@20" "ExitProcess@4")
     else
-        target=x86_64-pc-windows-msvc machine=i386:x86-64 safeseh=
+        target=x86_64-pc-windows-msvc machine=i386:x86-64 flags=
         kernel32=(GetStdHandle WriteFile ExitProcess)
     fi
     printf 'LIBRARY kernel32.dll\nEXPORTS\n' >kernel32.def
@@ -499,7 +535,7 @@ msvc-package)
         -I "$TAMO_PACKAGE/include" /Fomsvc_host.obj -- "$(dirname "$0")/msvc_host.c" >cl.txt 2>&1 ||
         fail "clang-cl: $(cat cl.txt)"
     cp -r "$TAMO_PACKAGE/bin" bin
-    lld-link /nologo /subsystem:console /entry:HostMain /nodefaultlib $safeseh msvc_host.obj kernel32.lib "$lib" \
+    lld-link /nologo /subsystem:console /entry:HostMain /nodefaultlib $flags msvc_host.obj kernel32.lib "$lib" \
         /out:bin/msvc_host.exe >link.txt 2>&1 || fail "lld-link: $(cat link.txt)"
     ffmpeg_quiet -f lavfi -i color=c=gray:s=352x288 -frames:v 1 back.png
     make_clip clip.avi blue 2 -c:v mpeg4
@@ -509,7 +545,7 @@ msvc-package)
     [ "$(frames_of menu.mpg)" = 26 ] || fail "menu frames $(frames_of menu.mpg)"
     [ "$(size_of menu.mpg)" = 720x576 ] || fail "menu size $(size_of menu.mpg)"
     near "$(mean_colour menu.mpg 12 320:248:200:164)" "0 0 255" || fail "the video is not in the middle"
-    echo "the MSVC-target host ($target${safeseh:+, $safeseh}) linked against TamoMakeMenu.lib made menu.mpg"
+    echo "the MSVC-target host ($target${flags:+, $flags}) linked against TamoMakeMenu.lib made menu.mpg"
     ;;
 *)
     fail "unknown case $case_name"
