@@ -3,7 +3,7 @@
 #
 #   wine_end_to_end.sh CASE
 #
-# CASE: render | registry | paths | open-elsewhere | tool | tool-paths | tool-4k | tool-files | tool-stop | package |
+# CASE: render | registry | paths | open-elsewhere | free-library | tool | tool-paths | tool-4k | tool-files | tool-stop | package |
 # pascal-package | msvc-package.
 # The environment names the programs (set by tests/windows/CMakeLists.txt):
 # TAMO_WINE_RUN, TAMO_DLL, TAMO_HOST, TAMO_HOLD, TAMO_TOOL; for package also
@@ -185,6 +185,20 @@ open-elsewhere)
         touch release
         wait $holder
     done
+    ;;
+free-library)
+    # FreeLibrary while a Make on threads renders: the host ends cleanly, the
+    # menu is whole, and the DLL goes once the Make has returned.
+    cp "$TAMO_FREE_HOST" free_host.exe
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 back.png
+    ffmpeg_quiet -f lavfi -i testsrc=s=640x360:r=25:d=4 -c:v mpeg4 long.avi
+    got=$(wine_run "$(windows_path "$work/free_host.exe")" "$(windows_path "${dll:-$TAMO_DLL}")" \
+        "$(windows_path "$work/back.png")" "$(windows_path "$work/long.avi")" "$(windows_path "$work/menu.mpg")" |
+        tr -d '\r' | tail -n 1) || fail "the host that freed the DLL during Make: '$got'"
+    [ "$got" = "made=1 unloaded=1" ] || fail "the host that freed the DLL during Make: '$got'"
+    # The master video's 100 frames, and the menu ends with it.
+    [ "$(frames_of menu.mpg)" = 100 ] || fail "menu frames $(frames_of menu.mpg)"
+    [ "$(size_of menu.mpg)" = 1280x720 ] || fail "menu size $(size_of menu.mpg)"
     ;;
 tool)
     cp "$TAMO_TOOL" tamomakemenu.exe
