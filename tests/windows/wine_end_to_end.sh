@@ -110,6 +110,20 @@ registry)
     wine_run reg delete "$key" /v wind /f >/dev/null
     check_state "no value" off
     wine_run reg delete "$key" /f >/dev/null
+    # The views of the README's two lines: on 64-bit Windows the 64-bit DLL
+    # reads the 64-bit one alone; 32-bit Windows has one view, /reg:32's.
+    if [ "$TAMO_ARCH" = x86_64 ]; then
+        wine_run reg add "$key" /v wind /t REG_DWORD /d 1 /f /reg:32 >/dev/null
+        check_state "the 32-bit view alone" off
+        wine_run reg add "$key" /v wind /t REG_DWORD /d 1 /f /reg:64 >/dev/null
+        check_state "both views" on
+        wine_run reg delete "$key" /f /reg:64 >/dev/null
+        wine_run reg delete "$key" /f /reg:32 >/dev/null
+    else
+        wine_run reg add "$key" /v wind /t REG_DWORD /d 1 /f /reg:32 >/dev/null
+        check_state "/reg:32 on 32-bit Windows" on
+        wine_run reg delete "$key" /f /reg:32 >/dev/null
+    fi
     ;;
 paths)
     mkdir -p sub 'with space'
