@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/device_name.h"
 #include "base/script_folders.h"
 
 namespace tamomakemenu {
@@ -212,8 +213,14 @@ std::string BetterReason(uint32_t code, Step step, int videoNumber, const MenuFi
         return "the encoder for this kind of file takes no B-frames, which the menu's fixed settings use; choose "
                ".mpg, .vob, .mp4, .mkv or .avi";
     }
+    if (code == 0x00B6B001 && step == Step::Background && tamo::NamesDevice(files.background)) {
+        return "it names a device, not a file; the background is read from a file only";
+    }
     if (code == 0x00C2B002 && step == Step::Video && videoNumber >= 1 &&
         static_cast<size_t>(videoNumber) <= files.videos.size()) {
+        if (tamo::NamesDevice(files.videos[static_cast<size_t>(videoNumber) - 1])) {
+            return "it names a device, not a file; videos are read from files only";
+        }
         std::error_code error;
         const auto status = std::filesystem::status(files.videos[static_cast<size_t>(videoNumber) - 1], error);
         if (std::filesystem::is_directory(status)) return "it is a folder, not a file";

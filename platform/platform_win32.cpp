@@ -3,11 +3,18 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace tamo::platform {
 
 namespace {
 
+// The prefix of a name that the system takes as written ("\\?\C:\...",
+// "\\?\UNC\..."): its "?" is part of the prefix, no wildcard.
+constexpr char kVerbatimPrefix[] = "\\\\?\\";
+
 bool HasWildcard(const char* path) {
+    if (std::strncmp(path, kVerbatimPrefix, sizeof kVerbatimPrefix - 1) == 0) path += sizeof kVerbatimPrefix - 1;
     for (const char* c = path; *c != '\0'; ++c) {
         if (*c == '*' || *c == '?') return true;
     }

@@ -18,6 +18,7 @@
 #include "cli/options.h"
 #include "cli/run/processors.h"
 #include "cli/run/resource_shortage.h"
+#include "cli/run/thread_budget.h"
 
 namespace tamomakemenu {
 
@@ -94,7 +95,10 @@ bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report, s
     }
     // Through the library's own setting, which wins over a TAMOMAKEMENU_THREADS
     // of the user's environment.
-    const int threads = std::min(plan.threads > 0 ? plan.threads : UsableProcessors(), kMaxThreads);
+    const int threads = std::min(plan.threads > 0 ? plan.threads
+                                                  : DefaultThreadCount(UsableProcessors(), plan.size.width,
+                                                                       plan.size.height),
+                                 kMaxThreads);
     if (TamoMakeMenu_SetThreads(handle, threads) == 0) {
         ReportFailure(report, handle, Step::Make, 0, plan);
         return false;
