@@ -569,7 +569,8 @@ struct RecipeCase {
     const char* name;
     std::vector<std::string> menuOptions;
     std::string titleOptions;  // for ffmpeg
-    std::string video;         // the <video> of the menus and of the titles
+    std::string video;         // the <video> of the menus
+    std::string titleVideo;    // the <video> of the titles
     const char* menuVideo;     // what the player reads of the menu's video (4:3: its aspect alone)
     const char* firstButton;   // button 1's area, or null: not checked
 };
@@ -602,14 +603,18 @@ TEST_F(ToolDvd, TheReadmesRecipeLoopsItsMenuAndEachButtonPlaysItsTitle) {
         // Video 1 in cell 1 of --grid 2x2 on 720x576 (276x216 at (72,60)),
         // in its own 4:3 shape: 272x216 at (74,60), its last column 345 and
         // its last row 275, so that the button's, even, is 276.
-        {"4:3", {}, "", "", "menu-video 0 ", "button 1 74 345 60 276\n"},
+        {"4:3", {}, "", "", "", "menu-video 0 ", "button 1 74 345 60 276\n"},
         // 16:9 (code 3), pan-scan denied (bit 1), letterbox allowed.
         {"16:9", {"--aspect", "16:9"}, "-aspect 16:9", "<video aspect=\"16:9\" widescreen=\"nopanscan\"/>\n",
-         "menu-video 3 2\n", nullptr},
+         "<video aspect=\"16:9\" widescreen=\"nopanscan\"/>\n", "menu-video 3 2\n", nullptr},
+        // The same menu over 4:3 films.
+        {"16:9 over 4:3", {"--aspect", "16:9"}, "-aspect 4:3", "<video aspect=\"16:9\" widescreen=\"nopanscan\"/>\n",
+         "<video aspect=\"4:3\"/>\n", "menu-video 3 2\n", nullptr},
     };
-    for (const RecipeCase& c : cases) {
+    for (size_t index = 0; index < cases.size(); ++index) {
+        const RecipeCase& c = cases[index];
         SCOPED_TRACE(c.name);
-        const std::string tag = c.name[1] == ':' ? "narrow" : "wide";
+        const std::string tag = "case" + std::to_string(index);
         const std::string menu = File(tag + "-menu.vob");
         const std::string xml = File(tag + "-buttons.xml");
         std::vector<std::string> arguments = {"-q", "-b", background, "-o", menu, "--dvd", "pal", "-t", "1",
@@ -640,7 +645,7 @@ TEST_F(ToolDvd, TheReadmesRecipeLoopsItsMenuAndEachButtonPlaysItsTitle) {
         tamo::test::WriteFileBytes(File("dvd.xml"), "<dvdauthor dest=\"" + dvd + "\">\n<vmgm/>\n<titleset>\n<menus>\n" +
                                                         c.video + "<pgc>\n" + buttons + "<vob file=\"" + withButtons +
                                                         "\"/>\n<post>jump cell 1;</post>\n</pgc>\n</menus>\n<titles>\n" +
-                                                        c.video + titles + "</titles>\n</titleset>\n</dvdauthor>\n");
+                                                        c.titleVideo + titles + "</titles>\n</titleset>\n</dvdauthor>\n");
         ASSERT_EQ(tamo::test::RunCommand("VIDEO_FORMAT=PAL dvdauthor -x " + File("dvd.xml") + " >" +
                                          File("dvdauthor.log") + " 2>&1"),
                   0)
