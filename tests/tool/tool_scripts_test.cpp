@@ -5,6 +5,7 @@
 // names both folders.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,50 @@ TEST_F(ToolScripts, ThatNoFolderTakesNameBothFolders) {
     EXPECT_NE(result.err.find("(error 0x00F3B001)"), std::string::npos) << result.err;
     EXPECT_FALSE(Exists(File("menu.mpg")));
     ExpectNothingLeft();
+}
+
+// A folder of the library's name that someone else made, or left open, is
+// never used; the message says why and what this user can do, which is not
+// to make it writable.
+TEST_F(ToolScripts, AnOwnFolderThatIsNotTheUsersSaysWhatToDo) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& folder);
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {"a link", [](const std::string& folder) { ASSERT_EQ(symlink("elsewhere", folder.c_str()), 0); },
+         "which is not a folder but a file or link that someone put there, so it is not used; set TMPDIR to a "
+         "folder of your own"},
+        {"open to others",
+         [](const std::string& folder) {
+             ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+             ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+         },
+         "which others may open, so it is not used; close it to them (chmod 700) or set TMPDIR to a folder of your "
+         "own"},
+    };
+    // Only root can give a folder to another user (nobody's number here).
+    if (geteuid() == 0) {
+        cases.push_back({"another user's",
+                         [](const std::string& folder) {
+                             ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+                             ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+                         },
+                         "which belongs to another user, so it is not used; set TMPDIR to a folder of your own"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(m_ownFolder);
+        const ToolResult result = Run();
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_NE(result.err.find("(" + m_ownFolder + "/), " + c.says + " (error 0x00F3B001)"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("writable"), std::string::npos) << result.err;
+        EXPECT_TRUE(Exists(m_ownFolder)) << "someone else's folder was removed";
+        std::filesystem::remove(m_ownFolder);
+    }
 }
 
 }  // namespace
