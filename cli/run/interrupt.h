@@ -76,6 +76,23 @@ public:
 // an interrupt is a stop request again. Does nothing outside the phase.
 void EndOpeningPhase();
 
+// In the opening phase, before the library is given an input it reads
+// through a script (a file it writes, and removes when the input is closed):
+// from then on the first interrupt of the phase is only noted, so that the
+// call in progress can return and the inputs be closed, which leaves no
+// script behind. The process still ends at once at a second interrupt, and
+// by itself when the call has not returned within kOpeningGraceSeconds.
+constexpr int kOpeningGraceSeconds = 4;
+void LetOpensFinishOnInterrupt();
+
+// Whether an interrupt came in the opening phase and was only noted.
+bool InterruptedWhileOpening();
+
+// For a caller that has closed what the library held: ends the process as
+// the interrupt that InterruptedWhileOpening saw would have, with the
+// phase's line and the interrupted status.
+[[noreturn]] void AbandonOpening();
+
 // Exit status of a process that a signal stopped: 128 + its number, as
 // shells report it (130 for SIGINT).
 inline int ExitStatusForSignal(int signalNumber) { return 128 + signalNumber; }
