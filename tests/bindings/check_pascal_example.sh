@@ -12,6 +12,7 @@ set -euo pipefail
 library=$(readlink -f "$1")
 source=$2
 . "$source/tests/support/colour_checks.sh"
+. "$source/tests/support/example_stop.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -58,18 +59,5 @@ near "$(mean_colour menu.mpg 12 160:120:0:0)" "128 128 128" || { echo "FAIL: the
 # valid, shorter menu. script(1) gives the program a terminal, which its
 # progress lines reach at once.
 ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=3840x2160:rate=25:duration=1.1 -c:v ffv1 large.mkv
-mkfifo keys
-TERM=xterm script -qfec "./make_menu back.png large.mkv stopped.mpg" typescript.txt <keys >/dev/null 2>&1 &
-session=$!
-exec 9>keys
-for _ in $(seq 600); do grep -q '[1-9][0-9]*% done' typescript.txt 2>/dev/null && break; sleep 0.05; done
-printf '\003' >&9
-status=0
-wait $session || status=$?
-exec 9>&-
-[ $status = 3 ] || { echo "FAIL: stopped: exit status $status: $(tr -d '\r' <typescript.txt | tail -n 5)"; exit 1; }
-grep -q "stopped; stopped.mpg holds a shorter menu" typescript.txt || { echo "FAIL: no stop message"; exit 1; }
-frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 \
-    stopped.mpg)
-[ "$frames" -gt 0 ] && [ "$frames" -lt 26 ] || { echo "FAIL: stopped.mpg has $frames frames"; exit 1; }
-echo "PASS: the Pascal example made menu.mpg with libTamoMakeMenu.so.1 (26 frames of 720x576, the video in the middle) and stopped at Ctrl+C after $frames frames"
+expect_stop_by_ctrl_c "./make_menu back.png large.mkv stopped.mpg" stopped.mpg || exit 1
+echo "PASS: the Pascal example made menu.mpg with libTamoMakeMenu.so.1 (26 frames of 720x576, the video in the middle) and stopped at Ctrl+C"
