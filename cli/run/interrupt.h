@@ -48,7 +48,7 @@ void OutputFinished();
 // OpeningPhase lives the first interrupt ends the process at once instead:
 // the handler writes the line prepared for that signal to standard error and
 // exits with the interrupted status, removing nothing, since nothing was
-// made. On POSIX the signal handler does this with write and _exit; on
+// made (but see LetOpensFinishOnInterrupt). On POSIX the signal handler does this with write and _exit; on
 // Windows the console handler, which runs on a thread of its own, with
 // WriteFile and TerminateProcess. Needs an InterruptGuard around it.
 // The longest line an OpeningPhase keeps, newline included, in bytes; a
