@@ -157,17 +157,24 @@ TEST_F(ToolScripts, AnOwnFolderThatIsNotTheUsersSaysWhatToDo) {
         void (*make)(const std::string& folder);
         const char* says;
     };
+    const char* const kOpen =
+        "which others may open, so it is not used; close it to them (chmod 700) or set TMPDIR to a folder of your own";
     std::vector<Case> cases = {
         {"a link", [](const std::string& folder) { ASSERT_EQ(symlink("elsewhere", folder.c_str()), 0); },
          "which is not a folder but a file or link that someone put there, so it is not used; set TMPDIR to a "
          "folder of your own"},
-        {"open to others",
+        {"open to its group",
          [](const std::string& folder) {
              ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-             ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+             ASSERT_EQ(chmod(folder.c_str(), 0750), 0);
          },
-         "which others may open, so it is not used; close it to them (chmod 700) or set TMPDIR to a folder of your "
-         "own"},
+         kOpen},
+        {"open to everyone",
+         [](const std::string& folder) {
+             ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+             ASSERT_EQ(chmod(folder.c_str(), 0705), 0);
+         },
+         kOpen},
     };
     // Only root can give a folder to another user (nobody's number here).
     if (geteuid() == 0) {
