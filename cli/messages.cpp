@@ -193,6 +193,23 @@ bool EncoderTakesNoBFrames(const std::string& output) {
     return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* kind) { return extension == kind; });
 }
 
+// What the user can do about the library's own folder: one that someone
+// else made or left open is never used, and only TMPDIR leads elsewhere.
+std::string OwnFolderAdvice() {
+    switch (tamo::FaultOfOwnScriptFolder()) {
+        case tamo::OwnScriptFolderFault::NotAFolder:
+            return ", which is not a folder but a file or link that someone put there, so it is not used; set TMPDIR "
+                   "to a folder of your own";
+        case tamo::OwnScriptFolderFault::OtherOwner:
+            return ", which belongs to another user, so it is not used; set TMPDIR to a folder of your own";
+        case tamo::OwnScriptFolderFault::OpenToOthers:
+            return ", which others may open, so it is not used; close it to them (chmod 700) or set TMPDIR to a "
+                   "folder of your own";
+        case tamo::OwnScriptFolderFault::None: break;
+    }
+    return "; make one of them writable";
+}
+
 // The script's reason with the two folders it was tried in, as the library
 // finds them in this process.
 std::string ScriptNotWrittenReason() {
@@ -201,7 +218,7 @@ std::string ScriptNotWrittenReason() {
     return "the script through which .rm, .rmvb and .pmp files are read could not be written into the "
            "program's folder (" +
            (program.empty() ? std::string("unknown") : program) + ") nor into the library's own temporary folder (" +
-           (own.empty() ? std::string("unknown") : own) + "); make one of them writable";
+           (own.empty() ? std::string("unknown") : own) + ")" + OwnFolderAdvice();
 }
 
 // A reason the file itself tells better than the code: a FIFO or a device
