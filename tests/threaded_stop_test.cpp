@@ -124,14 +124,15 @@ TEST_F(ThreadedStop, TheFileHoldsEveryFrameTheProgressShowed) {
 // Stops drawn at random moments: frame k of the file is shown at k frames'
 // time after the first, to the file's last frame, with nothing missing
 // between (MPEG-1 and MPEG-2 streams carry every picture's time, and so does
-// MP4), and the file holds what the progress showed. MPEG-4 codes every
-// stretch on a fresh encoder: one left out after the stop, whose encoder was
-// busy when it came, leaves nothing behind the file's last frame either.
+// NUT), and the file holds what the progress showed. MPEG-4 (in NUT and AVI)
+// codes every stretch on a fresh encoder: one left out after the stop, whose
+// encoder was busy when it came, leaves nothing behind the file's last frame
+// either.
 TEST_F(ThreadedStop, TheFramesOfAStoppedFileFollowOnToItsEnd) {
     std::mt19937 random(31);
     std::uniform_int_distribution<int> percent(1, 95);
     std::uniform_int_distribution<int> spins(0, 2000);
-    const char* const extensions[] = {".mpg", ".vob", ".mp4", ".avi"};
+    const char* const extensions[] = {".mpg", ".vob", ".nut", ".avi"};
     int shortened = 0;
     for (int attempt = 0; attempt < 32; ++attempt) {
         const char* extension = extensions[attempt % 4];
