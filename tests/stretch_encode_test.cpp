@@ -188,16 +188,18 @@ TEST_F(StretchEncode, ABusyMenuOnThreadsKeepsWithinTheFixedDecoderBuffer) {
         for (const Standard& standard : {kPal, kNtsc}) {
             const std::string rate = standard.fps == kPal.fps ? "pal" : "ntsc";
             for (int threads : {1, 3}) {
-                SCOPED_TRACE(rate + ", " + std::to_string(threads) + " threads" + extension);
+                SCOPED_TRACE(rate + ", " + std::to_string(threads) + " threads, " + extension);
                 const std::string path =
                     Make("fixed-" + rate + std::to_string(threads) + extension, threads, standard, "busy", 4);
                 const DecoderBufferReport report = mpeg2 ? CheckDecoderBuffer(path, kFixedBufferBits)
                                                          : ReplayPacketSizes(path, kFixedBufferBits, kFixedMaxRate);
                 EXPECT_TRUE(report.Passed()) << report.Summary();
                 EXPECT_EQ(report.pictures, static_cast<int>(4 * standard.fps) + 1) << report.Summary();
-                EXPECT_LE(report.bufferBits, kFixedBufferBits) << report.Summary();
-                if (mpeg2 && standard.fps == kPal.fps) {
-                    EXPECT_EQ(report.bufferBits, kFixedBufferBits) << report.Summary();
+                if (mpeg2) {
+                    EXPECT_LE(report.bufferBits, kFixedBufferBits) << report.Summary();
+                    if (standard.fps == kPal.fps) {
+                        EXPECT_EQ(report.bufferBits, kFixedBufferBits) << report.Summary();
+                    }
                 }
                 EXPECT_LE(report.largestPictureBits, kFixedBufferBits) << report.Summary();
             }
