@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "base/av_ptr.h"
-#include "base/ffmpeg_file_name.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -128,7 +127,7 @@ void WriteClip(const std::string& path, int width, int height, int fps, int fram
     Check(stream != nullptr, "out of memory");
     Check(avcodec_parameters_from_context(stream->codecpar, encoder.get()) >= 0, "stream set-up failed");
     stream->time_base = encoder->time_base;
-    Check(avio_open(&context->pb, tamo::FfmpegFileName(path).c_str(), AVIO_FLAG_WRITE) >= 0,
+    Check(avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0,
           "cannot create " + path);
     Check(avformat_write_header(context, nullptr) >= 0, "cannot write the header of " + path);
 
