@@ -10,6 +10,8 @@ namespace tamo {
 
 std::optional<std::string> NameFromWideCall(const char16_t* name) { return platform::Utf8FromUtf16(name); }
 
+std::optional<std::u16string> WideCallForm(const std::string& name) { return platform::Utf16FromUtf8(name); }
+
 #ifdef _WIN32
 namespace {
 

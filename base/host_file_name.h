@@ -21,6 +21,10 @@ std::string NameFromNarrowCall(const char* bytes);
 // opens can hold.
 std::optional<std::string> NameFromWideCall(const char16_t* name);
 
+// A held name as the wide calls take it, UTF-16; nothing for bytes that are
+// no UTF-8 (on Windows, a narrow call's name its code page could not read).
+std::optional<std::u16string> WideCallForm(const std::string& name);
+
 // A held name as a narrow call gives it: on Windows in the ANSI code page,
 // nothing when that cannot hold it exactly (a name not valid as UTF-8 is
 // one a narrow call gave unconverted, and stays as it is); elsewhere as it

@@ -14,6 +14,7 @@
 #include "cli/exit_status.h"
 #include "cli/run/file_path.h"
 #include "cli/run/interrupt.h"
+#include "cli/run/library_names.h"
 #include "cli/media/menu_reader.h"
 #include "cli/options.h"
 #include "cli/run/processors.h"
@@ -60,14 +61,14 @@ void ReportFailure(std::ostream& report, TAMO_HANDLE handle, Step step, int vide
 bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report, std::string& renderPath) {
     // The frame size must be known before the background is decoded.
     TamoMakeMenu_SetFrameSize(handle, plan.size.width, plan.size.height);
-    if (TamoMakeMenu_SetBkPicture(handle, plan.files.background.c_str()) == 0) {
+    if (SetBackgroundNamed(handle, plan.files.background) == 0) {
         ReportFailure(report, handle, Step::Background, 0, plan);
         return false;
     }
     for (size_t index = 0; index < plan.files.videos.size(); ++index) {
         const int position = static_cast<int>(index) + 1;
         int32_t number = 0;
-        if (TamoMakeMenu_AddVideo(handle, plan.files.videos[index].c_str(), &number) == 0) {
+        if (AddVideoNamed(handle, plan.files.videos[index], &number) == 0) {
             ReportFailure(report, handle, Step::Video, position, plan);
             return false;
         }
@@ -102,7 +103,7 @@ bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report, s
     TamoMakeMenu_SetCutTime(handle, 0, plan.seconds);
     renderPath = plan.renderPath.empty() ? plan.files.output : plan.renderPath;
     if (plan.prepareOutput && plan.prepareOutput(report, renderPath) != kExitSuccess) return false;
-    if (TamoMakeMenu_SetOutputPath(handle, renderPath.c_str()) == 0) {
+    if (SetOutputNamed(handle, renderPath) == 0) {
         ReportFailure(report, handle, Step::Make, 0, plan);
         return false;
     }
