@@ -74,6 +74,18 @@ extern "C" {
 /* Opaque handle of one menu maker; null stands for no object. */
 typedef void* TAMO_HANDLE;
 
+/* One 16-bit unit of UTF-16 text, for the names of interface 1.2: on Windows
+ * wchar_t (L"..." and the system's wide strings), elsewhere an unsigned
+ * 16-bit integer (u"..." in C11 and C++11), so that those functions have the
+ * same form on every system. */
+#if defined(_WIN32)
+typedef wchar_t TAMO_WCHAR;
+#elif defined(__cplusplus)
+typedef char16_t TAMO_WCHAR;
+#else
+typedef uint_least16_t TAMO_WCHAR;
+#endif
+
 TAMOMAKEMENU_API TAMO_HANDLE TAMOMAKEMENU_CALL TamoMakeMenu_Open(void);
 TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Close(TAMO_HANDLE handle);
 TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetBkPicture(TAMO_HANDLE handle, const char* path);
@@ -122,19 +134,7 @@ TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetThreads(TAMO_HANDLE h
 #endif
 
 #if TAMOMAKEMENU_TARGET_VERSION >= 0x00010002
-/* Interface 1.2. One 16-bit unit of UTF-16 text: on Windows wchar_t (L"..."
- * and the system's wide strings), elsewhere an unsigned 16-bit integer
- * (u"..." in C11 and C++11), so that the functions have the same form on
- * every system. */
-#  if defined(_WIN32)
-typedef wchar_t TAMO_WCHAR;
-#  elif defined(__cplusplus)
-typedef char16_t TAMO_WCHAR;
-#  else
-typedef uint_least16_t TAMO_WCHAR;
-#  endif
-
-/* SetBkPicture, AddVideo and SetOutputPath for a name in UTF-16, each alike
+/* Interface 1.2: SetBkPicture, AddVideo and SetOutputPath for a name in UTF-16, each alike
  * in all else. A name that holds a surrogate without its partner names no
  * file: SetBkPictureW fails as for a file that cannot be opened (0x00B6B001)
  * and AddVideoW as for a missing one (0x00C2B002); SetOutputPathW refuses

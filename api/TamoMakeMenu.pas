@@ -4,7 +4,8 @@
   The same declarations serve 32-bit and 64-bit programs: the DLL's
   functions use the Windows API's calling convention (stdcall), which is the
   one convention of 64-bit Windows. Texts are zero-terminated strings in the
-  system's ANSI code page (PAnsiChar).
+  system's ANSI code page (PAnsiChar), or for the functions of interface 1.2,
+  whose names end in W, in UTF-16 (PWideChar), which hold any name.
 
   Calling order: Open; SetFrameSize (optional); SetBkPicture; AddVideo for
   each input and SetVideoPos (with SetVideoStart and SetVideoLoop, 1.1) for
@@ -17,7 +18,9 @@
   The five functions of interface 1.1 are imported with the others, so a
   program that uses this unit needs a 1.1 DLL to start. A program that must
   also run with a 1.0 DLL defines TAMOMAKEMENU_INTERFACE_1_0 (-dTAMOMAKEMENU_INTERFACE_1_0)
-  and looks the five up with GetProcAddress instead. }
+  and looks the five up with GetProcAddress instead. The same holds for the
+  three functions of interface 1.2 and a 1.1 DLL: a program that must also
+  run with one defines TAMOMAKEMENU_INTERFACE_1_1 (which 1.0 implies). }
 unit TamoMakeMenu;
 
 {$IFDEF FPC}
@@ -31,7 +34,7 @@ const
 
   { The interface these declarations describe, (major shl 16) or minor, as
     TamoMakeMenu_GetVersion answers it. }
-  TAMOMAKEMENU_INTERFACE_VERSION = $00010001;
+  TAMOMAKEMENU_INTERFACE_VERSION = $00010002;
 
 type
   { Opaque handle of one menu maker; nil stands for no object. }
@@ -76,7 +79,8 @@ function TamoMakeMenu_GetOutputPath(Handle: TTamoHandle; Unused: LongInt): LongI
   for an argument it refuses, which changes nothing; left uncalled, each
   leaves the menu exactly as interface 1.0 makes it. }
 
-{ The library's interface version, (major shl 16) or minor: $00010001. }
+{ The library's interface version, (major shl 16) or minor: $00010001 for a
+  library of interface 1.1, $00010002 for one of 1.2. }
 function TamoMakeMenu_GetVersion: LongWord; stdcall;
   external TamoMakeMenuLibrary name 'TamoMakeMenu_GetVersion';
 { The video's first picture in the menu is its first one at or after this
@@ -96,6 +100,24 @@ function TamoMakeMenu_SetAspectRatio(Handle: TTamoHandle; Numerator, Denominator
   environment variable TAMOMAKEMENU_THREADS, or 1 when it is unset. }
 function TamoMakeMenu_SetThreads(Handle: TTamoHandle; Count: LongInt): LongInt; stdcall;
   external TamoMakeMenuLibrary name 'TamoMakeMenu_SetThreads';
+{$ENDIF}
+
+{$IFDEF TAMOMAKEMENU_INTERFACE_1_0}
+  {$DEFINE TAMOMAKEMENU_INTERFACE_1_1}
+{$ENDIF}
+{$IFNDEF TAMOMAKEMENU_INTERFACE_1_1}
+{ Interface 1.2: SetBkPicture, AddVideo and SetOutputPath for a name in
+  UTF-16 (a WideString or, in Delphi 2009 and later, a string, passed as
+  PWideChar), each alike in all else. A name that holds a surrogate without
+  its partner names no file: SetBkPictureW fails with TAMO_BK_OPEN_INPUT,
+  AddVideoW with TAMO_VIDEO_MISSING_OR_EMPTY, and SetOutputPathW refuses it
+  with TAMO_OUT_FILE_OPEN and keeps the output set before. }
+function TamoMakeMenu_SetBkPictureW(Handle: TTamoHandle; Path: PWideChar): LongInt; stdcall;
+  external TamoMakeMenuLibrary name 'TamoMakeMenu_SetBkPictureW';
+function TamoMakeMenu_AddVideoW(Handle: TTamoHandle; Path: PWideChar; VideoNumber: PTamoVideoNumber): LongInt; stdcall;
+  external TamoMakeMenuLibrary name 'TamoMakeMenu_AddVideoW';
+function TamoMakeMenu_SetOutputPathW(Handle: TTamoHandle; Path: PWideChar): LongInt; stdcall;
+  external TamoMakeMenuLibrary name 'TamoMakeMenu_SetOutputPathW';
 {$ENDIF}
 
 { The result codes TamoMakeMenu_GetLastError answers. A code is
