@@ -14,6 +14,7 @@ wine_run=${2:-}
 source "$(dirname "$0")/support/colour_checks.sh"
 work=$(mktemp -d /tmp/tamo-wide-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 ffmpeg_quiet() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 make_clip() { ffmpeg_quiet -f lavfi -i "color=c=$2:s=160x120:r=25:d=3" "${@:3}" "$1"; }
@@ -91,9 +92,11 @@ if [ -z "$wine_run" ]; then
     [ "$got" = "result=1 code=0x00000000" ] || fail "the narrow calls: $got"
     cmp "$wide_menu" "$narrow_menu" || fail "the wide and the narrow calls made different menus"
 else
-    # The ANSI code page (1252) holds none of these letters: the narrow
+    # The ANSI code page, 1252, holds none of these letters: the narrow
     # calls cannot name the background.
-    got=$(run_host narrow "$names/narrow.mpg" "${inputs[@]}" | tail -n 1)
+    run_host narrow "$names/narrow.mpg" "${inputs[@]}" >narrow.txt || true
+    grep -qx "code page 1252" narrow.txt || fail "the prefix's ANSI code page: $(head -n 1 narrow.txt)"
+    got=$(tail -n 1 narrow.txt)
     [ "$got" != "result=1 code=0x00000000" ] || fail "the narrow calls took a name that code page 1252 cannot hold"
 fi
 echo "names in Japanese, Greek and Cyrillic: background, videos, scripts and output through the wide calls"

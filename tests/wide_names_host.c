@@ -7,7 +7,8 @@
  *
  * Renders a 352x288 menu of 2 seconds at 25 frames per second, up to four
  * videos in rectangles of 152x120 at (16,16), (16,184), (152,16), (152,184)
- * (top, left), and prints "result=R code=0x........" for the last call. */
+ * (top, left), and prints "result=R code=0x........" for the last call
+ * (on Windows after "code page N", the system's ANSI code page). */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int wide = strcmp(argv[1], "wide") == 0;
+#ifdef _WIN32
+    printf("code page %u\n", GetACP());
+#endif
     TAMO_WCHAR** names = WideArguments(argc, argv);
     TAMO_HANDLE menu = TamoMakeMenu_Open();
     int result = menu != NULL && names != NULL;
