@@ -91,6 +91,16 @@ if [ -z "$wine_run" ]; then
     got=$(run_host narrow "$narrow_menu" "${inputs[@]}" | tail -n 1)
     [ "$got" = "result=1 code=0x00000000" ] || fail "the narrow calls: $got"
     cmp "$wide_menu" "$narrow_menu" || fail "the wide and the narrow calls made different menus"
+    # The trace carries the names as UTF-8, the .rm's script line too.
+    export TAMOLINE_REGISTRY="$work/registry"
+    mkdir -p "$TAMOLINE_REGISTRY/SOFTWARE/Tamoline/Debug"
+    printf '\001' >"$TAMOLINE_REGISTRY/SOFTWARE/Tamoline/Debug/wind"
+    run_host wide "$names/traced.mpg" "${inputs[@]}" >/dev/null 2>trace.txt || fail "the traced run: $(cat trace.txt)"
+    rm -r "$TAMOLINE_REGISTRY"
+    unset TAMOLINE_REGISTRY
+    grep -qF "${inputs[3]}.rm" trace.txt || fail "the trace lacks the name ${inputs[3]} (and its extension after it)"
+    grep -qF "DirectShowSource(\"${inputs[3]}\",fps=29.97,convertfps=true)" trace.txt ||
+        fail "the trace lacks the script of ${inputs[3]}"
 else
     # The ANSI code page, 1252, holds none of these letters: the narrow
     # calls cannot name the background.
