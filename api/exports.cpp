@@ -40,6 +40,15 @@ const char16_t* WideUnits(const TAMO_WCHAR* path) {
     return reinterpret_cast<const char16_t*>(path);
 }
 
+// Gives a wide call's name, as held, to `named`, null as null (for the
+// call's own code); a name that no file can have goes to `refused`.
+template <typename Named, typename Refused>
+int32_t WithWideName(const TAMO_WCHAR* path, Named named, Refused refused) {
+    if (path == nullptr) return named(nullptr);
+    const std::optional<std::string> name = tamo::NameFromWideCall(WideUnits(path));
+    return name ? named(name->c_str()) : refused();
+}
+
 // Runs an operation of the object that may allocate. An exception that
 // escapes it (std::bad_alloc, or a resource of the system that ran out) is a
 // failure like any other: the export returns 0 and leaves its own code.
@@ -217,9 +226,9 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetThreads(TAMO_HANDLE handle, int32_t co
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetBkPictureW(TAMO_HANDLE handle, const TAMO_WCHAR* path) {
     const FloatingPointGuard floatingPoint;
     return GuardedUnlessMaking(handle, tamo::code::kBkPictureOutOfMemory, [&](CMakeMenu& menu) {
-        if (path == nullptr) return menu.SetBkPicture(nullptr);
-        const std::optional<std::string> name = tamo::NameFromWideCall(WideUnits(path));
-        return name ? menu.SetBkPicture(name->c_str()) : menu.RefuseBkPictureName();
+        return WithWideName(
+            path, [&](const char* name) { return menu.SetBkPicture(name); },
+            [&] { return menu.RefuseBkPictureName(); });
     });
 }
 
@@ -227,18 +236,18 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_AddVideoW(TAMO_HANDLE handle, const TAMO_
                                                 int32_t* videoNumber) {
     const FloatingPointGuard floatingPoint;
     return GuardedUnlessMaking(handle, tamo::code::kAddVideoOutOfMemory, [&](CMakeMenu& menu) {
-        if (path == nullptr) return menu.AddVideo(nullptr, videoNumber);
-        const std::optional<std::string> name = tamo::NameFromWideCall(WideUnits(path));
-        return name ? menu.AddVideo(name->c_str(), videoNumber) : menu.RefuseVideoName();
+        return WithWideName(
+            path, [&](const char* name) { return menu.AddVideo(name, videoNumber); },
+            [&] { return menu.RefuseVideoName(); });
     });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetOutputPathW(TAMO_HANDLE handle, const TAMO_WCHAR* path) {
     const FloatingPointGuard floatingPoint;
     return GuardedUnlessMaking(handle, tamo::code::kOutputPathOutOfMemory, [&](CMakeMenu& menu) {
-        if (path == nullptr) return menu.SetOutputPath(nullptr);
-        const std::optional<std::string> name = tamo::NameFromWideCall(WideUnits(path));
-        return name ? menu.SetOutputPath(name->c_str()) : menu.RefuseOutputName();
+        return WithWideName(
+            path, [&](const char* name) { return menu.SetOutputPath(name); },
+            [&] { return menu.RefuseOutputName(); });
     });
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/av_ptr.h"
+#include "cli/run/file_path.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -94,7 +95,7 @@ void Encode(AVCodecContext& encoder, const AVFrame* frame, const std::function<v
 void EncodePng(const AVFrame& packed, const std::string& path) {
     CodecContextPtr encoder = OpenEncoder(AV_CODEC_ID_PNG, packed.width, packed.height,
                                           static_cast<AVPixelFormat>(packed.format), AVRational{1, 25}, false);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(FilePath(path), std::ios::binary | std::ios::trunc);
     Check(file.good(), "cannot create " + path);
     const auto write = [&file](AVPacket& packet) {
         file.write(reinterpret_cast<const char*>(packet.data), packet.size);

@@ -183,6 +183,12 @@ tool-names)
     near "$(mean_colour "$output" 12 40:40:60:100)" "255 0 0" || fail "the .avi in $output"
     near "$(mean_colour "$output" 12 40:40:220:100)" "0 0 255" || fail "the .rm in $output"
     [ -z "$(find "$work" -name '*.avs')" ] || fail "scripts left: $(find "$work" -name '*.avs')"
+    # The buttons' files beside a menu so named: written under their names.
+    tool -q -b "$(windows_path "$work/$names/фон.png")" -o "$(windows_path "$work/$names/ボタン.mpg")" -s 320x240 \
+        -t 1 --grid 1x1 --buttons "$(windows_path "$work/$names/ボタン.xml")" "$(windows_path "$work/$names/видео.avi")" \
+        2>err.txt || fail "buttons beside a menu so named: $(cat err.txt)"
+    grep -q "<spu" "$names/ボタン.xml" || fail "the buttons' XML: $(ls "$names")"
+    [ "$(ls "$names" | grep -c '^ボタン.*\.png$')" = 2 ] || fail "the buttons' pictures: $(ls "$names")"
     # A video that is not there: the message names it in UTF-8, and so does
     # the JSON line.
     status=0
