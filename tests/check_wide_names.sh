@@ -76,7 +76,7 @@ inputs_of() {
         "$folder/café.rm"
 }
 
-names="$work/名前 Имя Όνομα"
+names="$work/名前 Имя Όνομα 𝄞"  # the last, past U+FFFF, two units of UTF-16
 make_inputs "$names"
 mapfile -t inputs < <(inputs_of "$names")
 wide_menu="$names/メニュー Меню Μενού.mpg"
