@@ -67,6 +67,8 @@ int main(void) {
     /* Interface 1.2: null names as the narrow calls' null names; a lone
      * surrogate names no file. */
     static const TAMO_WCHAR loneSurrogate[] = {'a', 0xD800, '.', 'm', 'p', 'g', 0};
+    static const TAMO_WCHAR loneLow[] = {0xDC00, 'a', '.', 'a', 'v', 'i', 0};
+    static const TAMO_WCHAR highAtTheEnd[] = {'a', '.', 'a', 'v', 'i', 0xDBFF, 0};
     number = -1;
     expect(TamoMakeMenu_SetBkPictureW(handle, NULL) == 0 && TamoMakeMenu_GetLastError(handle) == 0x008BB002u,
            "SetBkPictureW(NULL)");
@@ -78,6 +80,15 @@ int main(void) {
                TamoMakeMenu_GetLastError(handle) == 0x00B6B001u, "SetBkPictureW, a lone surrogate");
     expect(TamoMakeMenu_AddVideoW(handle, loneSurrogate, &number) == 0 &&
                TamoMakeMenu_GetLastError(handle) == 0x00C2B002u && number == -1, "AddVideoW, a lone surrogate");
+    expect(TamoMakeMenu_AddVideoW(handle, loneLow, &number) == 0 && TamoMakeMenu_GetLastError(handle) == 0x00C2B002u,
+           "AddVideoW, a low surrogate alone");
+    expect(TamoMakeMenu_AddVideoW(handle, highAtTheEnd, &number) == 0 &&
+               TamoMakeMenu_GetLastError(handle) == 0x00C2B002u, "AddVideoW, a high surrogate at the end");
+    /* SetOutputPathW takes any other name: these it refuses. */
+    expect(TamoMakeMenu_SetOutputPathW(handle, loneLow) == 0 && TamoMakeMenu_GetLastError(handle) == 0x02DDB001u,
+           "SetOutputPathW, a low surrogate alone");
+    expect(TamoMakeMenu_SetOutputPathW(handle, highAtTheEnd) == 0 &&
+               TamoMakeMenu_GetLastError(handle) == 0x02DDB001u, "SetOutputPathW, a high surrogate at the end");
     expect(TamoMakeMenu_SetOutputPathW(handle, loneSurrogate) == 0 &&
                TamoMakeMenu_GetLastError(handle) == 0x02DDB001u, "SetOutputPathW, a lone surrogate");
     expect(TamoMakeMenu_SetBkPictureW(NULL, loneSurrogate) == 0 && TamoMakeMenu_AddVideoW(NULL, loneSurrogate, NULL) == 0 &&
