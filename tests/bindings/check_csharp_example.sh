@@ -131,4 +131,23 @@ near "$(mean_colour "メニュー Меню.mpg" 12 320:248:200:164)" "0 0 255" |
 near "$(mean_colour "メニュー Меню.mpg" 12 160:120:0:0)" "128 128 128" ||
     { echo "FAIL: the background of メニュー Меню.mpg"; exit 1; }
 echo "names beyond ASCII: メニュー Меню.mpg of фон 背景.png and 動画 βίντεο.avi"
+# Against a library of interface 1.1, which lacks the UTF-16 calls:
+# MenuMaker passes names through the ANSI ones, and the menu is made.
+cc -shared -fPIC -o libTamoMakeMenu-1.1.so "$source/tests/bindings/interface_1_1_library.c" -ldl
+cp make_menu.exe make_menu_1_1.exe
+cat >make_menu_1_1.exe.config <<CONFIG
+<configuration>
+  <dllmap dll="TamoMakeMenu" target="$work/libTamoMakeMenu-1.1.so"/>
+</configuration>
+CONFIG
+status=0
+TAMO_REAL_LIBRARY=$library mono make_menu_1_1.exe back.png missing.avi missing.mpg >old.txt 2>&1 || status=$?
+[ $status = 1 ] || { echo "FAIL: a 1.1 library, a missing video: exit status $status: $(cat old.txt)"; exit 1; }
+grep -q "TamoMakeMenu_AddVideo failed with code 0x00C2B002" old.txt ||
+    { echo "FAIL: a 1.1 library: $(cat old.txt)"; exit 1; }
+TAMO_REAL_LIBRARY=$library mono make_menu_1_1.exe back.png clip.avi old.mpg >old.txt 2>&1 ||
+    { echo "FAIL: a 1.1 library: $(cat old.txt)"; exit 1; }
+grep -q "interface 1.1" old.txt || { echo "FAIL: a 1.1 library's version: $(cat old.txt)"; exit 1; }
+near "$(mean_colour old.mpg 12 320:248:200:164)" "0 0 255" || { echo "FAIL: the video of old.mpg"; exit 1; }
+echo "a library of interface 1.1: MenuMaker took the ANSI calls and made old.mpg"
 echo "PASS: the C# example under Mono made menu.mpg: 26 frames of 720x576, the video in the middle"
