@@ -29,13 +29,24 @@ MenuWords::MenuWords(const Options& options, const Placement& placement,
         const TextInk ink = m_renderer->Draw(line, style);
         return Size{ink.width, ink.height};
     };
-    m_layout = LayOutWords(options, placement, aspects, measure);
+    const MeasureRise rise = [this](const std::string& line, int size) {
+        return Baseline(size) - m_renderer->Draw(line, StyleOf(PlacedLine{line, size, 0, {}})).top;
+    };
+    m_layout = LayOutWords(options, placement, aspects, measure, rise);
     m_error = m_layout.error;
     m_warnings.insert(m_warnings.end(), m_layout.warnings.begin(), m_layout.warnings.end());
 }
 
 TextStyle MenuWords::StyleOf(const PlacedLine& line) const {
     return TextStyle{m_font.family, line.size, m_options.words.colour, m_options.words.outline};
+}
+
+int MenuWords::Baseline(int size) {
+    const auto known = m_baselines.find(size);
+    if (known != m_baselines.end()) return known->second;
+    const int baseline = m_renderer->Baseline(StyleOf(PlacedLine{"H", size, 0, {}}));
+    m_baselines.emplace(size, baseline);
+    return baseline;
 }
 
 std::vector<Rect> MenuWords::ButtonAreas() const {

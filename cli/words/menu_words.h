@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ public:
 
 private:
     TextStyle StyleOf(const PlacedLine& line) const;
+    // The baseline of a line of `size`, below its top.
+    int Baseline(int size);
     void PaintHardEdged(const InkLayer& letters, const Rect& box, const Colour& colour,
                         std::vector<uint8_t>& rgba) const;
 
@@ -48,6 +51,7 @@ private:
     WordLayout m_layout;
     std::string m_error;
     std::vector<std::string> m_warnings;
+    std::map<int, int> m_baselines;  // by size
 };
 
 }  // namespace tamomakemenu

@@ -22,6 +22,7 @@ TextRenderer::TextRenderer(const FontChoice&, double) {
 }
 TextRenderer::~TextRenderer() = default;
 TextInk TextRenderer::Draw(const std::string&, const TextStyle&) { return TextInk(); }
+int TextRenderer::Baseline(const TextStyle&) { return 0; }
 #else
 
 namespace {
@@ -90,6 +91,7 @@ TextInk TextRenderer::Draw(const std::string& text, const TextStyle& style) {
     if (left == INT_MAX) return ink;
     ink.width = right - left;
     ink.height = bottom - top;
+    ink.top = top - kOrigin;
     for (ASS_Image* image = first; image != nullptr; image = image->next) {
         if (image->w <= 0 || image->h <= 0) continue;
         InkLayer layer;
@@ -109,6 +111,21 @@ TextInk TextRenderer::Draw(const std::string& text, const TextStyle& style) {
         ink.layers.push_back(std::move(layer));
     }
     return ink;
+}
+
+int TextRenderer::Baseline(const TextStyle& style) {
+    const TextInk ink = Draw("H", style);
+    int foot = 0;
+    for (const InkLayer& layer : ink.layers) {
+        if (!layer.letters) continue;
+        for (int row = 0; row < layer.height; ++row) {
+            const auto begin = layer.coverage.begin() + static_cast<ptrdiff_t>(row) * layer.width;
+            if (std::any_of(begin, begin + layer.width, [](uint8_t covered) { return covered >= 128; })) {
+                foot = std::max(foot, ink.top + layer.top + row + 1);
+            }
+        }
+    }
+    return foot;
 }
 
 #endif

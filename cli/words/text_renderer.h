@@ -26,6 +26,9 @@ public:
 
     // One line of `text`, as typed, in `style`.
     TextInk Draw(const std::string& text, const TextStyle& style);
+    // How far the baseline of a line in `style` lies below its top: the
+    // foot of the letters of an "H".
+    int Baseline(const TextStyle& style);
     // The widest line Draw measures; a wider one is cut at this width.
     static constexpr int kCanvasWidth = 8192;
 
