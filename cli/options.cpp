@@ -463,13 +463,18 @@ void ApplyDvdPreset(Parser& parser) {
 }
 
 // A file's name without its folder and its extension, for
-// --labels-from-names.
+// --labels-from-names. A backslash separates folders on Windows only; on
+// other systems it is a letter of the name.
 std::string NameOfFile(const std::string& path) {
+#ifdef _WIN32
     const auto slash = path.find_last_of("/\\");
+#else
+    const auto slash = path.rfind('/');
+#endif
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const auto dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return WithoutControls(ValidUtf8(name));
+    return WithoutControls(name);
 }
 
 void CheckWords(Parser& parser) {
@@ -489,11 +494,16 @@ void CheckWords(Parser& parser) {
         }
     }
     if (words.labelsFromNames) {
-        for (const auto& video : options.videos) words.labels.push_back(NameOfFile(video.path));
+        for (size_t index = 0; index < options.videos.size(); ++index) {
+            const std::string name = NameOfFile(options.videos[index].path);
+            if (!IsUtf8(name)) {
+                return parser.Fail("--labels-from-names: the name of video " + std::to_string(index + 1) +
+                                   " is not UTF-8; rename the file, or give the labels with --label");
+            }
+            words.labels.push_back(name);
+        }
     }
-    const bool anyLabel = std::any_of(words.labels.begin(), words.labels.end(),
-                                      [](const std::string& label) { return !label.empty(); });
-    if (options.highlightLook != HighlightLook::Frame && !anyLabel) {
+    if (options.highlightLook != HighlightLook::Frame && !words.AnyLabel()) {
         return parser.Fail("--highlight text and both recolour the labels: give --label or --labels-from-names");
     }
 }

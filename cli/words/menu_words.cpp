@@ -35,6 +35,19 @@ MenuWords::MenuWords(const Options& options, const Placement& placement,
     m_layout = LayOutWords(options, placement, aspects, measure, rise);
     m_error = m_layout.error;
     m_warnings.insert(m_warnings.end(), m_layout.warnings.begin(), m_layout.warnings.end());
+    if (!options.buttons.empty() && options.highlightLook == HighlightLook::Text) {
+        for (size_t video = 0; video < m_layout.rects.size(); ++video) {
+            if (HasLetters(video)) continue;
+            m_warnings.push_back("video " + std::to_string(video + 1) +
+                                 " has no label to recolour; with --highlight text its button shows its frame");
+        }
+    }
+}
+
+bool MenuWords::HasLetters(size_t video) const {
+    return std::any_of(m_layout.lines.begin(), m_layout.lines.end(), [&](const PlacedLine& line) {
+        return line.video == static_cast<int>(video) && line.box.width > 0 && line.box.height > 0;
+    });
 }
 
 TextStyle MenuWords::StyleOf(const PlacedLine& line) const {

@@ -28,6 +28,8 @@ public:
     const WordLayout& Layout() const { return m_layout; }
     // Each button's area: its video and its label.
     std::vector<Rect> ButtonAreas() const;
+    // Whether the label of `video` has letters to draw.
+    bool HasLetters(size_t video) const;
 
     // The background picture with the words drawn on it, at the menu's
     // size, written as a PNG file to `pngPath`. Throws std::runtime_error

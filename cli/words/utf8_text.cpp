@@ -37,21 +37,6 @@ bool IsUtf8(const std::string& text) {
     return true;
 }
 
-std::string ValidUtf8(const std::string& text) {
-    std::string valid;
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = CharacterLength(text, at);
-        if (length == 0) {
-            valid += "\xEF\xBF\xBD";
-            ++at;
-        } else {
-            valid.append(text, at, length);
-            at += length;
-        }
-    }
-    return valid;
-}
-
 std::vector<size_t> CharacterStarts(const std::string& text) {
     std::vector<size_t> starts;
     for (size_t at = 0; at < text.size();) {
