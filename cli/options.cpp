@@ -137,8 +137,8 @@ void SetHighlight(Parser& parser, const std::string& value) {
     const auto highlight = ParseColour(value.substr(0, comma));
     const auto select = comma == std::string::npos ? highlight : ParseColour(value.substr(comma + 1));
     if (!highlight || !select) {
-        return parser.Fail("--highlight-color wants COLOUR or HIGHLIGHT,SELECT, each RRGGBB in hexadecimal or a "
-                           "name such as yellow, not '" + value + "'");
+        return parser.Fail("--highlight-color wants COLOUR or HIGHLIGHT,SELECT, each RRGGBB in hexadecimal or one "
+                           "of " + ColourNames() + ", not '" + value + "'");
     }
     parser.options().highlight = *highlight;
     parser.options().select = *select;
@@ -156,8 +156,8 @@ WordOptions& Words(Parser& parser) { return parser.options().words; }
 
 void SetTitle(Parser& parser, const std::string& value) {
     if (!CheckUtf8(parser, "--title", value)) return;
-    if (value.empty()) return parser.Fail("--title wants a text");
     Words(parser).titleLines = TitleLines(value);
+    if (Words(parser).titleLines.empty()) return parser.Fail("--title wants a text");
 }
 
 void SetLabel(Parser& parser, const std::string& value) {
@@ -175,7 +175,8 @@ void SetFont(Parser& parser, const std::string& value) {
 void SetTextColour(Parser& parser, const std::string& value) {
     const auto colour = ParseColour(value);
     if (!colour) {
-        return parser.Fail("--text-color wants RRGGBB in hexadecimal or a name such as white, not '" + value + "'");
+        return parser.Fail("--text-color wants RRGGBB in hexadecimal or one of " + ColourNames() + ", not '" + value +
+                           "'");
     }
     Words(parser).colour = *colour;
 }
@@ -187,7 +188,8 @@ void SetOutline(Parser& parser, const std::string& value) {
     }
     const auto colour = ParseColour(value);
     if (!colour) {
-        return parser.Fail("--outline wants RRGGBB in hexadecimal, a name such as black, or none, not '" + value + "'");
+        return parser.Fail("--outline wants RRGGBB in hexadecimal, one of " + ColourNames() + ", or none, not '" +
+                           value + "'");
     }
     Words(parser).outline = *colour;
 }
@@ -489,8 +491,13 @@ void CheckWords(Parser& parser) {
     }
     if (!words.font.empty() && NamesFontFile(words.font)) {
         std::error_code error;
-        if (!std::filesystem::is_regular_file(std::filesystem::u8path(words.font), error)) {
-            return parser.Fail("--font '" + words.font + "': no such font file");
+        const auto status = std::filesystem::status(std::filesystem::u8path(words.font), error);
+        if (!std::filesystem::exists(status)) return parser.Fail("--font '" + words.font + "': no such font file");
+        if (std::filesystem::is_directory(status)) {
+            return parser.Fail("--font '" + words.font + "' is a folder; give a font file in it");
+        }
+        if (!std::filesystem::is_regular_file(status)) {
+            return parser.Fail("--font '" + words.font + "' is not a plain file; give a font file");
         }
     }
     if (words.labelsFromNames) {

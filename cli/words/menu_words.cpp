@@ -1,6 +1,8 @@
 #include "cli/words/menu_words.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 
 #include "cli/media/media_writer.h"
 #include "cli/media/menu_reader.h"
@@ -35,6 +37,7 @@ MenuWords::MenuWords(const Options& options, const Placement& placement,
     m_layout = LayOutWords(options, placement, aspects, measure, rise);
     m_error = m_layout.error;
     m_warnings.insert(m_warnings.end(), m_layout.warnings.begin(), m_layout.warnings.end());
+    WarnOfMissingCharacters();
     if (!options.buttons.empty() && options.highlightLook == HighlightLook::Text) {
         for (size_t video = 0; video < m_layout.rects.size(); ++video) {
             if (HasLetters(video)) continue;
@@ -42,6 +45,24 @@ MenuWords::MenuWords(const Options& options, const Placement& placement,
                                  " has no label to recolour; with --highlight text its button shows its frame");
         }
     }
+}
+
+void MenuWords::WarnOfMissingCharacters() {
+    // Every line was drawn at least once to be measured.
+    const std::set<unsigned>& missing = m_renderer->MissingCharacters();
+    if (missing.empty()) return;
+    constexpr size_t kNamed = 8;
+    std::string codes;
+    size_t named = 0;
+    for (const unsigned code : missing) {
+        if (named++ == kNamed) break;
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", code);
+        codes += std::string(codes.empty() ? "" : ", ") + name;
+    }
+    if (missing.size() > kNamed) codes += " and " + std::to_string(missing.size() - kNamed) + " more";
+    m_warnings.push_back("no installed font has the characters " + codes +
+                         "; they show as empty boxes (install a font that has them, or give one with --font)");
 }
 
 bool MenuWords::HasLetters(size_t video) const {

@@ -42,6 +42,7 @@ public:
 
 private:
     TextStyle StyleOf(const PlacedLine& line) const;
+    void WarnOfMissingCharacters();
     // The baseline of a line of `size`, below its top.
     int Baseline(int size);
     void PaintHardEdged(const InkLayer& letters, const Rect& box, const Colour& colour,

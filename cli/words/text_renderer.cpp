@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #ifdef TAMO_HAVE_LIBASS
@@ -36,7 +38,16 @@ struct TrackFreer {
     void operator()(ASS_Track* track) const { ass_free_track(track); }
 };
 
-void Quiet(int, const char*, va_list, void*) {}
+// libass's messages are kept quiet, but for the one that tells of a
+// character no font has: its code goes into the set `missing` points to.
+void NoteMissing(int, const char* format, va_list arguments, void* missing) {
+    constexpr const char* kMissing = "fontselect: failed to find any fallback with glyph 0x%X";
+    if (std::strncmp(format, kMissing, std::strlen(kMissing)) != 0) return;
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    unsigned code = 0;
+    if (std::sscanf(text, "fontselect: failed to find any fallback with glyph 0x%X", &code) == 1) static_cast<std::set<unsigned>*>(missing)->insert(code);
+}
 
 }  // namespace
 
@@ -45,7 +56,7 @@ void TextRenderer::RendererCloser::operator()(ass_renderer* renderer) const { as
 
 TextRenderer::TextRenderer(const FontChoice& font, double pixelAspect) : m_library(ass_library_init()) {
     if (!m_library) throw std::runtime_error("the words cannot be drawn: libass does not start");
-    ass_set_message_cb(m_library.get(), Quiet, nullptr);
+    ass_set_message_cb(m_library.get(), NoteMissing, &m_missing);
     if (!font.fileData.empty()) {
         // A font file is given to libass as a font of the menu's own, found
         // by its family before any installed one.

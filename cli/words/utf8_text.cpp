@@ -63,6 +63,9 @@ std::vector<std::string> TitleLines(const std::string& text) {
         if (text[at] == '\n' || (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
             if (text[at] == '\r') ++at;
             lines.emplace_back();
+        } else if (text.compare(at, 3, "\\\\n") == 0) {
+            lines.back() += "\\n";
+            at += 2;
         } else if (text.compare(at, 2, "\\n") == 0) {
             lines.emplace_back();
             ++at;
@@ -71,6 +74,7 @@ std::vector<std::string> TitleLines(const std::string& text) {
         }
     }
     for (auto& line : lines) line = WithoutControls(line);
+    while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
     return lines;
 }
 

@@ -19,7 +19,8 @@ std::vector<size_t> CharacterStarts(const std::string& text);
 std::string WithoutControls(const std::string& text);
 
 // The lines of a title: split at each line break and at each "\n" typed as
-// two characters.
+// two characters ("\\n" stays the two characters "\n"); blank lines at
+// the end are left out.
 std::vector<std::string> TitleLines(const std::string& text);
 
 }  // namespace tamomakemenu

@@ -319,6 +319,7 @@ private:
         // The lowest video's bottom in each row: the row's labels share a
         // baseline under it.
         std::vector<std::pair<int, int>> rowBottoms;  // a row's top, its videos' bottom
+        bool warnedSmall = false;
         for (size_t index = 0; index < m_options.videos.size(); ++index) {
             if (m_options.videos[index].rect) continue;
             const Rect& cell = cellOf[index];
@@ -329,6 +330,12 @@ private:
                 return;
             }
             const Rect video = FittedVideo(place, index < aspects.size() ? aspects[index] : std::nullopt);
+            if (video.height * 3 <= m_result.rects[index].height && !warnedSmall) {
+                warnedSmall = true;
+                m_result.warnings.push_back("the words leave the videos of --grid " + gridText + " a third of their height or less (" +
+                                            std::to_string(video.width) + "x" + std::to_string(video.height) +
+                                            "); give fewer title lines, or a smaller --title-size or --text-size");
+            }
             m_result.rects[index] = video;
             const auto row = std::find_if(rowBottoms.begin(), rowBottoms.end(),
                                           [&](const auto& known) { return known.first == cell.top; });

@@ -364,4 +364,54 @@ TEST_F(ToolWordsAttack, TheLabelsOfOneRowShareABaseline) {
                                                                << feet[2] << ", " << feet[3];
 }
 
+// What --font names and what the words hold are told plainly: a folder or a
+// device is no font file; a font file in the current folder, named without
+// an extension, is that font; characters that no installed font has are
+// named in a warning.
+TEST_F(ToolWordsAttack, FontsAndMissingCharactersAreToldPlainly) {
+    const std::string clip = BlueClip();
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        const char* said;  // empty: no warning at all
+    };
+    const std::string thai = "\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5";
+    const bool thaiFont = !tamo::test::Output("fc-list :charset=0e2a").empty();
+    std::vector<Case> cases = {
+        {{"--font", File("")}, 2, "is a folder"},
+        {{"--font", "/dev/null"}, 2, "is not a plain file"},
+        {{"--label", "a\\b {x}"}, 0, ""},
+    };
+    if (!thaiFont) cases.push_back({{"--label", "Thai " + thai}, 0, "no installed font has the characters U+0E14, U+0E27"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::vector<std::string> arguments = {"-b", Ground(), "--preview", File("frame.png")};
+        arguments.insert(arguments.end(), c.words.begin(), c.words.end());
+        arguments.push_back(clip + "@200,100,320x240");
+        const ToolResult result = Run(arguments);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (*c.said) EXPECT_TRUE(Has(result.err, c.said)) << result.err;
+        else EXPECT_FALSE(Has(result.err, "warning")) << result.err;
+    }
+
+    // A serif font copied to "Letters" beside the run: drawn as that file
+    // names with its folder, with no word of a family not installed.
+    const std::string serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    ASSERT_EQ(tamo::test::RunCommand("cp " + serif + " '" + File("Letters") + "'"), 0);
+    const std::string common = " -b '" + Ground() + "' --label Serif '" + clip + "@200,100,320x240'";
+    ASSERT_EQ(tamo::test::RunCommand("cd '" + File("") + "' && '" TAMOMAKEMENU_PATH "' --font Letters --preview bare.png" +
+                                     common + " 2>bare.log"),
+              0);
+    EXPECT_FALSE(Has(tamo::test::ReadFileBytes(File("bare.log")), "not installed"));
+    ASSERT_EQ(tamo::test::RunCommand("'" TAMOMAKEMENU_PATH "' -q --font " + serif + " --preview '" + File("file.png") +
+                                     "'" + common),
+              0);
+    for (const char* name : {"bare", "file"}) {
+        ASSERT_TRUE(tamo::test::Ffmpeg("-i '" + File(std::string(name) + ".png") + "' -f rawvideo -pix_fmt rgb24 '" +
+                                       File(std::string(name) + ".rgb") + "'"));
+    }
+    EXPECT_TRUE(tamo::test::ReadFileBytes(File("bare.rgb")) == tamo::test::ReadFileBytes(File("file.rgb")));
+}
+
 }  // namespace
