@@ -159,8 +159,13 @@ private:
         return fits;
     }
 
+    // Cut at a space, unless that leaves less than half of what fits, so
+    // that no word is left a letter or two long.
     std::string Cut(const std::string& text, int size) {
-        return Trimmed(text.substr(0, LongestFitting(text, size, kEllipsis))) + kEllipsis;
+        size_t fits = LongestFitting(text, size, kEllipsis);
+        const auto space = fits < text.size() ? text.rfind(' ', fits) : std::string::npos;
+        if (space != std::string::npos && space > fits / 2) fits = space;
+        return Trimmed(text.substr(0, fits)) + kEllipsis;
     }
 
     const MeasureLine& m_measure;

@@ -47,12 +47,15 @@ TEST(WordLayout, ALabelShrinksThenBreaksThenEndsInAnEllipsis) {
         bool cut;
     };
     const std::string word = "abcdefghij";  // 10 characters
+    std::string fifteenWords = word;
+    for (int count = 1; count < 15; ++count) fifteenWords += " " + word;
     const std::vector<Case> cases = {
         {std::string(48, 'a'), 1, 24, false},        // 576 wide: fits
         {std::string(64, 'a'), 1, 18, false},        // 64 x 9 = 576 at 18
         {word + " " + word + " " + word + " " + word + " " + word + " " + word + " " + word + " " + word, 2, 16,
          false},                                      // 87 characters: 696 at the floor, 16; two lines of 43
         {std::string(2000, 'a'), 2, 16, true},       // no space: cut into two, the second with an ellipsis
+        {fifteenWords, 2, 16, true},                  // 164 characters: 65 on the first line, the rest cut
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label.substr(0, 20) + "... of " + std::to_string(c.label.size()));
@@ -70,6 +73,11 @@ TEST(WordLayout, ALabelShrinksThenBreaksThenEndsInAnEllipsis) {
         }
         const bool cut = shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "\xE2\x80\xA6") == 0;
         EXPECT_EQ(cut, c.cut) << shown;
+        // Cut after a whole word where words are cut.
+        if (cut && c.label.find(' ') != std::string::npos) {
+            const std::string last = lines.back()->text;
+            EXPECT_EQ(last, word + " " + word + " " + word + " " + word + " " + word + " " + word + "\xE2\x80\xA6");
+        }
         EXPECT_EQ(layout.warnings.size(), c.cut ? 1u : 0u);
         // The label under its video, inside the cell: 58 to 518 of the
         // title-safe area.
