@@ -124,18 +124,20 @@ TEST_F(ThreadedStop, TheFileHoldsEveryFrameTheProgressShowed) {
 // Stops drawn at random moments: frame k of the file is shown at k frames'
 // time after the first, to the file's last frame, with nothing missing
 // between (MPEG-1 and MPEG-2 streams carry every picture's time, and so does
-// NUT; AVI keeps none, its decoder guesses them from the order), and the file
-// holds what the progress showed. MPEG-4 (in NUT) codes every stretch on a
-// fresh encoder: one left out after the stop, whose encoder was busy when it
-// came, leaves nothing behind the file's last frame either.
+// NUT; AVI gives each its place in the file, where a picture that came late
+// leaves an empty frame before it), and the file holds what the progress
+// showed. MPEG-4 (in NUT and AVI) codes every stretch on a fresh encoder: one
+// left out after the stop, whose encoder was busy when it came, leaves
+// nothing behind the file's last frame either, nor does one that had only
+// its first frame when the stop came.
 TEST_F(ThreadedStop, TheFramesOfAStoppedFileFollowOnToItsEnd) {
     std::mt19937 random(31);
     std::uniform_int_distribution<int> percent(1, 95);
     std::uniform_int_distribution<int> spins(0, 2000);
-    const char* const extensions[] = {".mpg", ".vob", ".nut"};
+    const char* const extensions[] = {".mpg", ".vob", ".nut", ".avi"};
     int shortened = 0;
     for (int attempt = 0; attempt < 30; ++attempt) {
-        const char* extension = extensions[attempt % 3];
+        const char* extension = extensions[attempt % 4];
         const int threads = attempt % 6 < 3 ? 4 : 11;
         const std::string name = "random" + std::to_string(attempt) + extension;
         SCOPED_TRACE(name + ", " + std::to_string(threads) + " threads");
