@@ -418,6 +418,12 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
         failure = EncodeToPackets(*stretch.encoder, frame.get(), packets);
         frame.reset();
     }
+    // A fresh encoder gives its first packet the time of a picture before
+    // the stretch only once it has seen a second frame: alone, that packet
+    // would come a frame's time late. Its packets get their times as one
+    // encoder of the whole menu gives them instead.
+    const int reorderDelay = stretch.own && stretch.own->has_b_frames > 0 ? 1 : 0;
+    const bool restamp = static_cast<bool>(stretch.own);
     if (failure == 0 && drain && stretch.encoder != nullptr) {
         if (!discarded) failure = EncodeToPackets(*stretch.encoder, nullptr, packets);
         stretch.own.reset();
@@ -433,7 +439,11 @@ void RenderPipeline::Encode(std::unique_lock<std::mutex>& lock, size_t index) {
     }
     // A stretch left out after a stop keeps nothing it coded.
     if (!stretch.discarded) {
-        for (PacketPtr& packet : packets) stretch.packets.push_back(std::move(packet));
+        for (PacketPtr& packet : packets) {
+            if (restamp) packet->dts = StretchPacketTime(stretch.firstFrame, stretch.packetsBack, reorderDelay);
+            ++stretch.packetsBack;
+            stretch.packets.push_back(std::move(packet));
+        }
     }
     stretch.sent += taken;
     ReportFramesSent();
@@ -534,7 +544,7 @@ bool RenderPipeline::TakeBackPackets(size_t coder, std::vector<PacketPtr>& packe
         // stream's first keeps the time its encoder gave it, which is its
         // own time when no second frame follows.
         const bool streamStart = owner->firstFrame == 0 && coded == 0 && packet->dts != AV_NOPTS_VALUE;
-        if (!streamStart) packet->dts = owner->firstFrame + coded - 1;
+        if (!streamStart) packet->dts = StretchPacketTime(owner->firstFrame, coded, 1);
         if (!SetGopTimeCode(*packet, m_output.encoder->framerate, packet->pts)) return false;
         owner->packets.push_back(std::move(packet));
     }

@@ -151,6 +151,10 @@ ResultCode EncodeToPackets(AVCodecContext& encoder, const AVFrame* frame, std::v
     }
 }
 
+int64_t StretchPacketTime(int64_t firstFrame, int64_t coded, int reorderDelay) {
+    return firstFrame + coded - reorderDelay;
+}
+
 bool SetGopTimeCode(AVPacket& packet, AVRational rate, int64_t frame) {
     // A GOP header: its start code, then 25 bits of time code (drop frame
     // flag, 5 bits of hours, 6 of minutes, a marker bit, 6 of seconds, 6 of

@@ -48,6 +48,13 @@ CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool star
 // a packet that could not be allocated).
 ResultCode EncodeToPackets(AVCodecContext& encoder, const AVFrame* frame, std::vector<PacketPtr>& packets);
 
+// The decoding time, in frames, of the packet that an encoder gave back
+// coded-th (from 0) for a stretch that starts at firstFrame: one frame's
+// time apart, in coding order, the first reorderDelay frames before the
+// stretch's first frame (1 where pictures are reordered, else 0), as one
+// encoder of the whole menu times them, however few frames the stretch has.
+int64_t StretchPacketTime(int64_t firstFrame, int64_t coded, int reorderDelay);
+
 // Writes the time code of frame number frame at rate into the GOP header of
 // an MPEG-1 or MPEG-2 picture packet. True when the packet has none, or it
 // is written.

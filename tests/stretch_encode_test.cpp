@@ -2,6 +2,8 @@
 // own, joined into one stream: against the same menu made on one thread, and
 // against what a decoder's buffer and dvdauthor make of the joins.
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,12 +91,30 @@ protected:
         }
     }
 
+    // A small menu of the one video clip, as long as the clip, decoded back.
+    static DecodedVideo MakeSmall(const std::string& name, const std::string& clip, int threads) {
+        CMakeMenu menu;
+        menu.SetFrameSize(128, 96);
+        EXPECT_EQ(menu.SetBkPicture(File("bk.png").c_str()), 1);
+        int32_t number = 0;
+        EXPECT_EQ(menu.AddVideo(File(clip).c_str(), &number), 1);
+        menu.SetVideoPos(number, 16, 16, 96, 64);
+        menu.SetThreads(threads);
+        menu.SetOutputPath(File(name).c_str());
+        EXPECT_EQ(menu.MakeMenu(), 1) << std::hex << menu.LastError();
+        return DecodeVideoFile(File(name), Pixels::Keep);
+    }
+
     static std::unique_ptr<tamo::test::TempDir> s_dir;
     static bool s_busyMade;
 };
 
 std::unique_ptr<tamo::test::TempDir> StretchEncode::s_dir;
 bool StretchEncode::s_busyMade = false;
+
+// A decoded picture's time stamp where its stream gave none (FFmpeg's
+// AV_NOPTS_VALUE).
+constexpr int64_t kNoTime = std::numeric_limits<int64_t>::min();
 
 // The decoder's buffer of the fixed settings, in bits, and their most rate,
 // in bit/s.
@@ -213,18 +233,7 @@ TEST_F(StretchEncode, ABusyMenuOnThreadsKeepsWithinTheFixedDecoderBuffer) {
 TEST_F(StretchEncode, PicturesSlowerThanTheirCodingLoseNoFrame) {
     ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=1280x720:r=25,noise=alls=20:allf=t -frames:v 64 -c:v mpeg4 -q:v 2 " +
                        File("large.avi")));
-    const auto make = [](const std::string& name, int threads) {
-        CMakeMenu menu;
-        menu.SetFrameSize(128, 96);
-        EXPECT_EQ(menu.SetBkPicture(File("bk.png").c_str()), 1);
-        int32_t number = 0;
-        EXPECT_EQ(menu.AddVideo(File("large.avi").c_str(), &number), 1);
-        menu.SetVideoPos(number, 16, 16, 96, 64);
-        menu.SetThreads(threads);
-        menu.SetOutputPath(File(name).c_str());
-        EXPECT_EQ(menu.MakeMenu(), 1) << std::hex << menu.LastError();
-        return DecodeVideoFile(File(name), Pixels::Keep);
-    };
+    const auto make = [](const std::string& name, int threads) { return MakeSmall(name, "large.avi", threads); };
     for (const char* extension : {".avi", ".mpg"}) {
         SCOPED_TRACE(extension);
         const DecodedVideo alone = make(std::string("slow-alone") + extension, 1);
@@ -235,6 +244,41 @@ TEST_F(StretchEncode, PicturesSlowerThanTheirCodingLoseNoFrame) {
         EXPECT_EQ(threaded.KeyFrames(), (std::vector<int>{0, 15, 30, 45, 60}));
         for (size_t i = 0; i < alone.frames.size(); ++i) {
             EXPECT_GE(Psnr(threaded.frames[i], alone.frames[i]), 35.0) << "frame " << i;
+        }
+    }
+}
+
+// However many frames the last stretch has (one, two or a whole stretch's),
+// in every container the threaded menu holds the frames the one-thread menu
+// holds, at the same times, and lasts as long: a stretch's encoder that sees
+// a single frame times its packet as the encoder of the whole menu does.
+TEST_F(StretchEncode, ThreadedMenusEndWithTheOneThreadMenusFramesAtTheirTimes) {
+    // Two stretches of 15 frames, then one of 1 or 2 frames or none.
+    const int lengths[] = {31, 32, 30};
+    for (const int frames : lengths) {
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=96x64:r=25 -frames:v " + std::to_string(frames) +
+                           " -c:v mpeg4 -bf 0 -q:v 2 " + File("frames" + std::to_string(frames) + ".avi")));
+    }
+    for (const char* extension : {".avi", ".nut", ".mkv", ".mp4", ".mpg", ".vob"}) {
+        for (const int frames : lengths) {
+            const std::string clip = "frames" + std::to_string(frames) + ".avi";
+            const std::string name = std::to_string(frames) + extension;
+            SCOPED_TRACE(name);
+            const DecodedVideo alone = MakeSmall("alone" + name, clip, 1);
+            const DecodedVideo threaded = MakeSmall("threads" + name, clip, 4);
+            ASSERT_EQ(alone.frames.size(), static_cast<size_t>(frames));
+            EXPECT_EQ(threaded.decodeErrors, 0);
+            // A program stream's length is only guessed, from whichever
+            // pictures in its last packs carry a time (see below).
+            if (alone.formatName != "mpeg") EXPECT_EQ(threaded.duration, alone.duration);
+            ASSERT_EQ(threaded.frames.size(), alone.frames.size());
+            for (size_t i = 0; i < alone.frames.size(); ++i) {
+                // A program stream leaves some pictures without a time of
+                // their own, other ones where the coding order differs (at
+                // the ends of the stretches).
+                if (alone.frames[i].pts == kNoTime || threaded.frames[i].pts == kNoTime) continue;
+                EXPECT_EQ(threaded.frames[i].pts, alone.frames[i].pts) << "frame " << i;
+            }
         }
     }
 }

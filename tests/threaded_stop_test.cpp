@@ -55,13 +55,14 @@ protected:
     // polls the progress; once stopWhen(progress) holds, after `spins` more
     // polls, asks for a stop, and goes on polling until Make returns.
     template <typename StopWhen>
-    static StoppedMake MakeAndStop(const std::string& output, int threads, StopWhen stopWhen, int spins = 0) {
+    static StoppedMake MakeAndStop(const std::string& output, int threads, StopWhen stopWhen, int spins = 0,
+                                   const std::string& clip = "clip.avi", int seconds = kSeconds) {
         CMakeMenu menu;
         EXPECT_EQ(menu.SetBkPicture(File("bk.png").c_str()), 1);
         int32_t number = 0;
-        EXPECT_EQ(menu.AddVideo(File("clip.avi").c_str(), &number), 1);
+        EXPECT_EQ(menu.AddVideo(File(clip).c_str(), &number), 1);
         menu.SetVideoPos(number, 40, 40, 320, 240);
-        menu.SetCutTime(0, kSeconds);
+        menu.SetCutTime(0, seconds);
         menu.SetThreads(threads);
         menu.SetOutputPath(File(output).c_str());
         StoppedMake seen;
@@ -124,18 +125,20 @@ TEST_F(ThreadedStop, TheFileHoldsEveryFrameTheProgressShowed) {
 // Stops drawn at random moments: frame k of the file is shown at k frames'
 // time after the first, to the file's last frame, with nothing missing
 // between (MPEG-1 and MPEG-2 streams carry every picture's time, and so does
-// NUT; AVI keeps none, its decoder guesses them from the order), and the file
-// holds what the progress showed. MPEG-4 (in NUT) codes every stretch on a
-// fresh encoder: one left out after the stop, whose encoder was busy when it
-// came, leaves nothing behind the file's last frame either.
+// NUT; AVI gives each its place in the file, where a picture that came late
+// leaves an empty frame before it), and the file holds what the progress
+// showed. MPEG-4 (in NUT and AVI) codes every stretch on a fresh encoder: one
+// left out after the stop, whose encoder was busy when it came, leaves
+// nothing behind the file's last frame either, nor does one that had only
+// its first frame when the stop came.
 TEST_F(ThreadedStop, TheFramesOfAStoppedFileFollowOnToItsEnd) {
     std::mt19937 random(31);
     std::uniform_int_distribution<int> percent(1, 95);
     std::uniform_int_distribution<int> spins(0, 2000);
-    const char* const extensions[] = {".mpg", ".vob", ".nut"};
+    const char* const extensions[] = {".mpg", ".vob", ".nut", ".avi"};
     int shortened = 0;
     for (int attempt = 0; attempt < 30; ++attempt) {
-        const char* extension = extensions[attempt % 3];
+        const char* extension = extensions[attempt % 4];
         const int threads = attempt % 6 < 3 ? 4 : 11;
         const std::string name = "random" + std::to_string(attempt) + extension;
         SCOPED_TRACE(name + ", " + std::to_string(threads) + " threads");
@@ -166,6 +169,46 @@ TEST_F(ThreadedStop, TheFramesOfAStoppedFileFollowOnToItsEnd) {
         }
     }
     EXPECT_GE(shortened, 15) << "the stops came too late to cut the menus short";
+}
+
+// A stop just after the first frame of a stretch: its encoder codes that one
+// frame alone, and the file still ends with it at its own time, one frame's
+// time after the frame before it, and lasts as long as its frames do. The
+// pictures come far slower than the stop (a large, noisy video), so the
+// stretch that takes the frame shown last is the one being composed.
+TEST_F(ThreadedStop, AStopJustAfterAStretchsFirstFrameEndsTheFileOnTime) {
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=1280x720:r=25,noise=alls=20:allf=t -frames:v 110 -c:v mpeg4 -q:v 2 " +
+                       File("slow.avi")));
+    // 4 s: a share of the length is a frame, so the stop comes at the first
+    // frame of the second or third stretch of 15.
+    constexpr int kSlowSeconds = 4;
+    constexpr int64_t kFrameMicroseconds = 40000;
+    int oneFrameEnds = 0;
+    for (const char* extension : {".avi", ".nut", ".mpg", ".vob"}) {
+        for (const int32_t frames : {16, 31}) {
+            const std::string name = "first" + std::to_string(frames) + extension;
+            SCOPED_TRACE(name);
+            const StoppedMake seen = MakeAndStop(
+                name, 4, [frames](int32_t progress) { return progress >= frames; }, 0, "slow.avi", kSlowSeconds);
+            ASSERT_EQ(seen.result, 1);
+            const DecodedVideo video = DecodeVideoFile(File(name));
+            ASSERT_TRUE(video.opened);
+            EXPECT_EQ(video.decodeErrors, 0);
+            ASSERT_GE(static_cast<int32_t>(video.frames.size()), seen.mostShown);
+            if (video.frames.size() % 15 == 1) ++oneFrameEnds;
+            const int64_t tick = video.timeBaseDen / (25 * video.timeBaseNum);
+            for (size_t k = 1; k < video.frames.size(); ++k) {
+                if (video.frames[k].pts == kNoTime) continue;
+                EXPECT_EQ(video.frames[k].pts - video.frames[0].pts, static_cast<int64_t>(k) * tick) << "frame " << k;
+            }
+            // A program stream's length is a guess from the times its last
+            // packs carry.
+            if (video.formatName != "mpeg") {
+                EXPECT_EQ(video.duration, static_cast<int64_t>(video.frames.size()) * kFrameMicroseconds);
+            }
+        }
+    }
+    EXPECT_GE(oneFrameEnds, 4) << "the stops came too late to end on a stretch's first frame";
 }
 
 }  // namespace

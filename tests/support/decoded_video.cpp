@@ -95,6 +95,7 @@ DecodedVideo DecodeVideoFile(const std::string& path, Pixels pixels) {
     video.frameRateDen = stream->r_frame_rate.den;
     video.width = stream->codecpar->width;
     video.height = stream->codecpar->height;
+    if (input->duration != AV_NOPTS_VALUE) video.duration = input->duration;
 
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());

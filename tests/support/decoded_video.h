@@ -39,6 +39,7 @@ struct DecodedVideo {
     int width = 0;
     int height = 0;
     int decodeErrors = 0;
+    int64_t duration = 0;     // the container's, in microseconds (0: none given)
     std::vector<DecodedFrame> frames;
 
     // Indices of the frames flagged as key frames, in display order.
