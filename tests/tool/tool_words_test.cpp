@@ -1,6 +1,7 @@
 // The menu's words end to end: read back by an OCR reader, laid out inside
-// the title-safe area and off the videos (judged from the pixels of a
-// decoded frame), shown as typed, and recoloured in the buttons' pictures.
+// the title-safe area, apart from the videos and from each other (judged from
+// the pixels of decoded frames), shown as typed, and recoloured in the
+// buttons' pictures.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -118,10 +119,54 @@ TEST_F(ToolWords, AnOcrReaderReadsTheTitleAndTheLabelsInEveryScript) {
     }
 }
 
-// Every word inside the title-safe area and off every video, over a table of
-// layouts: 1 to 20 videos, 4:3 and 16:9, PAL and NTSC, long labels, a title
-// of two lines, places near the edges.
-TEST_F(ToolWords, EveryWordLiesInsideTheTitleSafeAreaAndOffTheVideos) {
+// Which pixels of a frame are of one kind.
+using Mask = std::vector<bool>;
+Mask Pixels(const Rgb& frame, bool (Rgb::*kind)(int, int) const) {
+    Mask mask(static_cast<size_t>(frame.width) * frame.height);
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) mask[static_cast<size_t>(y) * frame.width + x] = (frame.*kind)(x, y);
+    }
+    return mask;
+}
+
+size_t Count(const Mask& mask) { return static_cast<size_t>(std::count(mask.begin(), mask.end(), true)); }
+
+// The mask grown by `by` pixels every way.
+Mask Grown(const Mask& mask, int width, int by) {
+    const int height = static_cast<int>(mask.size()) / width;
+    Mask grown(mask.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!mask[static_cast<size_t>(y) * width + x]) continue;
+            for (int dy = std::max(-y, -by); dy <= by && y + dy < height; ++dy) {
+                for (int dx = std::max(-x, -by); dx <= by && x + dx < width; ++dx) {
+                    grown[static_cast<size_t>(y + dy) * width + x + dx] = true;
+                }
+            }
+        }
+    }
+    return grown;
+}
+
+// The box around a mask's pixels.
+Area BoxOf(const Mask& mask, int width) {
+    Area box{width, static_cast<int>(mask.size()) / width, -1, -1};
+    for (size_t pixel = 0; pixel < mask.size(); ++pixel) {
+        if (!mask[pixel]) continue;
+        const int x = static_cast<int>(pixel % width), y = static_cast<int>(pixel / width);
+        box = Area{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+    }
+    return box;
+}
+
+// Every word inside the title-safe area, apart from every video and from
+// every other word, over a table of layouts: 1 to 20 videos, 4:3 and 16:9,
+// PAL and NTSC, long labels, a title of two lines, places near the edges.
+// White words and blue videos on black; each word's ink is told apart by
+// drawing it alone: the title without labels (its place does not depend on
+// them), each label with the title and no other label (the videos stay where
+// they are, which the frames show).
+TEST_F(ToolWords, EveryWordLiesInsideTheTitleSafeAreaApartFromTheVideosAndEachOther) {
     struct Case {
         const char* name;
         std::vector<std::string> layout;  // the arguments that place the videos
@@ -144,38 +189,81 @@ TEST_F(ToolWords, EveryWordLiesInsideTheTitleSafeAreaAndOffTheVideos) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int height = c.standard == "pal" ? 576 : 480;
-        std::vector<std::string> arguments = {"-q", "-b", background, "--preview", File("frame.png"), "--dvd",
-                                              c.standard, "--aspect", c.aspect, "--outline", "none",
-                                              "--title", c.title};
-        arguments.insert(arguments.end(), c.layout.begin(), c.layout.end());
-        for (int video = 0; video < c.videos; ++video) {
-            arguments.push_back("--label");
-            arguments.push_back(c.longLabels ? longText : "Chapter " + std::to_string(video + 1));
-        }
         // Near the edges: the corners of the picture, room left under each.
         const std::string corners[] = {"@0,0,200x150", "@520,0,200x150", "@0,300,200x150", "@520,300,200x150"};
-        for (int video = 0; video < c.videos; ++video) arguments.push_back(clip + (c.layout.empty() ? corners[video] : ""));
-        const ToolResult result = Run(arguments);
-        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+        // The frame with the labels of the videos in `labelled` (-1: all).
+        const auto render = [&](int labelled) {
+            std::vector<std::string> arguments = {"-q", "-b", background, "--preview", File("frame.png"), "--dvd",
+                                                  c.standard, "--aspect", c.aspect, "--outline", "none",
+                                                  "--title", c.title};
+            arguments.insert(arguments.end(), c.layout.begin(), c.layout.end());
+            for (int video = 0; video < c.videos && labelled != -2; ++video) {
+                arguments.push_back("--label");
+                const std::string label = c.longLabels ? longText : "Chapter " + std::to_string(video + 1);
+                arguments.push_back(labelled == -1 || labelled == video ? label : "");
+            }
+            for (int video = 0; video < c.videos; ++video) arguments.push_back(clip + (c.layout.empty() ? corners[video] : ""));
+            const ToolResult result = Run(arguments);
+            EXPECT_TRUE(result.exited && result.status == 0) << result.err;
+            Rgb frame = ReadRgb(Dir(), File("frame.png"), 720, height);
+            EXPECT_EQ(frame.bytes.size(), 720u * height * 3);
+            return frame;
+        };
+        const Rgb whole = render(-1);
+        ASSERT_EQ(whole.bytes.size(), 720u * height * 3);
+        const Mask videos = Pixels(whole, &Rgb::Video);
+        // inks[0] the title's, inks[1 + n] the label of video n's. The frames
+        // are coded pictures: the title's letters come out a little
+        // differently each time, so a label's ink is what lies more than two
+        // pixels from the title's.
+        std::vector<Mask> inks = {Pixels(render(-2), &Rgb::Words)};
+        const Mask nearTitle = Grown(inks[0], 720, 2);
+        for (int video = 0; video < c.videos; ++video) {
+            const Rgb alone = render(video);
+            ASSERT_EQ(alone.bytes.size(), whole.bytes.size());
+            const Mask moved = Pixels(alone, &Rgb::Video);
+            size_t differs = 0;
+            for (size_t pixel = 0; pixel < videos.size(); ++pixel) differs += moved[pixel] != videos[pixel] ? 1 : 0;
+            ASSERT_LT(differs * 200, Count(videos)) << "the videos moved with label " << video + 1 << " alone";
+            Mask label = Pixels(alone, &Rgb::Words);
+            for (size_t pixel = 0; pixel < label.size(); ++pixel) label[pixel] = label[pixel] && !nearTitle[pixel];
+            inks.push_back(label);
+        }
 
-        const Rgb frame = ReadRgb(Dir(), File("frame.png"), 720, height);
-        ASSERT_EQ(frame.bytes.size(), 720u * height * 3);
+        const Area title = BoxOf(inks[0], 720);
+        std::vector<int> owner(videos.size(), -1);
+        for (size_t word = 0; word < inks.size(); ++word) {
+            EXPECT_GT(Count(inks[word]), 50u) << "word " << word << " is hardly drawn";
+            const Area box = BoxOf(inks[word], 720);
+            if (word > 0) {
+                EXPECT_TRUE(box.top > title.bottom || box.bottom < title.top || box.left > title.right ||
+                            box.right < title.left)
+                    << "label " << word << " comes within a pixel of the title";
+            }
+            for (size_t pixel = 0; pixel < owner.size(); ++pixel) {
+                if (!inks[word][pixel]) continue;
+                ASSERT_EQ(owner[pixel], -1) << "words " << owner[pixel] << " and " << word << " share a pixel";
+                owner[pixel] = static_cast<int>(word);
+            }
+        }
         const Area safe = SafeArea(720, height);
-        int words = 0;
-        for (int y = 1; y < height - 1; ++y) {
-            for (int x = 1; x < 719; ++x) {
-                if (!frame.Words(x, y)) continue;
-                ++words;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < 720; ++x) {
+                const int word = owner[static_cast<size_t>(y) * 720 + x];
+                if (word < 0) continue;
                 ASSERT_TRUE(x >= safe.left && x < safe.right && y >= safe.top && y < safe.bottom)
-                    << "a word's pixel at " << x << "," << y << " outside the title-safe area";
+                    << "word " << word << " at " << x << "," << y << " outside the title-safe area";
+                // A pixel of room around each: no video's, no other word's.
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
-                        ASSERT_FALSE(frame.Video(x + dx, y + dy)) << "a word's pixel at " << x << "," << y << " on a video";
+                        const size_t next = static_cast<size_t>(y + dy) * 720 + (x + dx);
+                        ASSERT_FALSE(videos[next]) << "word " << word << " at " << x << "," << y << " touches a video";
+                        ASSERT_TRUE(owner[next] == -1 || owner[next] == word)
+                            << "word " << word << " at " << x << "," << y << " touches word " << owner[next];
                     }
                 }
             }
         }
-        EXPECT_GT(words, 50 * (c.videos + 1));
     }
 }
 
