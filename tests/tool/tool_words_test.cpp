@@ -3,12 +3,17 @@
 // the pixels of decoded frames), shown as typed, and recoloured in the
 // buttons' pictures.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/decoded_subpicture.h"
 #include "support/test_support.h"
 #include "tool_process.h"
 
@@ -360,6 +365,59 @@ int AttributeAfter(const std::string& text, size_t at, const std::string& name) 
     return found == std::string::npos ? -1 : std::stoi(text.substr(found + name.size() + 2));
 }
 
+// A colour as 8-bit RGB.
+struct Rgb8 {
+    int red, green, blue;
+    bool Near(const Rgb8& other) const {
+        return std::abs(red - other.red) <= 24 && std::abs(green - other.green) <= 24 &&
+               std::abs(blue - other.blue) <= 24;
+    }
+};
+
+// An authored menu's buttons as a DVD player reads them (dvd_navigate's
+// lines): each one's area, its colours when selected and when activated,
+// and the palette they index.
+struct AuthoredButtons {
+    std::vector<Area> areas;
+    std::vector<std::array<uint32_t, 2>> colours;
+    std::array<uint32_t, 16> palette{};  // Y Cr Cb
+    std::string said;
+
+    // A palette entry in RGB, as a player turns a DVD's studio-range Y Cr Cb
+    // into it.
+    Rgb8 Colour(uint32_t index) const {
+        const double y = 1.164 * ((palette[index] >> 16 & 0xFF) - 16.0);
+        const double cr = (palette[index] >> 8 & 0xFF) - 128.0;
+        const double cb = (palette[index] & 0xFF) - 128.0;
+        const auto clamped = [](double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, 255.0))); };
+        return Rgb8{clamped(y + 1.596 * cr), clamped(y - 0.813 * cr - 0.391 * cb), clamped(y + 2.018 * cb)};
+    }
+};
+
+AuthoredButtons ReadAuthoredButtons(const std::string& dvd) {
+    AuthoredButtons buttons;
+    buttons.said = tamo::test::Output(std::string(TAMO_DVD_NAVIGATE) + " " + dvd + " 1 2>/dev/null");
+    std::istringstream lines(buttons.said);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "button") {
+            int number = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+            words >> number >> x0 >> x1 >> y0 >> y1;
+            buttons.areas.push_back(Area{x0, y0, x1 + 1, y1 + 1});
+        } else if (kind == "colours") {
+            int number = 0;
+            std::array<uint32_t, 2> entry{};
+            words >> number >> std::hex >> entry[0] >> entry[1];
+            buttons.colours.push_back(entry);
+        } else if (kind == "palette") {
+            for (uint32_t& colour : buttons.palette) words >> std::hex >> colour;
+        }
+    }
+    return buttons;
+}
+
 // With --highlight text, each button covers its video and its label, and its
 // pictures hold the label's letters in the highlight and select colours,
 // hard-edged, never a box; spumux takes them without a warning and
@@ -388,18 +446,21 @@ TEST_F(ToolWords, TextButtonsRecolourTheLabelsThroughSpumuxAndDvdauthor) {
     }
     ASSERT_EQ(buttons.size(), 2u);
     const Rgb frame = ReadRgb(Dir(), File("frame.png"), 720, 480);
-    int words = 0;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 720; ++x) {
-            if (!frame.Words(x, y) && !frame.Video(x, y)) continue;
-            words += frame.Words(x, y) ? 1 : 0;
-            const bool covered = std::any_of(buttons.begin(), buttons.end(), [&](const Area& b) {
-                return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
-            });
-            ASSERT_TRUE(covered) << "the pixel at " << x << "," << y << " lies in no button";
+    const auto expectCovered = [&frame](const std::vector<Area>& areas) {
+        int words = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 720; ++x) {
+                if (!frame.Words(x, y) && !frame.Video(x, y)) continue;
+                words += frame.Words(x, y) ? 1 : 0;
+                const bool covered = std::any_of(areas.begin(), areas.end(), [&](const Area& b) {
+                    return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+                });
+                ASSERT_TRUE(covered) << "the pixel at " << x << "," << y << " lies in no button";
+            }
         }
-    }
-    EXPECT_GT(words, 100);
+        EXPECT_GT(words, 100);
+    };
+    expectCovered(buttons);
 
     // The pictures: transparent, or the colour, opaque; within the letters'
     // box most pixels stay transparent (letters, not a box).
@@ -431,16 +492,69 @@ TEST_F(ToolWords, TextButtonsRecolourTheLabelsThroughSpumuxAndDvdauthor) {
         << tamo::test::ReadFileBytes(File("spumux.log"));
     const std::string spumuxLog = tamo::test::ReadFileBytes(File("spumux.log"));
     EXPECT_FALSE(Contains(spumuxLog, "WARN") || Contains(spumuxLog, "ERR")) << spumuxLog;
+    // A menu that starts again at its end, as the README's recipe has it,
+    // for a player to come round to its buttons.
     tamo::test::WriteFileBytes(File("dvd.xml"), "<dvdauthor dest=\"" + File("DVD") +
                                                     "\"><vmgm/><titleset><menus><pgc><button name=\"1\">jump title "
                                                     "1;</button><button name=\"2\">jump title 1;</button><vob file=\"" +
-                                                    withButtons + "\" pause=\"inf\"/></pgc></menus><titles><pgc><vob "
-                                                    "file=\"" + File("menu.vob") +
+                                                    withButtons + "\"/><post>jump cell 1;</post></pgc></menus><titles>"
+                                                    "<pgc><vob file=\"" + File("menu.vob") +
                                                     "\"/></pgc></titles></titleset></dvdauthor>");
-    EXPECT_EQ(tamo::test::RunCommand("VIDEO_FORMAT=NTSC dvdauthor -x " + File("dvd.xml") + " >" +
+    ASSERT_EQ(tamo::test::RunCommand("VIDEO_FORMAT=NTSC dvdauthor -x " + File("dvd.xml") + " >" +
                                      File("dvdauthor.log") + " 2>&1"),
               0)
         << tamo::test::ReadFileBytes(File("dvdauthor.log"));
+
+    // The authored menu as a player shows it: libdvdnav gives the buttons'
+    // areas, colours and the palette, FFmpeg's decoder the subpicture.
+    const AuthoredButtons authored = ReadAuthoredButtons(File("DVD"));
+    ASSERT_EQ(authored.areas.size(), 2u) << authored.said;
+    ASSERT_EQ(authored.colours.size(), 2u) << authored.said;
+    const tamo::test::DecodedSubpicture subpicture =
+        tamo::test::DecodeFirstSubpicture(File("DVD/VIDEO_TS/VTS_01_0.VOB"));
+    ASSERT_TRUE(subpicture.decoded);
+    {
+        SCOPED_TRACE("the buttons as the player holds them");
+        expectCovered(authored.areas);
+    }
+    const Mask words = Pixels(frame, &Rgb::Words);
+    const Mask videos = Pixels(frame, &Rgb::Video);
+    for (size_t button = 0; button < authored.areas.size(); ++button) {
+        const Area area = authored.areas[button];
+        SCOPED_TRACE("button " + std::to_string(button + 1));
+        // Selected: the highlight colour; activated: the select colour.
+        const std::pair<int, Rgb8> states[] = {{0, Rgb8{255, 255, 0}}, {1, Rgb8{255, 0, 0}}};
+        for (const auto& [state, expected] : states) {
+            SCOPED_TRACE(state == 0 ? "selected" : "activated");
+            Mask shown(words.size());
+            for (int y = area.top; y < area.bottom; ++y) {
+                for (int x = area.left; x < area.right; ++x) {
+                    const uint32_t entry = authored.colours[button][state];
+                    const int value = subpicture.At(x, y);
+                    if ((entry >> (4 * value) & 0xF) == 0) continue;  // transparent
+                    const Rgb8 colour = authored.Colour(entry >> (16 + 4 * value) & 0xF);
+                    ASSERT_TRUE(colour.Near(expected)) << "a pixel of another colour at " << x << "," << y;
+                    ASSERT_FALSE(videos[static_cast<size_t>(y) * 720 + x]) << "a highlight on the video at " << x << "," << y;
+                    shown[static_cast<size_t>(y) * 720 + x] = true;
+                }
+            }
+            // The label's letters, no more and no less: no box, no frame.
+            const Mask nearShown = Grown(shown, 720, 1);
+            const Mask nearWords = Grown(words, 720, 1);
+            size_t wordsInArea = 0, wordsShown = 0, shownOnWords = 0;
+            for (int y = area.top; y < area.bottom; ++y) {
+                for (int x = area.left; x < area.right; ++x) {
+                    const size_t pixel = static_cast<size_t>(y) * 720 + x;
+                    wordsInArea += words[pixel] ? 1 : 0;
+                    wordsShown += words[pixel] && nearShown[pixel] ? 1 : 0;
+                    shownOnWords += shown[pixel] && nearWords[pixel] ? 1 : 0;
+                }
+            }
+            ASSERT_GT(wordsInArea, 50u);
+            EXPECT_GT(wordsShown * 10, wordsInArea * 9) << "the highlight leaves letters out";
+            EXPECT_GT(shownOnWords * 10, Count(shown) * 9) << "the highlight shows more than letters";
+        }
+    }
 }
 
 }  // namespace
