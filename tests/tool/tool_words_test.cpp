@@ -119,8 +119,10 @@ TEST_F(ToolWords, AnOcrReaderReadsTheTitleAndTheLabelsInEveryScript) {
         ASSERT_TRUE(tamo::test::Ffmpeg("-i " + menu + " -frames:v 1 " + frame));
         const std::string read =
             WithoutSpaces(tamo::test::Output("tesseract " + frame + " - -l " + c.languages + " --psm 3 2>/dev/null"));
-        EXPECT_TRUE(Contains(read, WithoutSpaces(c.title))) << "read: " << read;
-        EXPECT_TRUE(Contains(read, WithoutSpaces(c.label))) << "read: " << read;
+        // Exactly the title, then the label, each in the order it is typed
+        // (Arabic's logical order): letters drawn apart or in the wrong
+        // direction read as other words, or backwards.
+        EXPECT_EQ(read, WithoutSpaces(c.title) + WithoutSpaces(c.label));
     }
 }
 
