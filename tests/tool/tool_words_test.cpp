@@ -91,19 +91,56 @@ private:
     TempDir m_dir;
 };
 
+// The pieces of dark ink (8-connected) in the rows from `top` down.
+int DarkPieces(const Rgb& frame, int top) {
+    const auto dark = [&frame](int x, int y) {
+        const unsigned char* p = frame.At(x, y);
+        return p[0] < 128 && p[1] < 128 && p[2] < 128;
+    };
+    std::vector<bool> seen(static_cast<size_t>(frame.width) * frame.height);
+    int pieces = 0;
+    for (int y = top; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            if (seen[static_cast<size_t>(y) * frame.width + x] || !dark(x, y)) continue;
+            ++pieces;
+            std::vector<std::pair<int, int>> open = {{x, y}};
+            seen[static_cast<size_t>(y) * frame.width + x] = true;
+            while (!open.empty()) {
+                const auto [px, py] = open.back();
+                open.pop_back();
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < top || nx >= frame.width || ny >= frame.height) continue;
+                        const size_t next = static_cast<size_t>(ny) * frame.width + nx;
+                        if (seen[next] || !dark(nx, ny)) continue;
+                        seen[next] = true;
+                        open.emplace_back(nx, ny);
+                    }
+                }
+            }
+        }
+    }
+    return pieces;
+}
+
 // Tesseract reads the title and the label from a decoded frame of the menu,
 // in English, Arabic (right to left, joined letters) and Japanese; Japanese
-// comes from a fallback font, DejaVu Sans having no such letters.
+// comes from a fallback font, DejaVu Sans having no such letters. The
+// label's pieces of ink show which letters joined.
 TEST_F(ToolWords, AnOcrReaderReadsTheTitleAndTheLabelsInEveryScript) {
     struct Case {
         const char* languages;
         const char* title;
         const char* label;
+        int labelPieces;  // the label's pieces of ink, from the script's rules; 0: not counted
     };
     const Case cases[] = {
-        {"eng", "Summer Holiday", "Beach Day"},
-        {"ara", "\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8 \xd8\xac\xd8\xaf\xd9\x8a\xd8\xaf", "\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85"},
-        {"jpn", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "\xe5\xa4\x8f\xe4\xbc\x91\xe3\x81\xbf"},
+        {"eng", "Summer Holiday", "Beach Day", 8},
+        // The label's six letters join in three pieces: alif joins nothing
+        // after it, so alif | lam-ain-alif | lam-mim; none has a dot.
+        {"ara", "\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8 \xd8\xac\xd8\xaf\xd9\x8a\xd8\xaf", "\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85", 3},
+        {"jpn", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "\xe5\xa4\x8f\xe4\xbc\x91\xe3\x81\xbf", 0},
     };
     const std::string background = Background("white");
     // White clips: on the white background only the words show.
@@ -123,6 +160,10 @@ TEST_F(ToolWords, AnOcrReaderReadsTheTitleAndTheLabelsInEveryScript) {
         // (Arabic's logical order): letters drawn apart or in the wrong
         // direction read as other words, or backwards.
         EXPECT_EQ(read, WithoutSpaces(c.title) + WithoutSpaces(c.label));
+        // The label lies in the lower half, under the (unseen) video.
+        if (c.labelPieces > 0) {
+            EXPECT_EQ(DarkPieces(ReadRgb(Dir(), frame, 720, 576), 288), c.labelPieces) << "letters joined otherwise";
+        }
     }
 }
 
