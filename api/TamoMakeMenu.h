@@ -14,8 +14,9 @@
  * given; a value they cannot use is ignored and the earlier one kept: a width
  * or height of 0 or below (the size stays the background's until one is
  * set), a rate of 0, below 0 or NaN (25 until set), a length of 0 or below
- * (20 s until set). An odd width or height is kept, and a 4:2:0 encoder then
- * refuses it in Make (0x02D4B001).
+ * (20 s until set). An odd width or height is kept and gives a menu of that
+ * size in .mpg, .vob and .avi (721x577 gives 721x577); H.264 (.mp4, .mkv)
+ * takes even sizes only, so Make refuses an odd one there (0x02D4B001).
  * After Stop, Make finishes the frame it composes, closes a valid, shorter
  * file and returns 1; GetProgress then gives 100 and no code is set.
  * Every function runs with the floating-point exceptions masked (and the x87
@@ -75,6 +76,10 @@ TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetFrameSize(TAMO_HANDLE
 TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetFrameRate(TAMO_HANDLE handle, float fps);
 /* The first value is accepted and ignored; seconds is the menu's length. */
 TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetCutTime(TAMO_HANDLE handle, int32_t unused, int32_t seconds);
+/* The output's extension picks its container and codec. For a DVD menu name
+ * it .dvd: MPEG-2 in a DVD program stream with navigation packs, which
+ * dvdauthor takes. A .vob is MPEG-2 in a program stream without them, which
+ * dvdauthor refuses ("no VOBUs found"). */
 TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetOutputPath(TAMO_HANDLE handle, const char* path);
 TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Make(TAMO_HANDLE handle);
 TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetProgress(TAMO_HANDLE handle);

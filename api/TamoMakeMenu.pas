@@ -1,10 +1,16 @@
-{ TamoMakeMenu for Pascal hosts (Free Pascal, Delphi) on Windows: the
-  functions of TamoMakeMenu.dll, its result codes and its interface version.
+{ TamoMakeMenu for Pascal hosts (Free Pascal, Delphi): the functions of
+  TamoMakeMenu.dll on Windows and of libTamoMakeMenu.so.1 on Linux and other
+  Unix systems, its result codes and its interface version.
 
   The same declarations serve 32-bit and 64-bit programs: the DLL's
   functions use the Windows API's calling convention (stdcall), which is the
-  one convention of 64-bit Windows. Texts are zero-terminated strings in the
-  system's ANSI code page (PAnsiChar).
+  one convention of 64-bit Windows. On Unix the library uses the C calling
+  convention (cdecl), which Free Pascal gives the declarations there; 64-bit
+  compilers use the platform's one convention for both. Texts are
+  zero-terminated strings in the system's ANSI code page (PAnsiChar) on
+  Windows, file names as the system takes them (UTF-8) on Unix. The shared
+  library's own name (its SONAME) is imported, which the runtime package
+  alone holds.
 
   Calling order: Open; SetFrameSize (optional); SetBkPicture; AddVideo for
   each input and SetVideoPos (with SetVideoStart and SetVideoLoop, 1.1) for
@@ -17,17 +23,26 @@
   The five functions of interface 1.1 are imported with the others, so a
   program that uses this unit needs a 1.1 DLL to start. A program that must
   also run with a 1.0 DLL defines TAMOMAKEMENU_INTERFACE_1_0 (-dTAMOMAKEMENU_INTERFACE_1_0)
-  and looks the five up with GetProcAddress instead. }
+  and looks the five up with GetProcAddress (dlsym on Unix) instead. }
 unit TamoMakeMenu;
 
 {$IFDEF FPC}
   {$MODE DELPHI}
+  {$IFDEF UNIX}
+    { The library's C calling convention, in the declarations below. }
+    {$MACRO ON}
+    {$DEFINE stdcall:=cdecl}
+  {$ENDIF}
 {$ENDIF}
 
 interface
 
 const
+{$IFDEF MSWINDOWS}
   TamoMakeMenuLibrary = 'TamoMakeMenu.dll';
+{$ELSE}
+  TamoMakeMenuLibrary = 'libTamoMakeMenu.so.1';
+{$ENDIF}
 
   { The interface these declarations describe, (major shl 16) or minor, as
     TamoMakeMenu_GetVersion answers it. }

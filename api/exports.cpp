@@ -10,7 +10,9 @@
 
 #include "base/debug_trace.h"
 #include "menu/menu_maker.h"
+#include "menu/thread_count.h"
 #include "platform/floating_point_guard.h"
+#include "platform/module_pin.h"
 
 using tamo::CMakeMenu;
 using FloatingPointGuard = tamo::platform::FloatingPointGuard;
@@ -125,6 +127,11 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Make(TAMO_HANDLE handle) {
     const FloatingPointGuard floatingPoint;
     if (handle == nullptr) return 0;
     CMakeMenu& menu = *Menu(handle);
+    // Threads of the library's own run within this call: the library stays
+    // loaded until this thread has returned from it, whatever FreeLibrary
+    // another thread of the host calls meanwhile.
+    const tamo::platform::ModulePin pin(tamo::ResolveThreadCount(menu.Threads()) > 1,
+                                        static_cast<char*>(__builtin_frame_address(0)) + sizeof(void*));
     // One Make per menu: a second one, running or after the first, fails and
     // leaves the first one's file alone.
     const int32_t began = Guarded(handle, tamo::code::kMakeOutOfMemory, [](CMakeMenu& m) { return m.BeginMake() ? 1 : 0; });

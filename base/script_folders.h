@@ -17,4 +17,9 @@ std::string ProgramScriptFolder();
 // when a script goes there and removed once no script is left in it.
 std::string OwnScriptFolder();
 
+// Why the library's own folder, where it exists, is not used: someone left
+// a file or link under its name, another user made it, or others may open it.
+enum class OwnScriptFolderFault { None, NotAFolder, OtherOwner, OpenToOthers };
+OwnScriptFolderFault FaultOfOwnScriptFolder();
+
 }  // namespace tamo

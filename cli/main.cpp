@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "base/device_name.h"
 #include "cli/dvd/button_pictures.h"
 #include "cli/dvd/delivery.h"
 #include "cli/demo/demo.h"
@@ -268,6 +269,32 @@ bool SoundSourceUsable(const Options& options, Reporter& reporter) {
     return false;
 }
 
+// Whether no input names a device (on Windows COM1, AUX.mp4, \\.\COM1):
+// false after saying which does, in the words and with the code of the
+// library's refusal. Nothing has opened an input yet, and nothing may: the
+// shape of a video, the sound and the library's own open would all read the
+// device, which may wait for ever.
+bool InputsAreFiles(const Options& options, Reporter& reporter) {
+    MenuFiles files{options.background, {}, options.output};
+    for (const auto& video : options.videos) files.videos.push_back(video.path);
+    const auto refuse = [&](uint32_t code, Step step, int videoNumber) {
+        *reporter.CodeSink() = code;
+        reporter.Text() << "tamomakemenu: " << DescribeFailure(code, step, videoNumber, files) << std::endl;
+        return false;
+    };
+    // The codes of a background that does not open and a video that is not there.
+    if (tamo::NamesDevice(files.background)) return refuse(0x00B6B001, Step::Background, 0);
+    for (size_t index = 0; index < files.videos.size(); ++index) {
+        if (tamo::NamesDevice(files.videos[index])) return refuse(0x00C2B002, Step::Video, static_cast<int>(index) + 1);
+    }
+    if (!options.audio.empty() && tamo::NamesDevice(options.audio)) {
+        reporter.Text() << "tamomakemenu: sound '" << options.audio
+                        << "': it names a device, not a file; sound is read from a file only" << std::endl;
+        return false;
+    }
+    return true;
+}
+
 // What the finishing of a render waits on, in the words of an interrupt
 // that comes meanwhile.
 std::string FinishingWords(const Options& options, bool direct) {
@@ -309,6 +336,7 @@ int Render(const Options& options, Reporter& reporter) {
         return reporter.Usage("the output '" + output + "' names a kind of file (" + extension.substr(1) +
                               ") made of files of its own beside it; the tool writes one file: choose another");
     }
+    if (!InputsAreFiles(options, reporter)) return kExitFailure;
     const std::vector<std::optional<Ratio>> aspects = VideoAspects(options);
     Placement placement = PlaceVideos(options, aspects);
     if (!placement.error.empty()) return reporter.Usage(placement.error);

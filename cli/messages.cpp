@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/device_name.h"
 #include "base/script_folders.h"
 
 namespace tamomakemenu {
@@ -192,6 +193,23 @@ bool EncoderTakesNoBFrames(const std::string& output) {
     return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* kind) { return extension == kind; });
 }
 
+// What the user can do about the library's own folder: one that someone
+// else made or left open is never used, and only TMPDIR leads elsewhere.
+std::string OwnFolderAdvice() {
+    switch (tamo::FaultOfOwnScriptFolder()) {
+        case tamo::OwnScriptFolderFault::NotAFolder:
+            return ", which is not a folder but a file or link that someone put there, so it is not used; set TMPDIR "
+                   "to a folder of your own";
+        case tamo::OwnScriptFolderFault::OtherOwner:
+            return ", which belongs to another user, so it is not used; set TMPDIR to a folder of your own";
+        case tamo::OwnScriptFolderFault::OpenToOthers:
+            return ", which others may open, so it is not used; close it to them (chmod 700) or set TMPDIR to a "
+                   "folder of your own";
+        case tamo::OwnScriptFolderFault::None: break;
+    }
+    return "; make one of them writable";
+}
+
 // The script's reason with the two folders it was tried in, as the library
 // finds them in this process.
 std::string ScriptNotWrittenReason() {
@@ -200,7 +218,7 @@ std::string ScriptNotWrittenReason() {
     return "the script through which .rm, .rmvb and .pmp files are read could not be written into the "
            "program's folder (" +
            (program.empty() ? std::string("unknown") : program) + ") nor into the library's own temporary folder (" +
-           (own.empty() ? std::string("unknown") : own) + "); make one of them writable";
+           (own.empty() ? std::string("unknown") : own) + ")" + OwnFolderAdvice();
 }
 
 // A reason the file itself tells better than the code: a FIFO or a device
@@ -212,8 +230,14 @@ std::string BetterReason(uint32_t code, Step step, int videoNumber, const MenuFi
         return "the encoder for this kind of file takes no B-frames, which the menu's fixed settings use; choose "
                ".mpg, .vob, .mp4, .mkv or .avi";
     }
+    if (code == 0x00B6B001 && step == Step::Background && tamo::NamesDevice(files.background)) {
+        return "it names a device, not a file; the background is read from a file only";
+    }
     if (code == 0x00C2B002 && step == Step::Video && videoNumber >= 1 &&
         static_cast<size_t>(videoNumber) <= files.videos.size()) {
+        if (tamo::NamesDevice(files.videos[static_cast<size_t>(videoNumber) - 1])) {
+            return "it names a device, not a file; videos are read from files only";
+        }
         std::error_code error;
         const auto status = std::filesystem::status(files.videos[static_cast<size_t>(videoNumber) - 1], error);
         if (std::filesystem::is_directory(status)) return "it is a folder, not a file";

@@ -1,5 +1,6 @@
-{ A small host of TamoMakeMenu.dll in Pascal (Free Pascal or Delphi): renders
-  a one-second 720x576 menu with one video in the middle of the picture.
+{ A small host of TamoMakeMenu in Pascal (Free Pascal or Delphi; the DLL on
+  Windows, libTamoMakeMenu.so.1 on Linux): renders a one-second 720x576 menu
+  with one video in the middle of the picture.
 
     make_menu BACKGROUND VIDEO OUTPUT
 
@@ -10,16 +11,24 @@
   names one of the inputs among them: the library would write over the file
   it reads), 3 when the menu was stopped.
 
-  Free Pascal: fpc -Twin32 (or -Twin64) -Fu..\include make_menu.pas }
+  Free Pascal: fpc -Twin32 (or -Twin64) -Fu..\include make_menu.pas
+  on Linux:    fpc -Fu/usr/include make_menu.pas (with libtamomakemenu1) }
 program make_menu;
 
 {$IFDEF FPC}
   {$MODE DELPHI}
 {$ENDIF}
-{$APPTYPE CONSOLE}
+{$IFDEF MSWINDOWS}
+  {$APPTYPE CONSOLE}
+{$ENDIF}
 
 uses
-  Windows, Classes, SysUtils, TamoMakeMenu;
+{$IFDEF UNIX}
+  cthreads, BaseUnix,
+{$ELSE}
+  Windows,
+{$ENDIF}
+  Classes, SysUtils, TamoMakeMenu;
 
 const
   FrameWidth = 720;
@@ -41,7 +50,7 @@ type
   end;
 
 var
-  { Set by the console's Ctrl+C handler, read by the main thread. }
+  { Set by the Ctrl+C handler, read by the main thread. }
   StopAsked: LongInt = 0;
 
 constructor TMakeThread.Create(Menu: TTamoHandle);
@@ -56,12 +65,41 @@ begin
   FMakeResult := TamoMakeMenu_Make(FMenu);
 end;
 
+{$IFDEF UNIX}
+{ SIGINT: only the flag here; the main thread does the rest. }
+procedure InterruptHandler(Signal: cint); cdecl;
+begin
+  InterlockedExchange(StopAsked, 1);
+end;
+
+procedure CatchCtrlC(Catch: Boolean);
+begin
+  if Catch then
+    fpSignal(SIGINT, SignalHandler(@InterruptHandler))
+  else
+    fpSignal(SIGINT, SignalHandler(SIG_DFL));
+end;
+
+{ True when both names exist and are one file, by whatever path or link. }
+function SameFile(const First, Second: AnsiString): Boolean;
+var
+  Info: array[0..1] of Stat;
+begin
+  Result := (fpStat(PAnsiChar(First), Info[0]) = 0) and (fpStat(PAnsiChar(Second), Info[1]) = 0) and
+    (Info[0].st_dev = Info[1].st_dev) and (Info[0].st_ino = Info[1].st_ino);
+end;
+{$ELSE}
 { Windows calls this on a thread of its own; the main thread does the rest. }
 function ConsoleHandler(CtrlType: DWORD): BOOL; stdcall;
 begin
   Result := (CtrlType = CTRL_C_EVENT) or (CtrlType = CTRL_BREAK_EVENT);
   if Result then
     InterlockedExchange(StopAsked, 1);
+end;
+
+procedure CatchCtrlC(Catch: Boolean);
+begin
+  SetConsoleCtrlHandler(@ConsoleHandler, Catch);
 end;
 
 { True when both names exist and are one file, by whatever path or link. }
@@ -92,6 +130,7 @@ begin
     (Info[0].nFileIndexHigh = Info[1].nFileIndexHigh) and
     (Info[0].nFileIndexLow = Info[1].nFileIndexLow);
 end;
+{$ENDIF}
 
 function Fail(Menu: TTamoHandle; const What, FileName: string): Integer;
 begin
@@ -109,8 +148,9 @@ var
 begin
   Shown := -1;
   Stopping := False;
-  while WaitForSingleObject(Worker.Handle, 100) = WAIT_TIMEOUT do
+  while not Worker.Finished do
   begin
+    Sleep(100);
     if (not Stopping) and (InterlockedCompareExchange(StopAsked, 0, 0) <> 0) then
     begin
       TamoMakeMenu_Stop(Menu);
@@ -176,7 +216,7 @@ begin
   if TamoMakeMenu_SetOutputPath(Menu, PAnsiChar(Output)) = 0 then
     Exit(Fail(Menu, 'output', Output));
 
-  SetConsoleCtrlHandler(@ConsoleHandler, True);
+  CatchCtrlC(True);
   Worker := TMakeThread.Create(Menu);
   try
     WaitShowingProgress(Menu, Worker);
@@ -184,7 +224,7 @@ begin
   finally
     Worker.Free;
   end;
-  SetConsoleCtrlHandler(@ConsoleHandler, False);
+  CatchCtrlC(False);
   if Made = 0 then
     Exit(Fail(Menu, 'rendering', Output));
 

@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "base/debug_trace.h"
+#include "base/device_name.h"
 #include "input/extension.h"
 #include "input/held_script.h"
 #include "input/input_file_open.h"
@@ -82,6 +83,12 @@ int CPictureDecoder::OpenAttempt(const std::string& path, std::unique_ptr<MediaI
         return 0;
     }
     DebugTrace(extension->c_str());
+    // A device (a serial port, the console) is no picture, and reading it
+    // could wait for ever: it is refused as a file that does not open.
+    if (NamesDevice(path)) {
+        m_lastError = code::kBkOpenInput;
+        return 0;
+    }
 
     std::string currentPath = path;
     // A script is the picture's own from its writing until its input is

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/debug_trace.h"
+#include "base/device_name.h"
 #include "input/amv_input.h"
 #include "input/extension.h"
 #include "input/input_file_open.h"
@@ -256,7 +257,9 @@ int CMakeMenu::AddVideo(const char* path, int32_t* videoNumber) {
         Fail(code::kVideoTooMany);
         return 0;
     }
-    if (platform::GetPathFileSize(path) <= 0) {
+    // A device (a serial port, the console) is no file: reading it could
+    // wait for ever.
+    if (NamesDevice(path) || platform::GetPathFileSize(path) <= 0) {
         Fail(code::kVideoMissingOrEmpty);
         return 0;
     }

@@ -109,6 +109,12 @@ std::string LibraryTemporaryFolder();
 // it is.
 bool PrepareOwnFolder(const std::string& folder);
 
+// What keeps an existing folder from being this user's own, as
+// PrepareOwnFolder judges it: None also when nothing of that name exists or
+// the system cannot say.
+enum class OwnFolderFault { None, NotAFolder, OtherOwner, OpenToOthers };
+OwnFolderFault FaultOfOwnFolder(const std::string& folder);
+
 // Removes a folder when it is empty; anything in it keeps it.
 bool RemoveEmptyFolder(const std::string& folder);
 

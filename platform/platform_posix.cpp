@@ -230,6 +230,13 @@ std::string WithoutTrailingSeparators(std::string folder) {
     return folder;
 }
 
+OwnFolderFault FaultOf(const struct stat& entry) {
+    if (!S_ISDIR(entry.st_mode)) return OwnFolderFault::NotAFolder;
+    if (entry.st_uid != geteuid()) return OwnFolderFault::OtherOwner;
+    if ((entry.st_mode & 077) != 0) return OwnFolderFault::OpenToOthers;
+    return OwnFolderFault::None;
+}
+
 }  // namespace
 
 bool PrepareOwnFolder(const std::string& folder) {
@@ -238,9 +245,15 @@ bool PrepareOwnFolder(const std::string& folder) {
     // Made now or before, by this user or someone else: what is there decides.
     struct stat entry {};
     if (lstat(path.c_str(), &entry) != 0) return false;
-    if (S_ISDIR(entry.st_mode) && entry.st_uid == geteuid() && (entry.st_mode & 077) == 0) return true;
+    if (FaultOf(entry) == OwnFolderFault::None) return true;
     errno = EPERM;  // the reason a trace of the refusal gives
     return false;
+}
+
+OwnFolderFault FaultOfOwnFolder(const std::string& folder) {
+    struct stat entry {};
+    if (lstat(WithoutTrailingSeparators(folder).c_str(), &entry) != 0) return OwnFolderFault::None;
+    return FaultOf(entry);
 }
 
 bool RemoveEmptyFolder(const std::string& folder) {

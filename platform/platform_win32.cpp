@@ -3,11 +3,18 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace tamo::platform {
 
 namespace {
 
+// The prefix of a name that the system takes as written ("\\?\C:\...",
+// "\\?\UNC\..."): its "?" is part of the prefix, no wildcard.
+constexpr char kVerbatimPrefix[] = "\\\\?\\";
+
 bool HasWildcard(const char* path) {
+    if (std::strncmp(path, kVerbatimPrefix, sizeof kVerbatimPrefix - 1) == 0) path += sizeof kVerbatimPrefix - 1;
     for (const char* c = path; *c != '\0'; ++c) {
         if (*c == '*' || *c == '?') return true;
     }
@@ -165,13 +172,29 @@ std::string LibraryTemporaryFolder() {
     return folder + "TamoMakeMenu\\";
 }
 
+namespace {
+
+// A folder itself, no link nor junction.
+OwnFolderFault FaultOfAttributes(DWORD attributes) {
+    const bool folderAlone =
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    return folderAlone ? OwnFolderFault::None : OwnFolderFault::NotAFolder;
+}
+
+}  // namespace
+
 bool PrepareOwnFolder(const std::string& folder) {
     if (CreateDirectoryA(folder.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) return false;
     const DWORD attributes = GetFileAttributesA(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+    if (FaultOfAttributes(attributes) == OwnFolderFault::None) return true;
     SetLastError(ERROR_ACCESS_DENIED);  // the reason a trace of the refusal gives
     return false;
+}
+
+OwnFolderFault FaultOfOwnFolder(const std::string& folder) {
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ? OwnFolderFault::None : FaultOfAttributes(attributes);
 }
 
 bool RemoveEmptyFolder(const std::string& folder) { return RemoveDirectoryA(folder.c_str()) != 0; }

@@ -22,6 +22,7 @@ using tamo::test::DecodeVideoFile;
 using tamo::test::DecoderBufferReport;
 using tamo::test::Ffmpeg;
 using tamo::test::Pixels;
+using tamo::test::ReplayPacketSizes;
 
 // 2 s at 25 frames per second: 51 frames, GOPs of 15, so three stretches and
 // a short fourth one. At 29.97 (720x480): 60 frames, GOPs of 18.
@@ -95,8 +96,10 @@ protected:
 std::unique_ptr<tamo::test::TempDir> StretchEncode::s_dir;
 bool StretchEncode::s_busyMade = false;
 
-// The decoder's buffer of the fixed settings, in bits.
+// The decoder's buffer of the fixed settings, in bits, and their most rate,
+// in bit/s.
 constexpr int64_t kFixedBufferBits = 327680;
+constexpr int64_t kFixedMaxRate = 9000000;
 
 struct CodecCase {
     const char* extension;
@@ -172,24 +175,34 @@ TEST_F(StretchEncode, ABusyMenuOnThreadsSpendsTheBitsItSpendsOnOne) {
 }
 
 // A decoder with the fixed settings' buffer plays a threaded menu as it plays
-// the one-thread menu: the stream declares no larger buffer (the very one
-// where a frame's time at the most rate brings more than it holds), and its
-// pictures, replayed through that buffer, never find it short.
+// the one-thread menu: an MPEG-2 stream declares no larger buffer (the very
+// one where a frame's time at the most rate brings more than it holds), and
+// its pictures, replayed through that buffer, never find it short. An MPEG-4
+// stream declares none, and its pictures are replayed through the fixed one
+// at the fixed most rate: every stretch's encoder starts from what that
+// buffer can hold, never from more.
 TEST_F(StretchEncode, ABusyMenuOnThreadsKeepsWithinTheFixedDecoderBuffer) {
     MakeBusyClips();
-    for (const Standard& standard : {kPal, kNtsc}) {
-        const std::string rate = standard.fps == kPal.fps ? "pal" : "ntsc";
-        for (int threads : {1, 3}) {
-            SCOPED_TRACE(rate + ", " + std::to_string(threads) + " threads");
-            const std::string path =
-                Make("fixed-" + rate + std::to_string(threads) + ".m2v", threads, standard, "busy", 4);
-            const DecoderBufferReport report = CheckDecoderBuffer(path, kFixedBufferBits);
-            EXPECT_TRUE(report.Passed()) << report.Summary();
-            EXPECT_LE(report.bufferBits, kFixedBufferBits) << report.Summary();
-            if (standard.fps == kPal.fps) {
-                EXPECT_EQ(report.bufferBits, kFixedBufferBits) << report.Summary();
+    for (const char* extension : {".m2v", ".avi"}) {
+        const bool mpeg2 = std::string(extension) == ".m2v";
+        for (const Standard& standard : {kPal, kNtsc}) {
+            const std::string rate = standard.fps == kPal.fps ? "pal" : "ntsc";
+            for (int threads : {1, 3}) {
+                SCOPED_TRACE(rate + ", " + std::to_string(threads) + " threads, " + extension);
+                const std::string path =
+                    Make("fixed-" + rate + std::to_string(threads) + extension, threads, standard, "busy", 4);
+                const DecoderBufferReport report = mpeg2 ? CheckDecoderBuffer(path, kFixedBufferBits)
+                                                         : ReplayPacketSizes(path, kFixedBufferBits, kFixedMaxRate);
+                EXPECT_TRUE(report.Passed()) << report.Summary();
+                EXPECT_EQ(report.pictures, static_cast<int>(4 * standard.fps) + 1) << report.Summary();
+                if (mpeg2) {
+                    EXPECT_LE(report.bufferBits, kFixedBufferBits) << report.Summary();
+                    if (standard.fps == kPal.fps) {
+                        EXPECT_EQ(report.bufferBits, kFixedBufferBits) << report.Summary();
+                    }
+                }
+                EXPECT_LE(report.largestPictureBits, kFixedBufferBits) << report.Summary();
             }
-            EXPECT_LE(report.largestPictureBits, kFixedBufferBits) << report.Summary();
         }
     }
 }

@@ -123,15 +123,20 @@ TEST_F(ThreadedStop, TheFileHoldsEveryFrameTheProgressShowed) {
 
 // Stops drawn at random moments: frame k of the file is shown at k frames'
 // time after the first, to the file's last frame, with nothing missing
-// between (MPEG-1 and MPEG-2 streams carry every picture's time).
+// between (MPEG-1 and MPEG-2 streams carry every picture's time, and so does
+// NUT; AVI keeps none, its decoder guesses them from the order), and the file
+// holds what the progress showed. MPEG-4 (in NUT) codes every stretch on a
+// fresh encoder: one left out after the stop, whose encoder was busy when it
+// came, leaves nothing behind the file's last frame either.
 TEST_F(ThreadedStop, TheFramesOfAStoppedFileFollowOnToItsEnd) {
     std::mt19937 random(31);
     std::uniform_int_distribution<int> percent(1, 95);
     std::uniform_int_distribution<int> spins(0, 2000);
+    const char* const extensions[] = {".mpg", ".vob", ".nut"};
     int shortened = 0;
-    for (int attempt = 0; attempt < 24; ++attempt) {
-        const char* extension = attempt % 2 == 0 ? ".mpg" : ".vob";
-        const int threads = attempt % 4 < 2 ? 4 : 11;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const char* extension = extensions[attempt % 3];
+        const int threads = attempt % 6 < 3 ? 4 : 11;
         const std::string name = "random" + std::to_string(attempt) + extension;
         SCOPED_TRACE(name + ", " + std::to_string(threads) + " threads");
         const int32_t from = percent(random);
@@ -143,6 +148,8 @@ TEST_F(ThreadedStop, TheFramesOfAStoppedFileFollowOnToItsEnd) {
         EXPECT_EQ(video.decodeErrors, 0);
         ASSERT_GT(video.timeBaseNum, 0);
         if (video.frames.size() < static_cast<size_t>(kLength) + 1) ++shortened;
+        EXPECT_GE(ShareOf(video.frames.size()), seen.mostShown)
+            << video.frames.size() << " frames, after progress showed " << seen.mostShown << " %";
         // k / 25 s after the first frame, in the stream's time base.
         const int64_t tick = video.timeBaseDen / (25 * video.timeBaseNum);
         for (size_t k = 1; k < video.frames.size(); ++k) {
@@ -158,7 +165,7 @@ TEST_F(ThreadedStop, TheFramesOfAStoppedFileFollowOnToItsEnd) {
             }
         }
     }
-    EXPECT_GE(shortened, 12) << "the stops came too late to cut the menus short";
+    EXPECT_GE(shortened, 15) << "the stops came too late to cut the menus short";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "cli/dvd/buttons.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -64,6 +65,18 @@ std::vector<ButtonLinks> ButtonNeighbours(const std::vector<Rect>& rects) {
     return links;
 }
 
+ButtonArea ButtonAreaOf(const Rect& rect, const Size& picture) {
+    const int lastRow = rect.top + rect.height - 1;
+    // The last even row of the picture, where a rectangle reaches its bottom.
+    const int lastEvenRow = (picture.height - 1) / 2 * 2;
+    ButtonArea area;
+    area.x0 = rect.left;
+    area.x1 = rect.left + rect.width - 1;
+    area.y0 = rect.top / 2 * 2;
+    area.y1 = std::min(lastRow + lastRow % 2, lastEvenRow);
+    return area;
+}
+
 // spumux reads x1 and y1 as the last column and row inside the button.
 std::string SpumuxXml(const std::vector<Rect>& rects, const ButtonPictures& pictures, const Size& picture) {
     const std::vector<ButtonLinks> links = ButtonNeighbours(rects);
@@ -72,10 +85,10 @@ std::string SpumuxXml(const std::vector<Rect>& rects, const ButtonPictures& pict
     xml += "    <spu start=\"00:00:00.00\" force=\"yes\"" + Attribute("highlight", pictures.highlight) +
            Attribute("select", pictures.select) + ">\n";
     for (size_t index = 0; index < rects.size(); ++index) {
-        const Rect& rect = rects[index];
-        xml += "      <button" + Attribute("name", Name(index)) + Attribute("x0", std::to_string(rect.left)) +
-               Attribute("y0", std::to_string(rect.top)) + Attribute("x1", std::to_string(rect.left + rect.width - 1)) +
-               Attribute("y1", std::to_string(rect.top + rect.height - 1)) + Attribute("up", Name(links[index].up)) +
+        const ButtonArea area = ButtonAreaOf(rects[index], picture);
+        xml += "      <button" + Attribute("name", Name(index)) + Attribute("x0", std::to_string(area.x0)) +
+               Attribute("y0", std::to_string(area.y0)) + Attribute("x1", std::to_string(area.x1)) +
+               Attribute("y1", std::to_string(area.y1)) + Attribute("up", Name(links[index].up)) +
                Attribute("down", Name(links[index].down)) + Attribute("left", Name(links[index].left)) +
                Attribute("right", Name(links[index].right)) + "/>\n";
     }

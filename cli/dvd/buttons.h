@@ -27,6 +27,17 @@ struct ButtonPictures {
     std::string select;
 };
 
+// A button's first and last column and row, as spumux reads them.
+struct ButtonArea {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The area of the button on a video's rectangle: its columns are the
+// rectangle's, its first and last rows the even ones on or just outside the
+// rectangle's (spumux warns of buttons on odd rows, as a subpicture's rows
+// alternate between the two fields), kept inside the picture.
+ButtonArea ButtonAreaOf(const Rect& rect, const Size& picture);
+
 // The spumux XML for a picture of the given size (its height tells PAL from
 // NTSC): buttons "1", "2", ... in video order.
 std::string SpumuxXml(const std::vector<Rect>& rects, const ButtonPictures& pictures, const Size& picture);

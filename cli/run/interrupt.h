@@ -48,7 +48,7 @@ void OutputFinished();
 // OpeningPhase lives the first interrupt ends the process at once instead:
 // the handler writes the line prepared for that signal to standard error and
 // exits with the interrupted status, removing nothing, since nothing was
-// made. On POSIX the signal handler does this with write and _exit; on
+// made (but see LetOpensFinishOnInterrupt). On POSIX the signal handler does this with write and _exit; on
 // Windows the console handler, which runs on a thread of its own, with
 // WriteFile and TerminateProcess. Needs an InterruptGuard around it.
 // The longest line an OpeningPhase keeps, newline included, in bytes; a
@@ -75,6 +75,23 @@ public:
 // Ends the opening phase early, just before the render starts: from then on
 // an interrupt is a stop request again. Does nothing outside the phase.
 void EndOpeningPhase();
+
+// In the opening phase, before the library is given an input it reads
+// through a script (a file it writes, and removes when the input is closed):
+// from then on the first interrupt of the phase is only noted, so that the
+// call in progress can return and the inputs be closed, which leaves no
+// script behind. The process still ends at once at a second interrupt, and
+// by itself when the call has not returned within kOpeningGraceSeconds.
+constexpr int kOpeningGraceSeconds = 4;
+void LetOpensFinishOnInterrupt();
+
+// Whether an interrupt came in the opening phase and was only noted.
+bool InterruptedWhileOpening();
+
+// For a caller that has closed what the library held: ends the process as
+// the interrupt that InterruptedWhileOpening saw would have, with the
+// phase's line and the interrupted status.
+[[noreturn]] void AbandonOpening();
 
 // Exit status of a process that a signal stopped: 128 + its number, as
 // shells report it (130 for SIGINT).

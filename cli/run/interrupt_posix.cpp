@@ -18,6 +18,7 @@ std::atomic<int> g_signal{0};
 struct sigaction g_oldInterrupt {};
 struct sigaction g_oldTerminate {};
 struct sigaction g_oldHangUp {};
+struct sigaction g_oldAlarm {};
 sigset_t g_oldMask {};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
@@ -32,7 +33,19 @@ extern "C" void OnInterrupt(int received) {
         run_folder_cleanup::RemoveAll();
         _exit(ExitStatusForSignal(earlier));
     }
-    if (opening::Active()) opening::Abandon(signalNumber);
+    if (!opening::Active()) return;
+    // The library is opening an input it holds a script for: the call may
+    // return and the inputs be closed, for a while.
+    if (opening::Deferred()) {
+        alarm(kOpeningGraceSeconds);
+        return;
+    }
+    opening::Abandon(signalNumber);
+}
+
+// The call in progress did not return in time: the process ends all the same.
+extern "C" void OnGraceOver(int) {
+    if (opening::Active() && opening::Deferred()) opening::Abandon(g_signal.load());
 }
 
 sigset_t InterruptSignals() {
@@ -55,12 +68,19 @@ InterruptGuard::InterruptGuard() {
     sigaction(SIGINT, &action, &g_oldInterrupt);
     sigaction(SIGTERM, &action, &g_oldTerminate);
     sigaction(SIGHUP, &action, &g_oldHangUp);
+    struct sigaction grace {};
+    grace.sa_handler = OnGraceOver;
+    grace.sa_flags = SA_RESTART;
+    sigemptyset(&grace.sa_mask);
+    sigaction(SIGALRM, &grace, &g_oldAlarm);
 }
 
 InterruptGuard::~InterruptGuard() {
     sigaction(SIGINT, &g_oldInterrupt, nullptr);
     sigaction(SIGTERM, &g_oldTerminate, nullptr);
     sigaction(SIGHUP, &g_oldHangUp, nullptr);
+    alarm(0);
+    sigaction(SIGALRM, &g_oldAlarm, nullptr);
 }
 
 SignalsBlocked::SignalsBlocked() {

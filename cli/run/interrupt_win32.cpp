@@ -15,6 +15,8 @@ namespace {
 // Windows ends the process soon after a close handler returns (about five
 // seconds after the event); the handler waits a little less for the file.
 constexpr DWORD kCloseWaitMilliseconds = 4500;
+constexpr DWORD kGracePoll = 10;
+static_assert(kOpeningGraceSeconds * 1000 < kCloseWaitMilliseconds, "Windows ends a closing console's process");
 
 std::atomic<int> g_signal{0};
 HANDLE g_outputFinished = nullptr;
@@ -41,7 +43,14 @@ BOOL WINAPI OnConsoleControl(DWORD controlType) {
         run_folder_cleanup::RemoveAll();
         TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ExitStatusForSignal(earlier)));
     }
-    // While the inputs are opened the first request ends it at once too.
+    // While the inputs are opened the first request ends it at once too,
+    // but for a while after the library was given an input it holds a script
+    // for: the call in progress may return and the inputs be closed.
+    if (opening::Active() && opening::Deferred()) {
+        for (DWORD waited = 0; waited < kOpeningGraceSeconds * 1000 && opening::Active(); waited += kGracePoll) {
+            Sleep(kGracePoll);
+        }
+    }
     if (opening::Active()) opening::Abandon(signalNumber);
     if (signalNumber == SIGTERM && g_outputFinished != nullptr) {
         // The process ends when this returns: let the render stop and the

@@ -18,6 +18,7 @@
 #include "cli/options.h"
 #include "cli/run/processors.h"
 #include "cli/run/resource_shortage.h"
+#include "cli/run/thread_budget.h"
 
 namespace tamomakemenu {
 
@@ -55,28 +56,51 @@ void ReportFailure(std::ostream& report, TAMO_HANDLE handle, Step step, int vide
     report << "tamomakemenu: " << DescribeFailure(code, step, videoNumber, plan.files) << ResourceShortage() << std::endl;
 }
 
-// Everything before Make; false after reporting the call that failed.
-// `renderPath` gets where the library writes.
-bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report, std::string& renderPath) {
+// Whether the library may read the file through a script it writes: its
+// name's text from the last "." holds ".rm" (".rmvb" too) or ".pmp", in any
+// case. An interrupt meanwhile lets the open return, so that closing the
+// inputs removes the scripts (interrupt.h).
+bool MayBeReadThroughScript(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string extension = path.substr(dot);
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension.find(".rm") != std::string::npos || extension.find(".pmp") != std::string::npos;
+}
+
+enum class Configured { Ready, Failed, Interrupted };
+
+// Everything before Make; Failed after reporting the call that failed,
+// Interrupted when an interrupt came while an input was opened. `renderPath`
+// gets where the library writes.
+Configured Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report, std::string& renderPath) {
     // The frame size must be known before the background is decoded.
     TamoMakeMenu_SetFrameSize(handle, plan.size.width, plan.size.height);
-    const std::string& background = plan.backgroundPath.empty() ? plan.files.background : plan.backgroundPath;
-    if (TamoMakeMenu_SetBkPicture(handle, background.c_str()) == 0) {
+    const std::string& backgroundPath = plan.backgroundPath.empty() ? plan.files.background : plan.backgroundPath;
+    if (MayBeReadThroughScript(backgroundPath)) LetOpensFinishOnInterrupt();
+    const int32_t background = TamoMakeMenu_SetBkPicture(handle, backgroundPath.c_str());
+    if (InterruptedWhileOpening()) return Configured::Interrupted;
+    if (background == 0) {
         ReportFailure(report, handle, Step::Background, 0, plan);
-        return false;
+        return Configured::Failed;
     }
     for (size_t index = 0; index < plan.files.videos.size(); ++index) {
         const int position = static_cast<int>(index) + 1;
         int32_t number = 0;
-        if (TamoMakeMenu_AddVideo(handle, plan.files.videos[index].c_str(), &number) == 0) {
+        if (MayBeReadThroughScript(plan.files.videos[index])) LetOpensFinishOnInterrupt();
+        const int32_t added = TamoMakeMenu_AddVideo(handle, plan.files.videos[index].c_str(), &number);
+        if (InterruptedWhileOpening()) return Configured::Interrupted;
+        if (added == 0) {
             ReportFailure(report, handle, Step::Video, position, plan);
-            return false;
+            return Configured::Failed;
         }
         const Rect& rect = plan.rects[index];
         // The library takes the row (top) before the column (left).
         if (TamoMakeMenu_SetVideoPos(handle, number, rect.top, rect.left, rect.width, rect.height) == 0) {
             ReportFailure(report, handle, Step::Video, position, plan);
-            return false;
+            return Configured::Failed;
         }
         // Interface 1.1, called only when asked for.
         const Playback playback = index < plan.playback.size() ? plan.playback[index] : Playback{};
@@ -84,30 +108,33 @@ bool Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& report, s
              TamoMakeMenu_SetVideoStart(handle, number, playback.startMilliseconds) == 0) ||
             (playback.loop && TamoMakeMenu_SetVideoLoop(handle, number, 1) == 0)) {
             ReportFailure(report, handle, Step::Video, position, plan);
-            return false;
+            return Configured::Failed;
         }
     }
     if (plan.aspectNumerator != 0 &&
         TamoMakeMenu_SetAspectRatio(handle, plan.aspectNumerator, plan.aspectDenominator) == 0) {
         ReportFailure(report, handle, Step::Make, 0, plan);
-        return false;
+        return Configured::Failed;
     }
     // Through the library's own setting, which wins over a TAMOMAKEMENU_THREADS
     // of the user's environment.
-    const int threads = std::min(plan.threads > 0 ? plan.threads : UsableProcessors(), kMaxThreads);
+    const int threads = std::min(plan.threads > 0 ? plan.threads
+                                                  : DefaultThreadCount(UsableProcessors(), plan.size.width,
+                                                                       plan.size.height),
+                                 kMaxThreads);
     if (TamoMakeMenu_SetThreads(handle, threads) == 0) {
         ReportFailure(report, handle, Step::Make, 0, plan);
-        return false;
+        return Configured::Failed;
     }
     TamoMakeMenu_SetFrameRate(handle, static_cast<float>(plan.fps));
     TamoMakeMenu_SetCutTime(handle, 0, plan.seconds);
     renderPath = plan.renderPath.empty() ? plan.files.output : plan.renderPath;
-    if (plan.prepareOutput && plan.prepareOutput(report, renderPath) != kExitSuccess) return false;
+    if (plan.prepareOutput && plan.prepareOutput(report, renderPath) != kExitSuccess) return Configured::Failed;
     if (TamoMakeMenu_SetOutputPath(handle, renderPath.c_str()) == 0) {
         ReportFailure(report, handle, Step::Make, 0, plan);
-        return false;
+        return Configured::Failed;
     }
-    return true;
+    return Configured::Ready;
 }
 
 // ⌊length × rate⌋ + 1, the rate as the library holds it (a float); more
@@ -205,7 +232,15 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
         return kExitFailure;
     }
     std::string renderPath;
-    if (!Configure(menu.Get(), plan, report, renderPath)) return kExitFailure;
+    switch (Configure(menu.Get(), plan, report, renderPath)) {
+        case Configured::Ready: break;
+        case Configured::Failed: return kExitFailure;
+        case Configured::Interrupted:
+            // Closing the inputs removes their scripts; then the process ends
+            // as the interrupt would have ended it.
+            menu.Close();
+            AbandonOpening();
+    }
     // The library may write from here on: an interrupt is a stop request.
     EndOpeningPhase();
     if (PendingInterrupt() != 0) {

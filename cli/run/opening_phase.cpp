@@ -17,6 +17,7 @@ constexpr size_t kLongestLine = kLongestOpeningLine + 1;  // and the terminating
 char g_interruptLine[kLongestLine];
 char g_terminateLine[kLongestLine];
 std::atomic<bool> g_active{false};
+std::atomic<bool> g_deferred{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 
 void Keep(const std::string& line, char (&buffer)[kLongestLine]) {
@@ -35,6 +36,7 @@ void Keep(const std::string& line, char (&buffer)[kLongestLine]) {
 OpeningPhase::OpeningPhase(const std::string& interruptLine, const std::string& terminateLine, bool honourEarlier) {
     // The handler must not read a line while it is being changed.
     g_active.store(false);
+    g_deferred.store(false);
     Keep(interruptLine, g_interruptLine);
     Keep(terminateLine, g_terminateLine);
     g_active.store(true);
@@ -44,11 +46,24 @@ OpeningPhase::OpeningPhase(const std::string& interruptLine, const std::string& 
 
 OpeningPhase::~OpeningPhase() { EndOpeningPhase(); }
 
-void EndOpeningPhase() { g_active.store(false); }
+void EndOpeningPhase() {
+    g_active.store(false);
+    g_deferred.store(false);
+}
+
+void LetOpensFinishOnInterrupt() {
+    if (g_active.load()) g_deferred.store(true);
+}
+
+bool InterruptedWhileOpening() { return g_active.load() && g_deferred.load() && PendingInterrupt() != 0; }
+
+void AbandonOpening() { opening::Abandon(PendingInterrupt()); }
 
 namespace opening {
 
 bool Active() { return g_active.load(); }
+
+bool Deferred() { return g_deferred.load(); }
 
 const char* LineFor(int signalNumber, size_t* length) {
     const char* line = signalNumber == SIGTERM ? g_terminateLine : g_interruptLine;

@@ -9,6 +9,9 @@ namespace tamomakemenu::opening {
 // Whether an OpeningPhase is in force.
 bool Active();
 
+// Whether the phase's first interrupt is only noted (LetOpensFinishOnInterrupt).
+bool Deferred();
+
 // The line prepared for the signal, and its length.
 const char* LineFor(int signalNumber, size_t* length);
 

@@ -39,16 +39,15 @@ TextStyle MenuWords::StyleOf(const PlacedLine& line) const {
 }
 
 std::vector<Rect> MenuWords::ButtonAreas() const {
-    // From even pixels, inside the picture, as a DVD's buttons are.
+    // Each video with its label, inside the picture; the buttons' own rules
+    // (their rows on even lines) are applied where their areas are written.
     std::vector<Rect> areas;
     for (size_t video = 0; video < m_layout.rects.size(); ++video) {
         const Rect area = ButtonArea(m_layout, video);
-        const int left = std::max(0, area.left / 2 * 2);
-        const int top = std::max(0, area.top / 2 * 2);
-        const int right = std::min(m_options.size.width, (area.left + area.width + 1) / 2 * 2);
-        // spumux wants the last row of a button even, too.
-        int bottom = (area.top + area.height + 1) / 2 * 2 + 1;
-        if (bottom > m_options.size.height) bottom -= 2;
+        const int left = std::max(0, area.left);
+        const int top = std::max(0, area.top);
+        const int right = std::min(m_options.size.width, area.left + area.width);
+        const int bottom = std::min(m_options.size.height, area.top + area.height);
         areas.push_back(Rect{left, top, right - left, bottom - top});
     }
     return areas;

@@ -96,6 +96,7 @@ struct FrameSizeCase {
     int32_t width, height;
     ResultCode backgroundCode;
     ResultCode makeCode;
+    const char* extension = ".mpg";
 };
 
 std::ostream& operator<<(std::ostream& out, const FrameSizeCase& c) { return out << c.name; }
@@ -104,6 +105,13 @@ const FrameSizeCase kFrameSizeCases[] = {
     {"Huge", 60000, 60000, code::kBkPictureAlloc, kNoCode},
     {"OnePixel", 1, 1, kNoCode, kNoCode},
     {"Odd", 35, 23, kNoCode, kNoCode},
+    // An odd size is the menu's own in MPEG-1, MPEG-2 and MPEG-4 Part 2;
+    // H.264 (.mp4, .mkv) takes even sizes only.
+    {"OddVob", 721, 577, kNoCode, kNoCode, ".vob"},
+    {"OddAvi", 721, 577, kNoCode, kNoCode, ".avi"},
+    {"OddMp4", 721, 577, kNoCode, code::kOutEncoderOpen, ".mp4"},
+    {"OddWidthMp4", 721, 576, kNoCode, code::kOutEncoderOpen, ".mp4"},
+    {"OddMkv", 721, 577, kNoCode, code::kOutEncoderOpen, ".mkv"},
     {"TallerThanTheEncoderTakes", 16, 8192, kNoCode, code::kOutEncoderOpen},
 };
 
@@ -120,7 +128,7 @@ TEST_P(FrameSizes, GiveTheirCodeOrAMenuOfThatSize) {
     }
     ASSERT_EQ(background, 1);
     AddGoodVideo(0, 0, 16, 16);
-    const std::string output = m_dir.File("menu.mpg");
+    const std::string output = m_dir.File(std::string("menu") + c.extension);
     SetShortMenu(output);
     const int32_t made = TamoMakeMenu_Make(Menu());
     EXPECT_EQ(LastError(), c.makeCode) << std::hex << LastError();

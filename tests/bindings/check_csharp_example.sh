@@ -13,6 +13,7 @@ set -euo pipefail
 library=$(readlink -f "$1")
 source=$2
 . "$source/tests/support/colour_checks.sh"
+. "$source/tests/support/example_stop.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -74,22 +75,7 @@ near "$(mean_colour menu.mpg 12 16:200:160:188)" "128 128 128" || { echo "FAIL: 
 # has, "dumb" included, where it would not.) A large master video makes the
 # rendering last about a second.
 ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=3840x2160:rate=25:duration=1.1 -c:v ffv1 large.mkv
-mkfifo keys
-TERM=xterm script -qfec "mono make_menu.exe back.png large.mkv stopped.mpg" typescript.txt <keys >/dev/null 2>&1 &
-session=$!
-exec 9>keys
-for _ in $(seq 600); do grep -q '[1-9][0-9]*% done' typescript.txt 2>/dev/null && break; sleep 0.05; done
-printf '\003' >&9
-status=0
-wait $session || status=$?
-exec 9>&-
-tr -d '\r' <typescript.txt | grep 'make_menu:'
-[ $status = 3 ] || { echo "FAIL: stopped: exit status $status"; exit 1; }
-grep -q "stopped; stopped.mpg holds a shorter menu" typescript.txt || { echo "FAIL: no stop message"; exit 1; }
-frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 \
-    stopped.mpg)
-[ "$frames" -gt 0 ] && [ "$frames" -lt 26 ] || { echo "FAIL: stopped.mpg has $frames frames"; exit 1; }
-echo "stopped by Ctrl+C: stopped.mpg decodes to $frames of 26 frames"
+expect_stop_by_ctrl_c "mono make_menu.exe back.png large.mkv stopped.mpg" stopped.mpg || exit 1
 # MenuMaker disposed while Make runs on another thread: no crash, Make
 # returns, and its file is a valid, shorter menu.
 mcs -langversion:5 -warnaserror -out:dispose_during_make.exe "$source/tests/bindings/dispose_during_make.cs" "$source/api/TamoMakeMenu.cs"

@@ -93,9 +93,18 @@ def pascal_newer_functions(text):
         fail("Pascal: the functions of interface 1.1 are not under {$IFNDEF TAMOMAKEMENU_INTERFACE_1_0}")
         return set()
     return set(re.findall(r"\bfunction\s+(TamoMakeMenu_\w+)", newer.group(1), flags=re.I))
-    if not re.search(r"TamoMakeMenuLibrary\s*=\s*'TamoMakeMenu\.dll'\s*;", text):
-        fail("Pascal: the library is not 'TamoMakeMenu.dll'")
-    return found
+
+
+def check_pascal_library(text):
+    """The DLL on Windows, the shared library's SONAME on Unix, whose C
+    calling convention Free Pascal gives the declarations there."""
+    text = without_comments(text, "pascal")
+    if not re.search(r"\{\$IFDEF\s+MSWINDOWS\}\s*TamoMakeMenuLibrary\s*=\s*'TamoMakeMenu\.dll'\s*;\s*"
+                     r"\{\$ELSE\}\s*TamoMakeMenuLibrary\s*=\s*'libTamoMakeMenu\.so\.1'\s*;\s*\{\$ENDIF\}", text, flags=re.I):
+        fail("Pascal: TamoMakeMenuLibrary is not 'TamoMakeMenu.dll' on Windows and 'libTamoMakeMenu.so.1' elsewhere")
+    if not re.search(r"\{\$IFDEF\s+FPC\}[^{]*(?:\{\$MODE\s+DELPHI\}\s*)?\{\$IFDEF\s+UNIX\}\s*\{\$MACRO\s+ON\}\s*"
+                     r"\{\$DEFINE\s+stdcall\s*:=\s*cdecl\}\s*\{\$ENDIF\}", text, flags=re.I):
+        fail("Pascal: Free Pascal does not take the declarations as cdecl on Unix (TamoMakeMenuLibrary's convention)")
 
 
 def csharp_functions(text):
@@ -179,6 +188,7 @@ def main():
         fail(f"Pascal: {name}, of interface 1.1, is declared for a 1.0 program too")
     for name in sorted(pascal_newer - newer):
         fail(f"Pascal: {name}, of interface 1.0, is left out of a 1.0 program")
+    check_pascal_library(pascal)
     compare("C#", functions, csharp_functions(csharp), "function")
 
     version = int(re.search(r"define\s+TAMOMAKEMENU_TARGET_VERSION\s+(0x[0-9A-Fa-f]+)", header).group(1), 16)

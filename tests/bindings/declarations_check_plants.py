@@ -49,6 +49,9 @@ PLANTS = [
     ("a function of 1.0 among those of 1.1", "pas", ONLY_1_1_PAS, ONLY_1_1_PAS + STOP_PAS, "TamoMakeMenu_Stop"),
     ("a function of 1.1 among those of 1.0", "pas", [(VERSION_PAS, ""), (ONLY_1_1_PAS, VERSION_PAS + ONLY_1_1_PAS)],
      None, "TamoMakeMenu_GetVersion"),
+    ("the DLL's name on Unix too", "pas", "  TamoMakeMenuLibrary = 'libTamoMakeMenu.so.1';",
+     "  TamoMakeMenuLibrary = 'TamoMakeMenu.dll';", "TamoMakeMenuLibrary"),
+    ("stdcall on Unix", "pas", "    {$DEFINE stdcall:=cdecl}\n", "", "TamoMakeMenuLibrary"),
     ("a header function the list does not read", "h", "TAMOMAKEMENU_API uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetVersion(void);",
      "TAMOMAKEMENU_API uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetVersion(void);\n"
      "TAMOMAKEMENU_API const char* TAMOMAKEMENU_CALL TamoMakeMenu_GetName(TAMO_HANDLE handle);", "TamoMakeMenu_GetName"),

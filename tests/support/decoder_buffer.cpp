@@ -12,8 +12,9 @@ namespace tamo::test {
 
 namespace {
 
-// The video stream's bytes as the demuxer hands them out.
-bool ReadVideoStream(const std::string& path, std::vector<uint8_t>& bytes, std::string& message) {
+// The video stream's packets as the demuxer hands them out, and its rate.
+bool ReadVideoPackets(const std::string& path, std::vector<std::vector<uint8_t>>& packets, double& frameRate,
+                      std::string& message) {
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
         message = "cannot open " + path;
@@ -23,14 +24,24 @@ bool ReadVideoStream(const std::string& path, std::vector<uint8_t>& bytes, std::
     const int stream = found ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
     AVPacket* packet = av_packet_alloc();
     found = stream >= 0 && packet != nullptr;
+    if (found) frameRate = av_q2d(format->streams[stream]->avg_frame_rate);
     while (found && av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == stream) bytes.insert(bytes.end(), packet->data, packet->data + packet->size);
+        if (packet->stream_index == stream) packets.emplace_back(packet->data, packet->data + packet->size);
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
     avformat_close_input(&format);
     if (!found) message = "no video stream in " + path;
     return found;
+}
+
+// The video stream's bytes as the demuxer hands them out.
+bool ReadVideoStream(const std::string& path, std::vector<uint8_t>& bytes, std::string& message) {
+    std::vector<std::vector<uint8_t>> packets;
+    double frameRate = 0;
+    if (!ReadVideoPackets(path, packets, frameRate, message)) return false;
+    for (const std::vector<uint8_t>& packet : packets) bytes.insert(bytes.end(), packet.begin(), packet.end());
+    return true;
 }
 
 class Bits {
@@ -207,6 +218,32 @@ std::string DecoderBufferReport::Summary() const {
                   firstUnderflow, overflows, timesFull, sequenceHeadersAlike ? "all alike" : "DIFFER",
                   timeCodeMismatches, badMarkers, brokenLinks, message.empty() ? "" : "; ", message.c_str());
     return text;
+}
+
+DecoderBufferReport ReplayPacketSizes(const std::string& path, int64_t bufferBits, int64_t maxRate) {
+    DecoderBufferReport report;
+    std::vector<std::vector<uint8_t>> packets;
+    double frameRate = 0;
+    if (!ReadVideoPackets(path, packets, frameRate, report.message)) return report;
+    std::vector<AccessUnit> units;
+    for (const std::vector<uint8_t>& packet : packets) {
+        AccessUnit unit;
+        unit.bits = static_cast<int64_t>(packet.size()) * 8;
+        unit.period = frameRate > 0 ? 1.0 / frameRate : 0;
+        units.push_back(unit);
+    }
+    report.maxRate = maxRate;
+    report.bufferBits = bufferBits;
+    report.replayedBits = bufferBits;
+    report.variableRate = true;
+    report.pictures = static_cast<int>(units.size());
+    if (units.empty() || frameRate <= 0 || maxRate <= 0 || bufferBits <= 0) {
+        if (report.message.empty()) report.message = "no picture, or no frame rate";
+        return report;
+    }
+    report.read = true;
+    Replay(units, report);
+    return report;
 }
 
 DecoderBufferReport CheckDecoderBuffer(const std::string& path, int64_t replayedBufferBits) {

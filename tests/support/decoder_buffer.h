@@ -41,4 +41,10 @@ struct DecoderBufferReport {
 // replayedBufferBits 0: the buffer the stream declares.
 DecoderBufferReport CheckDecoderBuffer(const std::string& path, int64_t replayedBufferBits = 0);
 
+// For a stream that declares no buffer of its own (FFmpeg's MPEG-4 Part 2
+// writes none): its packets, in the order the file holds them, one a frame's
+// time at the stream's rate, taken out of a buffer of bufferBits filled at
+// maxRate until full, as a variable-rate decoder's buffer is.
+DecoderBufferReport ReplayPacketSizes(const std::string& path, int64_t bufferBits, int64_t maxRate);
+
 }  // namespace tamo::test

@@ -62,7 +62,8 @@ TEST(ToolButtons, SpumuxXmlNamesButtonsInOrderAndEscapesFileNames) {
     EXPECT_EQ(ButtonLinksInXml(xml, "4"), "up=2 down=4 left=3 right=4");
     // In video order, each at its own place.
     // x1 and y1 are the last column and row of the button.
-    const auto first = xml.find("<button name=\"1\" x0=\"10\" y0=\"20\" x1=\"109\" y1=\"99\"");
+    // Its last row is the even one below the rectangle's last (99).
+    const auto first = xml.find("<button name=\"1\" x0=\"10\" y0=\"20\" x1=\"109\" y1=\"100\"");
     const auto second = xml.find("<button name=\"2\" x0=\"200\" y0=\"20\"");
     const auto third = xml.find("<button name=\"3\" x0=\"10\" y0=\"120\"");
     const auto fourth = xml.find("<button name=\"4\" x0=\"200\" y0=\"120\"");
@@ -70,6 +71,31 @@ TEST(ToolButtons, SpumuxXmlNamesButtonsInOrderAndEscapesFileNames) {
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
     EXPECT_LT(third, fourth);
+}
+
+// spumux takes buttons whose first and last rows are even; each still holds
+// every pixel of its video, and no row outside the picture.
+TEST(ToolButtons, AreasHaveEvenRowsAndHoldTheirRectangles) {
+    struct Case {
+        Rect rect;
+        ButtonArea area;
+    };
+    const Case cases[] = {
+        {{74, 60, 272, 216}, {74, 60, 345, 276}},    // a grid cell's video: the last row 275 grows
+        {{8, 61, 100, 40}, {8, 60, 107, 100}},       // an odd first row grows up
+        {{0, 0, 720, 576}, {0, 0, 719, 574}},        // the whole picture: the last even row is 574
+        {{400, 500, 100, 76}, {400, 500, 499, 574}}, // down to the bottom
+        {{10, 3, 20, 2}, {10, 2, 29, 4}},            // two rows, both odd then even
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rect.left) + "," + std::to_string(c.rect.top) + " " +
+                     std::to_string(c.rect.width) + "x" + std::to_string(c.rect.height));
+        const ButtonArea area = ButtonAreaOf(c.rect, {720, 576});
+        EXPECT_EQ(area.x0, c.area.x0);
+        EXPECT_EQ(area.y0, c.area.y0);
+        EXPECT_EQ(area.x1, c.area.x1);
+        EXPECT_EQ(area.y1, c.area.y1);
+    }
 }
 
 }  // namespace

@@ -569,10 +569,32 @@ struct RecipeCase {
     const char* name;
     std::vector<std::string> menuOptions;
     std::string titleOptions;  // for ffmpeg
-    std::string video;         // the <video> of the menus and of the titles
+    std::string video;         // the <video> of the menus
+    std::string titleVideo;    // the <video> of the titles
     const char* menuVideo;     // what the player reads of the menu's video (4:3: its aspect alone)
     const char* firstButton;   // button 1's area, or null: not checked
 };
+
+// Each of the four buttons a player reads ("button N X0 X1 Y0 Y1") holds
+// every lit pixel of its video, in the quarter of a 2x2 grid of white clips
+// on black, its columns exactly the video's, its rows the even ones on or
+// just outside the video's.
+void ExpectButtonsCoverTheirVideos(const std::string& played, const DecodedFrame& frame) {
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE("video " + std::to_string(n));
+        const auto at = played.find("button " + std::to_string(n) + " ");
+        ASSERT_NE(at, std::string::npos) << played;
+        int number = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        ASSERT_EQ(std::sscanf(played.c_str() + at, "button %d %d %d %d %d", &number, &x0, &x1, &y0, &y1), 5);
+        const Box video = LitBox(frame, (n - 1) % 2 * 360, (n - 1) / 2 * 288, 360, 288);
+        EXPECT_EQ(x0, video.left);
+        EXPECT_EQ(x1, video.right);
+        EXPECT_EQ(y0 % 2, 0);
+        EXPECT_EQ(y1 % 2, 0);
+        EXPECT_TRUE(y0 <= video.top && video.top <= y0 + 1) << y0 << " " << video.top;
+        EXPECT_TRUE(y1 - 1 <= video.bottom && video.bottom <= y1) << y1 << " " << video.bottom;
+    }
+}
 
 TEST_F(ToolDvd, TheReadmesRecipeLoopsItsMenuAndEachButtonPlaysItsTitle) {
     const std::string clip = WhiteClip("clip.mp4", "64x48");
@@ -580,15 +602,19 @@ TEST_F(ToolDvd, TheReadmesRecipeLoopsItsMenuAndEachButtonPlaysItsTitle) {
     const std::vector<RecipeCase> cases = {
         // Video 1 in cell 1 of --grid 2x2 on 720x576 (276x216 at (72,60)),
         // in its own 4:3 shape: 272x216 at (74,60), its last column 345 and
-        // its last row 275.
-        {"4:3", {}, "", "", "menu-video 0 ", "button 1 74 345 60 275\n"},
+        // its last row 275, so that the button's, even, is 276.
+        {"4:3", {}, "", "", "", "menu-video 0 ", "button 1 74 345 60 276\n"},
         // 16:9 (code 3), pan-scan denied (bit 1), letterbox allowed.
         {"16:9", {"--aspect", "16:9"}, "-aspect 16:9", "<video aspect=\"16:9\" widescreen=\"nopanscan\"/>\n",
-         "menu-video 3 2\n", nullptr},
+         "<video aspect=\"16:9\" widescreen=\"nopanscan\"/>\n", "menu-video 3 2\n", nullptr},
+        // The same menu over 4:3 films.
+        {"16:9 over 4:3", {"--aspect", "16:9"}, "-aspect 4:3", "<video aspect=\"16:9\" widescreen=\"nopanscan\"/>\n",
+         "<video aspect=\"4:3\"/>\n", "menu-video 3 2\n", nullptr},
     };
-    for (const RecipeCase& c : cases) {
+    for (size_t index = 0; index < cases.size(); ++index) {
+        const RecipeCase& c = cases[index];
         SCOPED_TRACE(c.name);
-        const std::string tag = c.name[1] == ':' ? "narrow" : "wide";
+        const std::string tag = "case" + std::to_string(index);
         const std::string menu = File(tag + "-menu.vob");
         const std::string xml = File(tag + "-buttons.xml");
         std::vector<std::string> arguments = {"-q", "-b", background, "-o", menu, "--dvd", "pal", "-t", "1",
@@ -601,6 +627,10 @@ TEST_F(ToolDvd, TheReadmesRecipeLoopsItsMenuAndEachButtonPlaysItsTitle) {
                                          File("spumux.log")),
                   0)
             << tamo::test::ReadFileBytes(File("spumux.log"));
+        EXPECT_EQ(tamo::test::ReadFileBytes(File("spumux.log")).find("WARN"), std::string::npos)
+            << tamo::test::ReadFileBytes(File("spumux.log"));
+        const DecodedVideo shown = DecodeVideoFile(menu, Pixels::Keep);
+        ASSERT_FALSE(shown.frames.empty());
         std::string titles;
         std::string buttons;
         for (int n = 1; n <= 4; ++n) {
@@ -615,7 +645,7 @@ TEST_F(ToolDvd, TheReadmesRecipeLoopsItsMenuAndEachButtonPlaysItsTitle) {
         tamo::test::WriteFileBytes(File("dvd.xml"), "<dvdauthor dest=\"" + dvd + "\">\n<vmgm/>\n<titleset>\n<menus>\n" +
                                                         c.video + "<pgc>\n" + buttons + "<vob file=\"" + withButtons +
                                                         "\"/>\n<post>jump cell 1;</post>\n</pgc>\n</menus>\n<titles>\n" +
-                                                        c.video + titles + "</titles>\n</titleset>\n</dvdauthor>\n");
+                                                        c.titleVideo + titles + "</titles>\n</titleset>\n</dvdauthor>\n");
         ASSERT_EQ(tamo::test::RunCommand("VIDEO_FORMAT=PAL dvdauthor -x " + File("dvd.xml") + " >" +
                                          File("dvdauthor.log") + " 2>&1"),
                   0)
@@ -631,6 +661,7 @@ TEST_F(ToolDvd, TheReadmesRecipeLoopsItsMenuAndEachButtonPlaysItsTitle) {
             if (c.firstButton != nullptr) {
                 EXPECT_NE(played.find(c.firstButton), std::string::npos) << played;
             }
+            ExpectButtonsCoverTheirVideos(played, shown.frames[0]);
             EXPECT_NE(played.find("activated " + std::to_string(button) + "\ntitle " + std::to_string(button) + "\n"),
                       std::string::npos)
                 << played;

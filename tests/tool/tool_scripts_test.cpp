@@ -3,9 +3,16 @@
 // to the library's own folder under the user's temporary folder and are gone
 // when the tool ends; where that folder cannot be made either, the message
 // names both folders.
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +91,112 @@ TEST_F(ToolScripts, ThatNoFolderTakesNameBothFolders) {
     EXPECT_NE(result.err.find("(error 0x00F3B001)"), std::string::npos) << result.err;
     EXPECT_FALSE(Exists(File("menu.mpg")));
     ExpectNothingLeft();
+}
+
+// An interrupt while the inputs are opened lets the open in progress return
+// and closes the inputs before the tool ends, so that no script is left:
+// here the background is a FIFO read through its script, and what it holds
+// comes only after the interrupt.
+TEST_F(ToolScripts, AnInterruptWhileOpeningLeavesNoScript) {
+    const std::string fifo = File("fifo.rm");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string menu = File("menu.mpg");
+    tamo::test::RunningTool tool({"-b", fifo, "-o", menu, "-s", "352x288", "-t", "1", "--grid", "1x1", File("red.pmp")},
+                                 File("stdout.txt"), m_setup);
+    // The script is written before the FIFO is opened through it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int writer = -1;
+    while ((!Exists(m_ownFolder + "/tmp.avs") || (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(writer, 0) << "the tool never read the background through its script";
+    // Signalled before the FIFO is closed, lest the open end at its end first.
+    tool.Signal(SIGINT);
+    close(writer);
+    // The open goes on: the picture arrives, to every open of the FIFO (a
+    // reader that leaves early is no fault).
+    const std::string picture = tamo::test::ReadFileBytes(File("back.rm"));
+    std::atomic<bool> ended{false};
+    std::thread feeder([&] {
+        void (*earlier)(int) = signal(SIGPIPE, SIG_IGN);
+        while (!ended.load()) {
+            const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            fcntl(fd, F_SETFL, 0);
+            for (size_t at = 0; at < picture.size();) {
+                const ssize_t written = write(fd, picture.data() + at, picture.size() - at);
+                if (written <= 0) break;
+                at += static_cast<size_t>(written);
+            }
+            close(fd);
+        }
+        signal(SIGPIPE, earlier);
+    });
+    const bool endedInTime = tool.EndsWithin(std::chrono::seconds(30));
+    ended.store(true);
+    feeder.join();
+    EXPECT_TRUE(endedInTime) << "the tool was still running long after the signal";
+    const ToolResult result = tool.Finish();
+    ASSERT_TRUE(result.exited) << "ended by the signal itself:\n" << result.err;
+    EXPECT_EQ(result.status, 130) << result.err;
+    EXPECT_EQ(result.err, "tamomakemenu: stopped while opening the inputs; nothing was written\n");
+    EXPECT_FALSE(Exists(menu));
+    ExpectNothingLeft();
+}
+
+// A folder of the library's name that someone else made, or left open, is
+// never used; the message says why and what this user can do, which is not
+// to make it writable.
+TEST_F(ToolScripts, AnOwnFolderThatIsNotTheUsersSaysWhatToDo) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& folder);
+        const char* says;
+    };
+    const char* const kOpen =
+        "which others may open, so it is not used; close it to them (chmod 700) or set TMPDIR to a folder of your own";
+    std::vector<Case> cases = {
+        {"a link", [](const std::string& folder) { ASSERT_EQ(symlink("elsewhere", folder.c_str()), 0); },
+         "which is not a folder but a file or link that someone put there, so it is not used; set TMPDIR to a "
+         "folder of your own"},
+        {"open to its group",
+         [](const std::string& folder) {
+             ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+             ASSERT_EQ(chmod(folder.c_str(), 0750), 0);
+         },
+         kOpen},
+        {"open to everyone",
+         [](const std::string& folder) {
+             ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+             ASSERT_EQ(chmod(folder.c_str(), 0705), 0);
+         },
+         kOpen},
+    };
+    // Only root can give a folder to another user (nobody's number here).
+    if (geteuid() == 0) {
+        cases.push_back({"another user's",
+                         [](const std::string& folder) {
+                             ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+                             ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+                         },
+                         "which belongs to another user, so it is not used; set TMPDIR to a folder of your own"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(m_ownFolder);
+        const ToolResult result = Run();
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_NE(result.err.find("(" + m_ownFolder + "/), " + c.says + " (error 0x00F3B001)"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("writable"), std::string::npos) << result.err;
+        EXPECT_TRUE(Exists(m_ownFolder)) << "someone else's folder was removed";
+        std::filesystem::remove(m_ownFolder);
+    }
 }
 
 }  // namespace

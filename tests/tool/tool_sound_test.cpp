@@ -137,14 +137,24 @@ Match Locate(const std::vector<float>& menu, const std::vector<float>& reference
 }
 
 // Noise for two seconds, then other noise, each part encoded on its own with
-// its own settings, the parts joined byte by byte.
+// its own settings, the parts joined byte by byte; or, with parts named,
+// written to files of that name and their packets copied one after the
+// other into the file `name` (for a container that cannot be joined so).
 std::string TwoPartNoise(const TempDir& dir, const std::string& name, const std::string& first,
-                         const std::string& second) {
+                         const std::string& second, const std::string& parts = "") {
     const std::string noise = "-f lavfi -i anoisesrc=d=2:c=pink:a=0.3:r=48000:seed=";
-    EXPECT_TRUE(tamo::test::Ffmpeg(noise + "1 " + first + " " + dir.File("part1-" + name)));
-    EXPECT_TRUE(tamo::test::Ffmpeg(noise + "2 " + second + " " + dir.File("part2-" + name)));
-    tamo::test::WriteFileBytes(dir.File(name), tamo::test::ReadFileBytes(dir.File("part1-" + name)) +
-                                                   tamo::test::ReadFileBytes(dir.File("part2-" + name)));
+    const std::string partName = parts.empty() ? name : parts;
+    EXPECT_TRUE(tamo::test::Ffmpeg(noise + "1 " + first + " " + dir.File("part1-" + partName)));
+    EXPECT_TRUE(tamo::test::Ffmpeg(noise + "2 " + second + " " + dir.File("part2-" + partName)));
+    if (parts.empty()) {
+        tamo::test::WriteFileBytes(dir.File(name), tamo::test::ReadFileBytes(dir.File("part1-" + partName)) +
+                                                       tamo::test::ReadFileBytes(dir.File("part2-" + partName)));
+    } else {
+        const std::string list = dir.File("parts-" + name + ".txt");
+        tamo::test::WriteFileBytes(list, "file '" + dir.File("part1-" + partName) + "'\nfile '" +
+                                             dir.File("part2-" + partName) + "'\n");
+        EXPECT_TRUE(tamo::test::Ffmpeg("-f concat -safe 0 -i " + list + " -c copy " + dir.File(name)));
+    }
     return dir.File(name);
 }
 
@@ -161,16 +171,21 @@ TEST(ToolSound, ASoundThatChangesMidwayKeepsEverySampleOfBothParts) {
         const char* first;
         const char* second;
         const char* codec;  // of the menu's sound
+        const char* parts = "";  // the parts' own files, whose packets are joined
     };
     const Case cases[] = {
         {"MP2 at 22.05 kHz, then at 48 kHz", "noise.mp2", "-ar 22050 -c:a mp2", "-ar 48000 -c:a mp2", "ac3"},
         {"MP2 in MPEG-TS at 44.1 kHz, stereo, then mono", "noise.ts", "-ar 44100 -ac 2 -c:a mp2 -f mpegts",
          "-ar 44100 -ac 1 -c:a mp2 -f mpegts", "mp2"},
         {"AAC in ADTS at 32 kHz, then at 8 kHz", "noise.aac", "-ar 32000 -c:a aac", "-ar 8000 -c:a aac", "ac3"},
+        // The decoder gives each block in the format it was stored in: only
+        // the sample format changes.
+        {"WavPack in Matroska, 16-bit, then floating point", "noise.mka", "-c:a wavpack -sample_fmt s16p",
+         "-c:a wavpack -sample_fmt fltp", "mp2", "noise.wv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string source = TwoPartNoise(dir, c.file, c.first, c.second);
+        const std::string source = TwoPartNoise(dir, c.file, c.first, c.second, c.parts);
         const std::string menu = dir.File(std::string("menu-") + c.file + ".mpg");
         const tamo::test::ToolResult result =
             tamo::test::RunTool({"-q", "-b", dir.File("bg.png"), "-o", menu, "-s", "64x48", "--grid", "1x1", "-t", "4",
@@ -188,6 +203,46 @@ TEST(ToolSound, ASoundThatChangesMidwayKeepsEverySampleOfBothParts) {
         EXPECT_GT(after.likeness, 0.9) << "after the change";
         EXPECT_NEAR(after.lag, before.lag, 2) << "the sound after the change moved by " << after.lag - before.lag
                                               << " samples";
+    }
+}
+
+// A source that ends before the menu does, at a rate other than 48 kHz: its
+// last samples, which the resampler gives only when asked for what it still
+// holds, are in the menu where the source ends, and the sound still lasts
+// the menu's length.
+TEST(ToolSound, ASoundThatEndsEarlyKeepsItsLastSamples) {
+    TempDir dir;
+    ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=blue:s=64x48 -frames:v 1 " + dir.File("bg.png")));
+    ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i testsrc=s=64x48:r=25:d=4 -c:v mpeg4 " + dir.File("clip.mp4")));
+    for (const int rate : {44100, 22050}) {
+        const std::string name = "noise" + std::to_string(rate);
+        SCOPED_TRACE(name);
+        const std::string source = dir.File(name + ".wav");
+        ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i anoisesrc=d=2:c=pink:a=0.3:r=" + std::to_string(rate) +
+                                       ":seed=3 " + source));
+        const std::string menu = dir.File(name + ".mpg");
+        const tamo::test::ToolResult result =
+            tamo::test::RunTool({"-q", "-b", dir.File("bg.png"), "-o", menu, "-s", "64x48", "--grid", "1x1", "-t", "3",
+                                 "--audio", source, "--audio-codec", "mp2", dir.File("clip.mp4")},
+                                dir.File("stdout.txt"));
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+        const std::vector<float> reference = ReferenceSound(source);
+        const std::vector<float> sound = MenuSound(menu);
+        ASSERT_GT(reference.size(), static_cast<size_t>(kRate));
+        // The menu's 76 frames at 25 per second, to within one MP2 frame.
+        EXPECT_NEAR(static_cast<double>(sound.size()), 76.0 / 25 * kRate, 1152.0);
+        // Placed by the tenth of a second that ends 10 ms before the source's end.
+        const Match end = Locate(sound, reference, reference.size() - kRate / 10 - kRate / 100);
+        ASSERT_GT(end.likeness, 0.9);
+        // The source's last half millisecond, where it lies in the menu.
+        constexpr size_t kTail = kRate / 2000;
+        double referenceEnergy = 0, difference = 0;
+        for (size_t i = reference.size() - kTail; i < reference.size(); ++i) {
+            const double m = sound[i + end.lag], r = reference[i];
+            referenceEnergy += r * r;
+            difference += (m - r) * (m - r);
+        }
+        EXPECT_LT(difference, referenceEnergy * 0.25) << "the source's last samples are not in the menu";
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows DLL exports exactly the module definition's plain names at its
 # ordinals, and neither it, the tool nor FFmpeg's DLLs need mingw's runtime
-# DLLs (libgcc, libstdc++, winpthread): Windows' own DLLs and FFmpeg's alone.
+# DLLs (libgcc, libstdc++, winpthread): Windows' own DLLs and FFmpeg's alone;
+# the tool is large-address-aware.
 #
 #   check_windows_binaries.sh DLL DEF EXE FFMPEG_BIN
 set -euo pipefail
@@ -27,5 +28,10 @@ for binary in "$dll" "$exe" "$ffmpeg_bin"/*.dll; do
         status=1
     fi
 done
+# The tool may use all the address space a 32-bit program can have.
+if ! objdump -p "$exe" | sed -n '/^Characteristics/,/^$/p' | grep -q 'large address aware'; then
+    echo "$(basename "$exe") is not large-address-aware"
+    status=1
+fi
 [ $status = 0 ] && echo "windows binaries: $(wc -l <<<"$exported") exports at their ordinals, no mingw runtime DLL"
 exit $status

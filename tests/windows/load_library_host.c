@@ -7,6 +7,8 @@
  *       videos side by side in rectangles of 160x120 from (40,180) on;
  *   load_library_host DLL add FILE
  *       opens FILE as a video;
+ *   load_library_host DLL background FILE
+ *       opens FILE as the background picture;
  *   load_library_host DLL make-empty
  *       calls Make with no video (it fails; the trace shows its code).
  *
@@ -108,7 +110,7 @@ static int Render(Handle handle, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: load_library_host DLL render|add|make-empty ...\n");
+        fprintf(stderr, "usage: load_library_host DLL render|add|background|make-empty ...\n");
         return 2;
     }
     Load(argv[1]);
@@ -119,6 +121,8 @@ int main(int argc, char** argv) {
     } else if (strcmp(argv[2], "add") == 0 && argc == 4) {
         int number = 0;
         result = Report(handle, g_library.AddVideo(handle, argv[3], &number));
+    } else if (strcmp(argv[2], "background") == 0 && argc == 4) {
+        result = Report(handle, g_library.SetBkPicture(handle, argv[3]));
     } else if (strcmp(argv[2], "make-empty") == 0) {
         result = Report(handle, g_library.Make(handle));
     } else {

@@ -3,7 +3,7 @@
 #
 #   wine_end_to_end.sh CASE
 #
-# CASE: render | registry | paths | open-elsewhere | tool | tool-files | tool-stop | package |
+# CASE: render | registry | paths | open-elsewhere | free-library | tool | tool-paths | tool-4k | tool-files | tool-stop | package |
 # package-words | pascal-package | msvc-package.
 # The environment names the programs (set by tests/windows/CMakeLists.txt):
 # TAMO_WINE_RUN, TAMO_DLL, TAMO_HOST, TAMO_HOLD, TAMO_TOOL; for package also
@@ -41,6 +41,17 @@ expect_host() {
 frames_of() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$1"; }
 size_of() {
     ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of default=nw=1:nk=1 "$1" | paste -sd x
+}
+
+# A name given verbatim: "\\?\" before the Windows name.
+verbatim() { printf '\\\\?\\%s' "$(windows_path "$1")"; }
+# A share of this test's folder, \\$share in Windows names (Wine's shares
+# are links in the prefix's dosdevices/unc), gone when the test ends.
+share_to_work() {
+    share="tamo-$$\\work"
+    mkdir -p "$TAMO_WINE_PREFIX/dosdevices/unc/tamo-$$"
+    ln -s "$work" "$TAMO_WINE_PREFIX/dosdevices/unc/tamo-$$/work"
+    trap 'rm -rf "$work" "$TAMO_WINE_PREFIX/dosdevices/unc/tamo-$$"; rmdir "$TAMO_WINE_PREFIX/dosdevices/unc" 2>/dev/null' EXIT
 }
 
 make_clip() { ffmpeg_quiet -f lavfi -i "color=c=$2:s=160x120:r=25:d=${3:-4}" "${@:4}" "$1"; }
@@ -99,6 +110,20 @@ registry)
     wine_run reg delete "$key" /v wind /f >/dev/null
     check_state "no value" off
     wine_run reg delete "$key" /f >/dev/null
+    # The views of the README's two lines: on 64-bit Windows the 64-bit DLL
+    # reads the 64-bit one alone; 32-bit Windows has one view, /reg:32's.
+    if [ "$TAMO_ARCH" = x86_64 ]; then
+        wine_run reg add "$key" /v wind /t REG_DWORD /d 1 /f /reg:32 >/dev/null
+        check_state "the 32-bit view alone" off
+        wine_run reg add "$key" /v wind /t REG_DWORD /d 1 /f /reg:64 >/dev/null
+        check_state "both views" on
+        wine_run reg delete "$key" /f /reg:64 >/dev/null
+        wine_run reg delete "$key" /f /reg:32 >/dev/null
+    else
+        wine_run reg add "$key" /v wind /t REG_DWORD /d 1 /f /reg:32 >/dev/null
+        check_state "/reg:32 on 32-bit Windows" on
+        wine_run reg delete "$key" /f /reg:32 >/dev/null
+    fi
     ;;
 paths)
     mkdir -p sub 'with space'
@@ -123,6 +148,37 @@ paths)
     # place of each such letter, a name of no file.
     LC_ALL=C.UTF-8 expect_host "$ok" add "$(windows_path "$work/café.avi")"
     LC_ALL=C.UTF-8 expect_host "$missing" add "$(windows_path "$work/αβ.avi")"
+    # Names given verbatim, on a drive and on a share: the "?" of the prefix
+    # is no wildcard, one after it still is.
+    share_to_work
+    expect_host "$ok" add "$(verbatim "$work/sub/clip.avi")"
+    expect_host "$ok" add "\\\\?\\UNC\\$share\\sub\\clip.avi"
+    expect_host "$missing" add "$(verbatim "$work/sub/cli?.avi")"
+    expect_host "$missing" add "$(verbatim "$work/sub/cl*p.avi")"
+    # A menu of verbatim names only, decoded back.
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 back.png
+    expect_host "$ok" render "$(verbatim "$work/back.png")" "\\\\?\\UNC\\$share\\menu.mpg" \
+        "$(verbatim "$work/sub/clip.avi")" "\\\\?\\UNC\\$share\\with space\\clip.avi"
+    # Video 1 lasts a second, and so does the menu.
+    [ "$(frames_of menu.mpg)" -ge 25 ] || fail "verbatim menu frames $(frames_of menu.mpg)"
+    near "$(mean_colour menu.mpg 10 100:60:300:20)" "128 128 128" || fail "verbatim background"
+    near "$(mean_colour menu.mpg 10 120:80:60:200)" "255 0 0" || fail "verbatim video 1"
+    near "$(mean_colour menu.mpg 10 120:80:230:200)" "255 0 0" || fail "verbatim video 2"
+    # Devices, alone or with folders in front (whose Unix file of that name
+    # Wine's own devices hide): refused at once as a video that is not there
+    # and as a background that does not open (one without an extension has
+    # no extension first).
+    cp sub/clip.avi sub/AUX.mp4
+    cp back.png sub/com1.png
+    for device in COM1 AUX.mp4 NUL CON LPT1.txt '\\.\COM1' "$(windows_path "$work/sub/COM1")" \
+        "$(windows_path "$work/sub/AUX.mp4")" 'sub\nul.avi'; do
+        expect_host "$missing" add "$device"
+    done
+    for device in COM1.png AUX.mp4 NUL.jpg CON.png LPT1.txt '\\.\COM1' "$(windows_path "$work/sub/com1.png")"; do
+        expect_host "result=0 code=0x00B6B001" background "$device"
+    done
+    expect_host "result=0 code=0x0095B002" background COM1
+    expect_host "$ok" background "$(windows_path "$work/back.png")"
     ;;
 open-elsewhere)
     make_clip clip.avi red 1 -c:v mpeg4
@@ -144,6 +200,20 @@ open-elsewhere)
         wait $holder
     done
     ;;
+free-library)
+    # FreeLibrary while a Make on threads renders: the host ends cleanly, the
+    # menu is whole, and the DLL goes once the Make has returned.
+    cp "$TAMO_FREE_HOST" free_host.exe
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 back.png
+    ffmpeg_quiet -f lavfi -i testsrc=s=640x360:r=25:d=4 -c:v mpeg4 long.avi
+    got=$(wine_run "$(windows_path "$work/free_host.exe")" "$(windows_path "${dll:-$TAMO_DLL}")" \
+        "$(windows_path "$work/back.png")" "$(windows_path "$work/long.avi")" "$(windows_path "$work/menu.mpg")" |
+        tr -d '\r' | tail -n 1) || fail "the host that freed the DLL during Make: '$got'"
+    [ "$got" = "made=1 unloaded=1" ] || fail "the host that freed the DLL during Make: '$got'"
+    # The master video's 100 frames, and the menu ends with it.
+    [ "$(frames_of menu.mpg)" = 100 ] || fail "menu frames $(frames_of menu.mpg)"
+    [ "$(size_of menu.mpg)" = 1280x720 ] || fail "menu size $(size_of menu.mpg)"
+    ;;
 tool)
     cp "$TAMO_TOOL" tamomakemenu.exe
     ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 back.png
@@ -159,6 +229,76 @@ tool)
     [ "$(frames_of out/menu.mpg)" = 51 ] || fail "menu frames $(frames_of out/menu.mpg)"
     [ "$(size_of out/menu.mpg)" = 720x576 ] || fail "menu size $(size_of out/menu.mpg)"
     [ -z "$(ls ./*.avs 2>/dev/null)" ] || fail "scripts left beside tamomakemenu.exe: $(ls ./*.avs)"
+    ;;
+tool-paths)
+    # Verbatim names for every file of a run, and devices refused before
+    # anything opens them (the tool's look at a video's shape read COM1 and
+    # waited for ever: a run that still does fails here after two minutes).
+    cp "$TAMO_TOOL" tamomakemenu.exe
+    tool() { timeout 120 "$TAMO_WINE_RUN" "$(windows_path "$work/tamomakemenu.exe")" "$@"; }
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 back.png
+    make_clip a.avi red 2 -c:v mpeg4
+    share_to_work
+    tool -q -b "$(verbatim "$work/back.png")" -o "\\\\?\\UNC\\$share\\menu.mpg" -s 320x240 -t 1 --grid 2x1 \
+        "$(verbatim "$work/a.avi")" "\\\\?\\UNC\\$share\\a.avi" 2>err.txt || fail "verbatim names: $(cat err.txt)"
+    [ "$(frames_of menu.mpg)" = 26 ] || fail "verbatim menu frames $(frames_of menu.mpg)"
+    near "$(mean_colour menu.mpg 12 40:40:60:100)" "255 0 0" || fail "verbatim video 1"
+    near "$(mean_colour menu.mpg 12 40:40:220:100)" "255 0 0" || fail "verbatim video 2"
+    ls | grep -q partial && fail "temporaries left: $(ls)"
+    refused() {  # status, words, arguments...
+        local expected=$1 words=$2 status=0
+        shift 2
+        tool -q -o refused.mpg "$@" 2>err.txt || status=$?
+        [ $status = "$expected" ] && grep -qF "$words" err.txt || fail "$*: status $status: $(cat err.txt)"
+        [ ! -e refused.mpg ] || fail "$*: refused.mpg was written"
+    }
+    for device in COM1 AUX.mp4 '\\.\COM1' "$(windows_path "$work/AUX.mp4")" 'sub\LPT1.avi'; do
+        refused 1 "video 2 '$device': it names a device, not a file; videos are read from files only (error 0x00C2B002)" \
+            -b back.png --grid 2x1 a.avi "$device"
+    done
+    refused 1 "background picture 'COM1.png': it names a device, not a file" -b COM1.png --grid 1x1 a.avi
+    refused 1 "sound 'COM1': it names a device, not a file" -b back.png --audio COM1 --grid 1x1 a.avi
+    # With --progress json, the last line gives the library's code.
+    refused 1 '"code":"0x00C2B002"' --progress json -b back.png --grid 1x1 AUX.mp4
+    # A file beside them whose name only starts like one is a file.
+    cp a.avi com10.avi
+    tool -q -b back.png -o menu.mpg -s 320x240 -t 1 --grid 1x1 com10.avi 2>err.txt || fail "com10.avi: $(cat err.txt)"
+    ;;
+tool-4k)
+    # A 3840x2160 menu on the tool's default threads: on 32-bit Windows as
+    # many as the address space holds (the 32-bit tool is large-address-aware,
+    # so 4 GB on 64-bit Windows; a copy without that flag has 2 GB, as on
+    # 32-bit Windows). Five seconds fill the queues of every thread.
+    cp "$TAMO_TOOL" tamomakemenu.exe
+    copies=(tamomakemenu.exe)
+    if [ "$TAMO_ARCH" = i686 ]; then
+        python3 - tamomakemenu.exe tamomakemenu-2gb.exe <<'PYTHON'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+header = int.from_bytes(data[0x3C:0x40], "little")
+characteristics = header + 22
+flags = int.from_bytes(data[characteristics:characteristics + 2], "little")
+assert flags & 0x20, "the tool is not large-address-aware"
+data[characteristics:characteristics + 2] = (flags & ~0x20).to_bytes(2, "little")
+open(sys.argv[2], "wb").write(data)
+PYTHON
+        copies+=(tamomakemenu-2gb.exe)
+    fi
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=3840x2160 -frames:v 1 back.png
+    ffmpeg_quiet -f lavfi -i color=c=red:s=640x360:r=25:d=6 -c:v mpeg4 red.avi
+    for copy in "${copies[@]}"; do
+        wine_run "$(windows_path "$work/$copy")" -q -b back.png -o menu.mpg -s 3840x2160 -t 5 --grid 2x2 \
+            red.avi red.avi red.avi red.avi 2>err.txt || fail "$copy at 3840x2160: $(cat err.txt)"
+        [ "$(size_of menu.mpg)" = 3840x2160 ] || fail "$copy: menu size $(size_of menu.mpg)"
+        [ "$(frames_of menu.mpg)" = 126 ] || fail "$copy: menu frames $(frames_of menu.mpg)"
+        for frame in 0 125; do
+            near "$(mean_colour menu.mpg $frame 200:200:860:440)" "255 0 0" || fail "$copy: video 1 at frame $frame"
+            near "$(mean_colour menu.mpg $frame 200:200:2780:1520)" "255 0 0" || fail "$copy: video 4 at frame $frame"
+            near "$(mean_colour menu.mpg $frame 16:16:0:0)" "128 128 128" || fail "$copy: background at frame $frame"
+        done
+        rm menu.mpg
+        echo "$copy made a 3840x2160 menu on its default threads"
+    done
     ;;
 tool-files)
     # Nothing the tool was not asked to write changes, a failed run keeps the
@@ -416,10 +556,10 @@ msvc-package)
     members=$(llvm-readobj "$lib" | grep -c 'Format: COFF-import-file' || true)
     [ "$members" = 19 ] || fail "TamoMakeMenu.lib holds $members short import members, not 19"
     if [ "$TAMO_ARCH" = i686 ]; then
-        target=i686-pc-windows-msvc machine=i386 safeseh=/safeseh
+        target=i686-pc-windows-msvc machine=i386 flags="/safeseh /largeaddressaware"
         kernel32=("GetStdHandle@4" "WriteFile@20" "ExitProcess@4")
     else
-        target=x86_64-pc-windows-msvc machine=i386:x86-64 safeseh=
+        target=x86_64-pc-windows-msvc machine=i386:x86-64 flags=
         kernel32=(GetStdHandle WriteFile ExitProcess)
     fi
     printf 'LIBRARY kernel32.dll\nEXPORTS\n' >kernel32.def
@@ -429,7 +569,7 @@ msvc-package)
         -I "$TAMO_PACKAGE/include" /Fomsvc_host.obj -- "$(dirname "$0")/msvc_host.c" >cl.txt 2>&1 ||
         fail "clang-cl: $(cat cl.txt)"
     cp -r "$TAMO_PACKAGE/bin" bin
-    lld-link /nologo /subsystem:console /entry:HostMain /nodefaultlib $safeseh msvc_host.obj kernel32.lib "$lib" \
+    lld-link /nologo /subsystem:console /entry:HostMain /nodefaultlib $flags msvc_host.obj kernel32.lib "$lib" \
         /out:bin/msvc_host.exe >link.txt 2>&1 || fail "lld-link: $(cat link.txt)"
     ffmpeg_quiet -f lavfi -i color=c=gray:s=352x288 -frames:v 1 back.png
     make_clip clip.avi blue 2 -c:v mpeg4
@@ -439,7 +579,7 @@ msvc-package)
     [ "$(frames_of menu.mpg)" = 26 ] || fail "menu frames $(frames_of menu.mpg)"
     [ "$(size_of menu.mpg)" = 720x576 ] || fail "menu size $(size_of menu.mpg)"
     near "$(mean_colour menu.mpg 12 320:248:200:164)" "0 0 255" || fail "the video is not in the middle"
-    echo "the MSVC-target host ($target${safeseh:+, $safeseh}) linked against TamoMakeMenu.lib made menu.mpg"
+    echo "the MSVC-target host ($target${flags:+, $flags}) linked against TamoMakeMenu.lib made menu.mpg"
     ;;
 package-words)
     # The package's tool, from its own folder with its own fonts, draws a
