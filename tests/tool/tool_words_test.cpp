@@ -464,7 +464,10 @@ AuthoredButtons ReadAuthoredButtons(const std::string& dvd) {
 // With --highlight text, each button covers its video and its label, and its
 // pictures hold the label's letters in the highlight and select colours,
 // hard-edged, never a box; spumux takes them without a warning and
-// dvdauthor authors the menu.
+// dvdauthor authors the menu. On the authored disc, as a player shows it
+// (libdvdnav's buttons and colours over FFmpeg's decoded subpicture), each
+// button still covers its video and label, and selected or activated shows
+// the label's letters in its colour and nothing else.
 TEST_F(ToolWords, TextButtonsRecolourTheLabelsThroughSpumuxAndDvdauthor) {
     const std::string background = Background("black", 720, 480);
     const std::string clip = Clip("blue");
