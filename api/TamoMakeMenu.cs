@@ -16,7 +16,10 @@
 // strings in the system's ANSI code page (CharSet.Ansi; UTF-8 on Linux). A
 // name with a character the code page lacks throws ArgumentException before
 // the call: without best-fit mapping, it cannot turn into another file's name
-// ("ł" into "l").
+// ("ł" into "l"). The functions of interface 1.2, whose names end in W, take
+// names in UTF-16 (CharSet.Unicode), which hold any name; MenuMaker calls
+// them when the library has them (LibraryVersion 0x00010002 or later) and
+// the ANSI ones on an older library.
 //
 // Calling order: Open; SetFrameSize (optional); SetBkPicture; AddVideo for
 // each input and SetVideoPos (with SetVideoStart and SetVideoLoop, 1.1) for
@@ -42,7 +45,7 @@ namespace TamoMakeMenu
 
         // The interface these declarations describe, (major << 16) | minor,
         // as TamoMakeMenu_GetVersion answers it.
-        public const uint InterfaceVersion = 0x00010001;
+        public const uint InterfaceVersion = 0x00010002;
 
 #if NETCOREAPP3_0_OR_GREATER || NETCOREAPP3_0 || NETCOREAPP3_1
         // .NET on Linux tries the library's soname first, so that the runtime
@@ -127,7 +130,8 @@ namespace TamoMakeMenu
         // code, for an argument it refuses, which changes nothing; left
         // uncalled, each leaves the menu exactly as interface 1.0 makes it.
 
-        // The library's interface version, (major << 16) | minor: 0x00010001.
+        // The library's interface version, (major << 16) | minor: 0x00010001
+        // for a library of interface 1.1, 0x00010002 for one of 1.2.
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
         public static extern uint TamoMakeMenu_GetVersion();
 
@@ -153,6 +157,22 @@ namespace TamoMakeMenu
         // the environment variable TAMOMAKEMENU_THREADS, or 1 when it is unset.
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Ansi, ExactSpelling = true)]
         public static extern int TamoMakeMenu_SetThreads(IntPtr handle, int count);
+
+        // Interface 1.2: SetBkPicture, AddVideo and SetOutputPath for a name in
+        // UTF-16, each alike in all else; found when first called, as those of
+        // 1.1 are. A name that holds a surrogate without its partner names no
+        // file: SetBkPictureW fails with BkOpenInput, AddVideoW with
+        // VideoMissingOrEmpty, and SetOutputPathW refuses it with OutFileOpen
+        // and keeps the output set before.
+        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int TamoMakeMenu_SetBkPictureW(IntPtr handle, [MarshalAs(UnmanagedType.LPWStr)] string path);
+
+        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int TamoMakeMenu_AddVideoW(IntPtr handle, [MarshalAs(UnmanagedType.LPWStr)] string path,
+                                                        out int videoNumber);
+
+        [DllImport(Library, CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int TamoMakeMenu_SetOutputPathW(IntPtr handle, [MarshalAs(UnmanagedType.LPWStr)] string path);
     }
 
     // The result codes TamoMakeMenu_GetLastError answers. A code is
@@ -302,17 +322,28 @@ namespace TamoMakeMenu
     // thread while another calls Progress, Stop and LastError. Disposed while
     // Make runs, it asks Make to stop and closes the handle once Make has
     // returned; every call after Dispose throws ObjectDisposedException.
+    // Names go through the UTF-16 functions of interface 1.2 where the
+    // library has them, so that any name works; with a 1.0 or 1.1 library,
+    // through the ANSI ones.
     public sealed class MenuMaker : IDisposable
     {
         private readonly MenuHandle menu;
+        private readonly bool wideNames;
         private int making;
         private int disposed;
 
         public MenuMaker()
         {
+            wideNames = LibraryVersion >= 0x00010002;
             IntPtr opened = NativeMethods.TamoMakeMenu_Open();
             if (opened == IntPtr.Zero) throw new OutOfMemoryException("TamoMakeMenu_Open returned no handle");
             menu = new MenuHandle(opened);
+        }
+
+        // Whether names go through the functions of interface 1.2.
+        public bool WideNames
+        {
+            get { return wideNames; }
         }
 
         public void Dispose()
@@ -378,14 +409,28 @@ namespace TamoMakeMenu
 
         public void SetBackground(string path)
         {
-            Check(Call(open => NativeMethods.TamoMakeMenu_SetBkPicture(open, path)), "TamoMakeMenu_SetBkPicture");
+            if (wideNames)
+            {
+                Check(Call(open => NativeMethods.TamoMakeMenu_SetBkPictureW(open, path)), "TamoMakeMenu_SetBkPictureW");
+            }
+            else
+            {
+                Check(Call(open => NativeMethods.TamoMakeMenu_SetBkPicture(open, path)), "TamoMakeMenu_SetBkPicture");
+            }
         }
 
         // Returns the video's number (1 to 20).
         public int AddVideo(string path)
         {
             int number = 0;
-            Check(Call(open => NativeMethods.TamoMakeMenu_AddVideo(open, path, out number)), "TamoMakeMenu_AddVideo");
+            if (wideNames)
+            {
+                Check(Call(open => NativeMethods.TamoMakeMenu_AddVideoW(open, path, out number)), "TamoMakeMenu_AddVideoW");
+            }
+            else
+            {
+                Check(Call(open => NativeMethods.TamoMakeMenu_AddVideo(open, path, out number)), "TamoMakeMenu_AddVideo");
+            }
             return number;
         }
 
@@ -408,7 +453,15 @@ namespace TamoMakeMenu
 
         public void SetOutputPath(string path)
         {
-            Check(Call(open => NativeMethods.TamoMakeMenu_SetOutputPath(open, path)), "TamoMakeMenu_SetOutputPath");
+            if (wideNames)
+            {
+                Check(Call(open => NativeMethods.TamoMakeMenu_SetOutputPathW(open, path)),
+                      "TamoMakeMenu_SetOutputPathW");
+            }
+            else
+            {
+                Check(Call(open => NativeMethods.TamoMakeMenu_SetOutputPath(open, path)), "TamoMakeMenu_SetOutputPath");
+            }
         }
 
         // Renders the menu on the calling thread; throws when Make returns 0.

@@ -32,10 +32,22 @@
  * 1.0. A host that must also run against a 1.0 library looks them up at run time
  * (GetProcAddress, dlsym) and does without them when they are absent. A host
  * that defines TAMOMAKEMENU_TARGET_VERSION as 0x00010000 before including
- * this header sees the functions of 1.0 only. */
+ * this header sees the functions of 1.0 only (0x00010001: those of 1.1).
+ *
+ * Interface 1.2 adds SetBkPictureW, AddVideoW and SetOutputPathW, which take
+ * their file name as zero-terminated UTF-16 text, after those of 1.1; a host
+ * that must also run against an older library looks them up the same way.
+ * The narrow functions take a name as bytes: on Windows in the system's
+ * ANSI code page (a name that page cannot hold, such as Japanese on a
+ * Western system, cannot be passed through them), elsewhere as the file
+ * system's bytes. The wide functions take any name: on Windows every name
+ * the system has, past MAX_PATH (260 characters) too, in any of its forms
+ * ("C:\...", "\\server\...", "\\?\C:\..."); elsewhere the name is
+ * made UTF-8 and opened with those bytes. */
 #ifndef TAMOMAKEMENU_H
 #define TAMOMAKEMENU_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(_WIN32)
@@ -53,7 +65,7 @@
 
 /* The interface this header declares, as (major << 16) | minor. */
 #ifndef TAMOMAKEMENU_TARGET_VERSION
-#  define TAMOMAKEMENU_TARGET_VERSION 0x00010001
+#  define TAMOMAKEMENU_TARGET_VERSION 0x00010002
 #endif
 
 #ifdef __cplusplus
@@ -62,6 +74,18 @@ extern "C" {
 
 /* Opaque handle of one menu maker; null stands for no object. */
 typedef void* TAMO_HANDLE;
+
+/* One 16-bit unit of UTF-16 text, for the names of interface 1.2: on Windows
+ * wchar_t (L"..." and the system's wide strings), elsewhere an unsigned
+ * 16-bit integer (u"..." in C11 and C++11), so that those functions have the
+ * same form on every system. */
+#if defined(_WIN32)
+typedef wchar_t TAMO_WCHAR;
+#elif defined(__cplusplus)
+typedef char16_t TAMO_WCHAR;
+#else
+typedef uint_least16_t TAMO_WCHAR;
+#endif
 
 TAMOMAKEMENU_API TAMO_HANDLE TAMOMAKEMENU_CALL TamoMakeMenu_Open(void);
 TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Close(TAMO_HANDLE handle);
@@ -93,7 +117,8 @@ TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetOutputPath(TAMO_HANDL
  * for an argument it refuses, which changes nothing; left uncalled, each
  * leaves the menu exactly as interface 1.0 makes it. */
 
-/* The library's interface version, (major << 16) | minor: 0x00010001. */
+/* The library's interface version, (major << 16) | minor: 0x00010001 for a
+ * library of interface 1.1, 0x00010002 for one of 1.2. */
 TAMOMAKEMENU_API uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetVersion(void);
 /* The video's first picture in the menu is its first one at or after this
  * time; a start at or past its end gives its last picture. Between AddVideo
@@ -111,6 +136,19 @@ TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetAspectRatio(TAMO_HAND
 /* The number of threads Make may use, 1 to 64; 0 (the default) takes the
  * environment variable TAMOMAKEMENU_THREADS, or 1 when it is unset. */
 TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetThreads(TAMO_HANDLE handle, int32_t count);
+#endif
+
+#if TAMOMAKEMENU_TARGET_VERSION >= 0x00010002
+/* Interface 1.2: SetBkPicture, AddVideo and SetOutputPath for a name in UTF-16, each alike
+ * in all else. A name that holds a surrogate without its partner names no
+ * file: SetBkPictureW fails as for a file that cannot be opened (0x00B6B001)
+ * and AddVideoW as for a missing one (0x00C2B002); SetOutputPathW refuses
+ * it with 0x02DDB001, the code of an output Make cannot open, and keeps the
+ * output set before. */
+TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetBkPictureW(TAMO_HANDLE handle, const TAMO_WCHAR* path);
+TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_AddVideoW(TAMO_HANDLE handle, const TAMO_WCHAR* path,
+                                                                 int32_t* videoNumber);
+TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetOutputPathW(TAMO_HANDLE handle, const TAMO_WCHAR* path);
 #endif
 
 #ifdef __cplusplus

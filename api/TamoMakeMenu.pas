@@ -8,9 +8,10 @@
   convention (cdecl), which Free Pascal gives the declarations there; 64-bit
   compilers use the platform's one convention for both. Texts are
   zero-terminated strings in the system's ANSI code page (PAnsiChar) on
-  Windows, file names as the system takes them (UTF-8) on Unix. The shared
-  library's own name (its SONAME) is imported, which the runtime package
-  alone holds.
+  Windows, file names as the system takes them (UTF-8) on Unix; the
+  functions of interface 1.2, whose names end in W, take UTF-16 (PWideChar),
+  which holds any name. The shared library's own name (its SONAME) is
+  imported, which the runtime package alone holds.
 
   Calling order: Open; SetFrameSize (optional); SetBkPicture; AddVideo for
   each input and SetVideoPos (with SetVideoStart and SetVideoLoop, 1.1) for
@@ -23,7 +24,10 @@
   The five functions of interface 1.1 are imported with the others, so a
   program that uses this unit needs a 1.1 DLL to start. A program that must
   also run with a 1.0 DLL defines TAMOMAKEMENU_INTERFACE_1_0 (-dTAMOMAKEMENU_INTERFACE_1_0)
-  and looks the five up with GetProcAddress (dlsym on Unix) instead. }
+  and looks the five up with GetProcAddress (dlsym on Unix) instead. The same
+  holds for the three functions of interface 1.2 and a 1.1 DLL: a program
+  that must also run with one defines TAMOMAKEMENU_INTERFACE_1_1 (which 1.0
+  implies). }
 unit TamoMakeMenu;
 
 {$IFDEF FPC}
@@ -46,7 +50,7 @@ const
 
   { The interface these declarations describe, (major shl 16) or minor, as
     TamoMakeMenu_GetVersion answers it. }
-  TAMOMAKEMENU_INTERFACE_VERSION = $00010001;
+  TAMOMAKEMENU_INTERFACE_VERSION = $00010002;
 
 type
   { Opaque handle of one menu maker; nil stands for no object. }
@@ -91,7 +95,8 @@ function TamoMakeMenu_GetOutputPath(Handle: TTamoHandle; Unused: LongInt): LongI
   for an argument it refuses, which changes nothing; left uncalled, each
   leaves the menu exactly as interface 1.0 makes it. }
 
-{ The library's interface version, (major shl 16) or minor: $00010001. }
+{ The library's interface version, (major shl 16) or minor: $00010001 for a
+  library of interface 1.1, $00010002 for one of 1.2. }
 function TamoMakeMenu_GetVersion: LongWord; stdcall;
   external TamoMakeMenuLibrary name 'TamoMakeMenu_GetVersion';
 { The video's first picture in the menu is its first one at or after this
@@ -111,6 +116,24 @@ function TamoMakeMenu_SetAspectRatio(Handle: TTamoHandle; Numerator, Denominator
   environment variable TAMOMAKEMENU_THREADS, or 1 when it is unset. }
 function TamoMakeMenu_SetThreads(Handle: TTamoHandle; Count: LongInt): LongInt; stdcall;
   external TamoMakeMenuLibrary name 'TamoMakeMenu_SetThreads';
+{$ENDIF}
+
+{$IFDEF TAMOMAKEMENU_INTERFACE_1_0}
+  {$DEFINE TAMOMAKEMENU_INTERFACE_1_1}
+{$ENDIF}
+{$IFNDEF TAMOMAKEMENU_INTERFACE_1_1}
+{ Interface 1.2: SetBkPicture, AddVideo and SetOutputPath for a name in
+  UTF-16 (a WideString or, in Delphi 2009 and later, a string, passed as
+  PWideChar), each alike in all else. A name that holds a surrogate without
+  its partner names no file: SetBkPictureW fails with TAMO_BK_OPEN_INPUT,
+  AddVideoW with TAMO_VIDEO_MISSING_OR_EMPTY, and SetOutputPathW refuses it
+  with TAMO_OUT_FILE_OPEN and keeps the output set before. }
+function TamoMakeMenu_SetBkPictureW(Handle: TTamoHandle; Path: PWideChar): LongInt; stdcall;
+  external TamoMakeMenuLibrary name 'TamoMakeMenu_SetBkPictureW';
+function TamoMakeMenu_AddVideoW(Handle: TTamoHandle; Path: PWideChar; VideoNumber: PTamoVideoNumber): LongInt; stdcall;
+  external TamoMakeMenuLibrary name 'TamoMakeMenu_AddVideoW';
+function TamoMakeMenu_SetOutputPathW(Handle: TTamoHandle; Path: PWideChar): LongInt; stdcall;
+  external TamoMakeMenuLibrary name 'TamoMakeMenu_SetOutputPathW';
 {$ENDIF}
 
 { The result codes TamoMakeMenu_GetLastError answers. A code is

@@ -1,14 +1,19 @@
-// The exported functions, the fourteen of interface 1.0 and the five of 1.1:
+// The exported functions, the fourteen of interface 1.0, the five of 1.1 and
+// the three of 1.2:
 // each forwards to the CMakeMenu behind the handle, and answers 0 for a null
 // handle. No exception crosses this boundary, and each runs with the
 // floating-point exceptions masked, whatever the host unmasked, and gives the
-// host its own floating-point state back.
+// host its own floating-point state back. A name is held as
+// base/host_file_name.h says from the moment it comes in.
 #include "api/TamoMakeMenu.h"
 
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "base/debug_trace.h"
+#include "base/host_file_name.h"
 #include "menu/menu_maker.h"
 #include "menu/thread_count.h"
 #include "platform/floating_point_guard.h"
@@ -19,9 +24,32 @@ using FloatingPointGuard = tamo::platform::FloatingPointGuard;
 
 namespace {
 
-constexpr uint32_t kInterfaceVersion = (1u << 16) | 1u;  // 1.1
+constexpr uint32_t kInterfaceVersion = (1u << 16) | 2u;  // 1.2
 
 CMakeMenu* Menu(TAMO_HANDLE handle) { return static_cast<CMakeMenu*>(handle); }
+
+// A narrow call's name as held; null stays null, for the call's own code.
+std::optional<std::string> NarrowName(const char* path) {
+    if (path == nullptr) return std::nullopt;
+    return tamo::NameFromNarrowCall(path);
+}
+
+const char* HeldOrNull(const std::optional<std::string>& name) { return name ? name->c_str() : nullptr; }
+
+// A wide call's name: UTF-16 units, whatever type the system gives them.
+const char16_t* WideUnits(const TAMO_WCHAR* path) {
+    static_assert(sizeof(TAMO_WCHAR) == sizeof(char16_t), "UTF-16 units");
+    return reinterpret_cast<const char16_t*>(path);
+}
+
+// Gives a wide call's name, as held, to `named`, null as null (for the
+// call's own code); a name that no file can have goes to `refused`.
+template <typename Named, typename Refused>
+int32_t WithWideName(const TAMO_WCHAR* path, Named named, Refused refused) {
+    if (path == nullptr) return named(nullptr);
+    const std::optional<std::string> name = tamo::NameFromWideCall(WideUnits(path));
+    return name ? named(name->c_str()) : refused();
+}
 
 // Runs an operation of the object that may allocate. An exception that
 // escapes it (std::bad_alloc, or a resource of the system that ran out) is a
@@ -83,14 +111,14 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Close(TAMO_HANDLE handle) {
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetBkPicture(TAMO_HANDLE handle, const char* path) {
     const FloatingPointGuard floatingPoint;
     return GuardedUnlessMaking(handle, tamo::code::kBkPictureOutOfMemory,
-                   [&](CMakeMenu& menu) { return menu.SetBkPicture(path); });
+                   [&](CMakeMenu& menu) { return menu.SetBkPicture(HeldOrNull(NarrowName(path))); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_AddVideo(TAMO_HANDLE handle, const char* path,
                                                int32_t* videoNumber) {
     const FloatingPointGuard floatingPoint;
     return GuardedUnlessMaking(handle, tamo::code::kAddVideoOutOfMemory,
-                   [&](CMakeMenu& menu) { return menu.AddVideo(path, videoNumber); });
+                   [&](CMakeMenu& menu) { return menu.AddVideo(HeldOrNull(NarrowName(path)), videoNumber); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoPos(TAMO_HANDLE handle, int32_t videoNumber,
@@ -120,7 +148,7 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetCutTime(TAMO_HANDLE handle, int32_t un
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetOutputPath(TAMO_HANDLE handle, const char* path) {
     const FloatingPointGuard floatingPoint;
     return GuardedUnlessMaking(handle, tamo::code::kOutputPathOutOfMemory,
-                   [&](CMakeMenu& menu) { return menu.SetOutputPath(path); });
+                   [&](CMakeMenu& menu) { return menu.SetOutputPath(HeldOrNull(NarrowName(path))); });
 }
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Make(TAMO_HANDLE handle) {
@@ -197,6 +225,37 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetAspectRatio(TAMO_HANDLE handle, int32_
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetThreads(TAMO_HANDLE handle, int32_t count) {
     const FloatingPointGuard floatingPoint;
     return ForwardedUnlessMaking(handle, 0, [&](CMakeMenu& menu) noexcept { return menu.SetThreads(count); });
+}
+
+// Interface 1.2: a null name gives the narrow call's code for one, a name
+// with a lone surrogate the refusal of a name no file has.
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetBkPictureW(TAMO_HANDLE handle, const TAMO_WCHAR* path) {
+    const FloatingPointGuard floatingPoint;
+    return GuardedUnlessMaking(handle, tamo::code::kBkPictureOutOfMemory, [&](CMakeMenu& menu) {
+        return WithWideName(
+            path, [&](const char* name) { return menu.SetBkPicture(name); },
+            [&] { return menu.RefuseBkPictureName(); });
+    });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_AddVideoW(TAMO_HANDLE handle, const TAMO_WCHAR* path,
+                                                int32_t* videoNumber) {
+    const FloatingPointGuard floatingPoint;
+    return GuardedUnlessMaking(handle, tamo::code::kAddVideoOutOfMemory, [&](CMakeMenu& menu) {
+        return WithWideName(
+            path, [&](const char* name) { return menu.AddVideo(name, videoNumber); },
+            [&] { return menu.RefuseVideoName(); });
+    });
+}
+
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetOutputPathW(TAMO_HANDLE handle, const TAMO_WCHAR* path) {
+    const FloatingPointGuard floatingPoint;
+    return GuardedUnlessMaking(handle, tamo::code::kOutputPathOutOfMemory, [&](CMakeMenu& menu) {
+        return WithWideName(
+            path, [&](const char* name) { return menu.SetOutputPath(name); },
+            [&] { return menu.RefuseOutputName(); });
+    });
 }
 
 }  // extern "C"

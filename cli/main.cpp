@@ -20,6 +20,8 @@ extern "C" {
 #include "cli/dvd/delivery.h"
 #include "cli/demo/demo.h"
 #include "cli/exit_status.h"
+#include "cli/run/command_line.h"
+#include "cli/run/console_output.h"
 #include "cli/run/interrupt.h"
 #include "cli/run/ffmpeg_log_lines.h"
 #include "cli/run/json_lines.h"
@@ -484,8 +486,15 @@ int main(int argc, char** argv) {
     // disk is: the old file stays and the temporaries go.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    ShowUnicodeOnConsoles();
     try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
+        const std::optional<std::vector<std::string>> arguments = CommandLineArguments(argc, argv);
+        if (!arguments) {
+            std::cerr << "tamomakemenu: an argument holds a lone UTF-16 surrogate, which no file name can hold"
+                      << std::endl;
+            return kExitUsage;
+        }
+        return Run(*arguments);
     } catch (const std::exception& error) {
         std::cerr << "tamomakemenu: " << error.what() << std::endl;
         return kExitFailure;

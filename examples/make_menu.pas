@@ -9,7 +9,9 @@
   valid but shorter file. Exit status: 0 when Make succeeded, 1 when a call
   failed (its result code is printed), 2 for wrong arguments (an output that
   names one of the inputs among them: the library would write over the file
-  it reads), 3 when the menu was stopped.
+  it reads), 3 when the menu was stopped. Names go to the library in UTF-16,
+  through the functions of interface 1.2, so that any name works, whatever
+  the system's ANSI code page holds.
 
   Free Pascal: fpc -Twin32 (or -Twin64) -Fu..\include make_menu.pas
   on Linux:    fpc -Fu/usr/include make_menu.pas (with libtamomakemenu1) }
@@ -49,6 +51,12 @@ type
     property MakeResult: LongInt read FMakeResult;
   end;
 
+{$IFDEF MSWINDOWS}
+{ The command line split into arguments as Windows splits it, in UTF-16. }
+function ShellCommandLineToArgv(CommandLine: PWideChar; var Count: Integer): PPWideChar; stdcall;
+  external 'shell32.dll' name 'CommandLineToArgvW';
+{$ENDIF}
+
 var
   { Set by the Ctrl+C handler, read by the main thread. }
   StopAsked: LongInt = 0;
@@ -80,12 +88,22 @@ begin
     fpSignal(SIGINT, SignalHandler(SIG_DFL));
 end;
 
+{ Argument Index (1 for the first) in UTF-16, from the UTF-8 the system
+  gives; empty when there is none. }
+function WideParam(Index: Integer): UnicodeString;
+begin
+  Result := UTF8Decode(ParamStr(Index));
+end;
+
 { True when both names exist and are one file, by whatever path or link. }
-function SameFile(const First, Second: AnsiString): Boolean;
+function SameFile(const First, Second: UnicodeString): Boolean;
 var
   Info: array[0..1] of Stat;
+  FirstName, SecondName: AnsiString;
 begin
-  Result := (fpStat(PAnsiChar(First), Info[0]) = 0) and (fpStat(PAnsiChar(Second), Info[1]) = 0) and
+  FirstName := UTF8Encode(First);
+  SecondName := UTF8Encode(Second);
+  Result := (fpStat(PAnsiChar(FirstName), Info[0]) = 0) and (fpStat(PAnsiChar(SecondName), Info[1]) = 0) and
     (Info[0].st_dev = Info[1].st_dev) and (Info[0].st_ino = Info[1].st_ino);
 end;
 {$ELSE}
@@ -102,11 +120,27 @@ begin
   SetConsoleCtrlHandler(@ConsoleHandler, Catch);
 end;
 
+{ Argument Index (1 for the first) in UTF-16; empty when there is none. }
+function WideParam(Index: Integer): UnicodeString;
+var
+  Arguments: PPWideChar;
+  Count: Integer;
+begin
+  Result := '';
+  Count := 0;
+  Arguments := ShellCommandLineToArgv(GetCommandLineW, Count);
+  if Arguments = nil then
+    Exit;
+  if Index < Count then
+    Result := UnicodeString(Arguments[Index]);
+  LocalFree(HLOCAL(Arguments));
+end;
+
 { True when both names exist and are one file, by whatever path or link. }
-function SameFile(const First, Second: AnsiString): Boolean;
+function SameFile(const First, Second: UnicodeString): Boolean;
 var
   Info: array[0..1] of TByHandleFileInformation;
-  Names: array[0..1] of AnsiString;
+  Names: array[0..1] of UnicodeString;
   FileHandle: THandle;
   Known: Boolean;
   I: Integer;
@@ -116,7 +150,7 @@ begin
   Names[1] := Second;
   for I := 0 to 1 do
   begin
-    FileHandle := CreateFileA(PAnsiChar(Names[I]), 0,
+    FileHandle := CreateFileW(PWideChar(Names[I]), 0,
       FILE_SHARE_READ or FILE_SHARE_WRITE or FILE_SHARE_DELETE, nil, OPEN_EXISTING,
       FILE_FLAG_BACKUP_SEMANTICS, 0);
     if FileHandle = INVALID_HANDLE_VALUE then
@@ -132,10 +166,10 @@ begin
 end;
 {$ENDIF}
 
-function Fail(Menu: TTamoHandle; const What, FileName: string): Integer;
+function Fail(Menu: TTamoHandle; const What: string; const FileName: UnicodeString): Integer;
 begin
   WriteLn(ErrOutput, Format('make_menu: %s ''%s'' failed with code 0x%s',
-    [What, FileName, IntToHex(TamoMakeMenu_GetLastError(Menu), 8)]));
+    [What, string(FileName), IntToHex(TamoMakeMenu_GetLastError(Menu), 8)]));
   TamoMakeMenu_Close(Menu);
   Result := 1;
 end;
@@ -171,7 +205,7 @@ end;
 
 function Run: Integer;
 var
-  Background, Video, Output: AnsiString;
+  Background, Video, Output: UnicodeString;
   Menu: TTamoHandle;
   Number: LongInt;
   Worker: TMakeThread;
@@ -182,12 +216,12 @@ begin
     WriteLn(ErrOutput, 'usage: make_menu BACKGROUND VIDEO OUTPUT');
     Exit(2);
   end;
-  Background := AnsiString(ParamStr(1));
-  Video := AnsiString(ParamStr(2));
-  Output := AnsiString(ParamStr(3));
+  Background := WideParam(1);
+  Video := WideParam(2);
+  Output := WideParam(3);
   if SameFile(Output, Background) or SameFile(Output, Video) then
   begin
-    WriteLn(ErrOutput, 'make_menu: the output ''', Output, ''' is one of the inputs; choose another name');
+    WriteLn(ErrOutput, 'make_menu: the output ''', string(Output), ''' is one of the inputs; choose another name');
     Exit(2);
   end;
   WriteLn(Format('make_menu: TamoMakeMenu interface %d.%d',
@@ -201,10 +235,10 @@ begin
   end;
   { The frame size comes first: the background is scaled when it is set. }
   TamoMakeMenu_SetFrameSize(Menu, FrameWidth, FrameHeight);
-  if TamoMakeMenu_SetBkPicture(Menu, PAnsiChar(Background)) = 0 then
+  if TamoMakeMenu_SetBkPictureW(Menu, PWideChar(Background)) = 0 then
     Exit(Fail(Menu, 'background', Background));
   Number := 0;
-  if TamoMakeMenu_AddVideo(Menu, PAnsiChar(Video), @Number) = 0 then
+  if TamoMakeMenu_AddVideoW(Menu, PWideChar(Video), @Number) = 0 then
     Exit(Fail(Menu, 'video', Video));
   { Half the picture's width and height, in its middle. Mind the order: top
     (the row) before left (the column). }
@@ -213,7 +247,7 @@ begin
     Exit(Fail(Menu, 'placing video', Video));
   TamoMakeMenu_SetFrameRate(Menu, FramesPerSecond);
   TamoMakeMenu_SetCutTime(Menu, 0, MenuSeconds);
-  if TamoMakeMenu_SetOutputPath(Menu, PAnsiChar(Output)) = 0 then
+  if TamoMakeMenu_SetOutputPathW(Menu, PWideChar(Output)) = 0 then
     Exit(Fail(Menu, 'output', Output));
 
   CatchCtrlC(True);
@@ -232,10 +266,10 @@ begin
   TamoMakeMenu_Close(Menu);
   if InterlockedCompareExchange(StopAsked, 0, 0) <> 0 then
   begin
-    WriteLn('make_menu: stopped; ', Output, ' holds a shorter menu');
+    WriteLn('make_menu: stopped; ', string(Output), ' holds a shorter menu');
     Exit(3);
   end;
-  WriteLn('make_menu: wrote ', Output);
+  WriteLn('make_menu: wrote ', string(Output));
   Result := 0;
 end;
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "base/av_ptr.h"
-#include "base/ffmpeg_file_name.h"
 
 namespace tamo {
 
-// The URL of a local file for FFmpeg: the "file:" prefix keeps a name such as
+// The URL of a local file for FFmpeg, for a name as the library holds it
+// (base/host_file_name.h): the "file:" prefix keeps a name such as
 // "v:1.mp4" from being read as a protocol name.
-inline std::string FileUrl(const std::string& path) { return "file:" + FfmpegFileName(path); }
+inline std::string FileUrl(const std::string& path) { return "file:" + path; }
 
 // The protocol white list that holds an open to FFmpeg's file protocol, so
 // that nothing a name holds can reach the network, a device or another

@@ -1,6 +1,7 @@
 #include "input/script_file.h"
 
 #include "base/debug_trace.h"
+#include "base/host_file_name.h"
 #include "base/script_folders.h"
 #include "platform/platform.h"
 
@@ -79,7 +80,11 @@ ScriptWrite WriteIntoFolder(const std::string& folder, const std::string& ownFol
 }  // namespace
 
 std::string ScriptText(const std::string& inputPath) {
-    return "DirectShowSource(\"" + inputPath + "\",fps=29.97,convertfps=true)";
+    // In the narrow calls' form where that holds the name, as it always
+    // does for a name a narrow call gave; else UTF-8, marked as such.
+    const std::optional<std::string> narrow = NarrowCallForm(inputPath);
+    const std::string line = "DirectShowSource(\"" + narrow.value_or(inputPath) + "\",fps=29.97,convertfps=true)";
+    return narrow ? line : kUtf8ScriptMark + line;
 }
 
 bool IsPathSafeForScript(const std::string& inputPath) {

@@ -46,8 +46,13 @@ ScriptWrite GetScriptPath(const std::string& inputPath, std::string& scriptPath,
 // script comes between the two.
 std::unique_lock<std::mutex> LockScriptWriting();
 
-// The text that goes into the script for an input path (without the zero byte).
+// The text that goes into the script for an input path (without the zero
+// byte): the name as a narrow call gives it (base/host_file_name.h), or, on
+// Windows for a name the ANSI code page cannot hold, kUtf8ScriptMark and the
+// name in UTF-8.
 std::string ScriptText(const std::string& inputPath);
+// UTF-8's byte-order mark.
+constexpr const char* kUtf8ScriptMark = "\xEF\xBB\xBF";
 
 // Whether a path can go into a script unchanged.
 bool IsPathSafeForScript(const std::string& inputPath);

@@ -42,6 +42,11 @@ public:
     int SetFrameRate(float fps) noexcept;
     int SetCutTime(int32_t ignored, int32_t seconds) noexcept;
     int SetOutputPath(const char* path);
+    // For a name that no file can have: each fails as its call above fails
+    // for a name it cannot open (menu/unusable_names.cpp).
+    int RefuseBkPictureName();
+    int RefuseVideoName();
+    int RefuseOutputName();
     // Threads MakeMenu may use, the calling thread included, 0 to
     // kMaxThreadRequest; 0 (the default) leaves it to TAMOMAKEMENU_THREADS
     // (menu/thread_count.h). Other counts are refused.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/debug_trace.h"
+#include "base/host_file_name.h"
 #include "input/file_url.h"
 #include "input/picture_decoder.h"
 #include "menu/frame_rate.h"
@@ -216,7 +217,8 @@ int CMakeMenu::WriteHeader() {
     AVFormatContext* context = m_outContext->format;
     // Muxers without these options leave them unused.
     Options options;
-    av_dump_format(context, 0, m_outputPath.c_str(), 1);
+    // FFmpeg's lines show the name as a narrow call gave it, as they always did.
+    av_dump_format(context, 0, NarrowCallForm(m_outputPath).value_or(m_outputPath).c_str(), 1);
     // A refused header leaves a file no frame can be added to.
     if (!options.Set("packetsize", kPacketSize) || !options.Set("muxrate", kMuxRate) ||
         avformat_write_header(context, options.Get()) < 0) {

@@ -4,6 +4,11 @@
 #include <windows.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/system_name_win32.h"
+#include "platform/unicode_text.h"
 
 namespace tamo::platform {
 
@@ -24,10 +29,10 @@ bool HasWildcard(const char* path) {
 }  // namespace
 
 int64_t GetPathFileSize(const char* path) {
-    // FindFirstFileA would expand wildcards; a name holding one names no file.
+    // FindFirstFileW would expand wildcards; a name holding one names no file.
     if (path == nullptr || HasWildcard(path)) return -1;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(path, &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(SystemName(path).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return -1;
     FindClose(search);
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
@@ -35,10 +40,11 @@ int64_t GetPathFileSize(const char* path) {
 }
 
 std::string GetHostExecutableFolder() {
-    char buffer[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(GetModuleHandleA(nullptr), buffer, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return {};
-    std::string path(buffer, length);
+    // The longest name the system gives a module, with room to see it whole.
+    std::vector<wchar_t> buffer(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length >= buffer.size()) return {};
+    const std::string path = NameFromSystem(buffer.data(), length);
     const size_t lastSeparator = path.rfind('\\');
     if (lastSeparator == std::string::npos) return {};
     return path.substr(0, lastSeparator + 1);
@@ -47,7 +53,19 @@ std::string GetHostExecutableFolder() {
 void SleepMilliseconds(uint32_t milliseconds) { Sleep(milliseconds); }
 
 void WriteDebuggerOutput(const char* text) {
-    if (text != nullptr) OutputDebugStringA(text);
+    if (text == nullptr) return;
+    // A line of UTF-8 beyond ASCII (a name) goes as UTF-16, which the
+    // debugger shows whole and the system also passes on in the ANSI code
+    // page, as the bytes of a narrow call's name were. Other lines go as
+    // they are.
+    bool ascii = true;
+    for (const char* c = text; *c != '\0'; ++c) ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
+    const std::optional<std::u16string> wide = ascii ? std::nullopt : Utf16FromUtf8(text);
+    if (wide) {
+        OutputDebugStringW(std::wstring(wide->begin(), wide->end()).c_str());
+    } else {
+        OutputDebugStringA(text);
+    }
 }
 
 bool ReadMachineRegistryValue(const char* key, const char* valueName,
@@ -114,12 +132,12 @@ bool File::Close() {
     return closed != 0;
 }
 
-bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
+bool RemoveFile(const char* path) { return DeleteFileW(SystemName(path).c_str()) != 0; }
 
 File CreateNewFile(const char* path) {
-    HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr);
+    HANDLE handle = CreateFileW(SystemName(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     return File(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
@@ -130,22 +148,23 @@ File CreateHeldFile(const char* path) {
 }
 
 bool RemoveUnheldFile(const char* path) {
-    return DeleteFileA(path) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+    return DeleteFileW(SystemName(path).c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 File HoldForReading(File written, const char* path) {
     // A reader that shares reading only cannot open a file while a handle
     // may write it: the hold goes to a handle that only reads, still
     // sharing no deletion, before the writing one is closed.
-    HANDLE reading = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE reading = CreateFileW(SystemName(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                 nullptr);
     if (reading == INVALID_HANDLE_VALUE) return written;
     written.Close();
     return File(reading);
 }
 
 File OpenFileForReading(const char* path) {
-    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE handle = CreateFileW(SystemName(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     return File(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
@@ -154,20 +173,21 @@ bool RemoveHeldFile(File& held, const char* path) {
     // The hold shares no deletion, so it goes first. A writer that takes the
     // name in between holds its own file the same way, which then stays.
     held.Close();
-    return DeleteFileA(path) != 0;
+    return DeleteFileW(SystemName(path).c_str()) != 0;
 }
 
 bool NameIsFree(const char* path) {
-    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+    if (GetFileAttributesW(SystemName(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 std::string LibraryTemporaryFolder() {
-    char buffer[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathA(sizeof buffer, buffer);
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
     if (length == 0 || length > MAX_PATH) return {};
-    std::string folder(buffer, length);
+    std::string folder = NameFromSystem(buffer, length);
+    if (folder.empty()) return {};
     if (folder.back() != '\\') folder += '\\';
     return folder + "TamoMakeMenu\\";
 }
@@ -184,8 +204,9 @@ OwnFolderFault FaultOfAttributes(DWORD attributes) {
 }  // namespace
 
 bool PrepareOwnFolder(const std::string& folder) {
-    if (CreateDirectoryA(folder.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    const std::wstring name = SystemName(folder.c_str());
+    if (CreateDirectoryW(name.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (FaultOfAttributes(attributes) == OwnFolderFault::None) return true;
     SetLastError(ERROR_ACCESS_DENIED);  // the reason a trace of the refusal gives
@@ -193,10 +214,10 @@ bool PrepareOwnFolder(const std::string& folder) {
 }
 
 OwnFolderFault FaultOfOwnFolder(const std::string& folder) {
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    const DWORD attributes = GetFileAttributesW(SystemName(folder.c_str()).c_str());
     return attributes == INVALID_FILE_ATTRIBUTES ? OwnFolderFault::None : FaultOfAttributes(attributes);
 }
 
-bool RemoveEmptyFolder(const std::string& folder) { return RemoveDirectoryA(folder.c_str()) != 0; }
+bool RemoveEmptyFolder(const std::string& folder) { return RemoveDirectoryW(SystemName(folder.c_str()).c_str()) != 0; }
 
 }  // namespace tamo::platform

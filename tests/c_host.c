@@ -1,6 +1,7 @@
 /* A host written in C: links against the shared library through its header
  * and calls every export once, and finds those of interface 1.1 at run time
- * too, as a host that must also run against a 1.0 library does. */
+ * too, as a host that must also run against a 1.0 library does. The wide
+ * calls of 1.2 take their names as UTF-16 on every system. */
 #include <stdio.h>
 #ifdef _WIN32
 #include <windows.h>
@@ -47,8 +48,8 @@ int main(void) {
     GetVersionFunction getVersion = (GetVersionFunction)dlsym(RTLD_DEFAULT, "TamoMakeMenu_GetVersion");
 #endif
     expect(getVersion != NULL, "GetVersion not found at run time");
-    expect(getVersion != NULL && getVersion() == 0x00010001u, "GetVersion found at run time");
-    expect(TamoMakeMenu_GetVersion() == 0x00010001u, "GetVersion");
+    expect(getVersion != NULL && getVersion() == 0x00010002u, "GetVersion found at run time");
+    expect(TamoMakeMenu_GetVersion() == 0x00010002u, "GetVersion");
     expect(TamoMakeMenu_SetVideoStart(handle, 1, 500) == 0, "SetVideoStart without video");
     expect(TamoMakeMenu_GetLastError(handle) == 0x0222B002u, "SetVideoStart code");
     expect(TamoMakeMenu_SetVideoLoop(handle, 1, 1) == 0, "SetVideoLoop without video");
@@ -62,6 +63,36 @@ int main(void) {
     expect(TamoMakeMenu_SetVideoStart(NULL, 1, 0) == 0 && TamoMakeMenu_SetVideoLoop(NULL, 1, 0) == 0 &&
                TamoMakeMenu_SetAspectRatio(NULL, 4, 3) == 0 && TamoMakeMenu_SetThreads(NULL, 1) == 0,
            "a new setter with a null handle");
+
+    /* Interface 1.2: null names as the narrow calls' null names; a lone
+     * surrogate names no file. */
+    static const TAMO_WCHAR loneSurrogate[] = {'a', 0xD800, '.', 'm', 'p', 'g', 0};
+    static const TAMO_WCHAR loneLow[] = {0xDC00, 'a', '.', 'a', 'v', 'i', 0};
+    static const TAMO_WCHAR highAtTheEnd[] = {'a', '.', 'a', 'v', 'i', 0xDBFF, 0};
+    number = -1;
+    expect(TamoMakeMenu_SetBkPictureW(handle, NULL) == 0 && TamoMakeMenu_GetLastError(handle) == 0x008BB002u,
+           "SetBkPictureW(NULL)");
+    expect(TamoMakeMenu_AddVideoW(handle, NULL, &number) == 0 && TamoMakeMenu_GetLastError(handle) == 0x00B9B002u,
+           "AddVideoW(NULL)");
+    expect(TamoMakeMenu_SetOutputPathW(handle, NULL) == 0 && TamoMakeMenu_GetLastError(handle) == 0x029AB002u,
+           "SetOutputPathW(NULL)");
+    expect(TamoMakeMenu_SetBkPictureW(handle, loneSurrogate) == 0 &&
+               TamoMakeMenu_GetLastError(handle) == 0x00B6B001u, "SetBkPictureW, a lone surrogate");
+    expect(TamoMakeMenu_AddVideoW(handle, loneSurrogate, &number) == 0 &&
+               TamoMakeMenu_GetLastError(handle) == 0x00C2B002u && number == -1, "AddVideoW, a lone surrogate");
+    expect(TamoMakeMenu_AddVideoW(handle, loneLow, &number) == 0 && TamoMakeMenu_GetLastError(handle) == 0x00C2B002u,
+           "AddVideoW, a low surrogate alone");
+    expect(TamoMakeMenu_AddVideoW(handle, highAtTheEnd, &number) == 0 &&
+               TamoMakeMenu_GetLastError(handle) == 0x00C2B002u, "AddVideoW, a high surrogate at the end");
+    /* SetOutputPathW takes any other name: these it refuses. */
+    expect(TamoMakeMenu_SetOutputPathW(handle, loneLow) == 0 && TamoMakeMenu_GetLastError(handle) == 0x02DDB001u,
+           "SetOutputPathW, a low surrogate alone");
+    expect(TamoMakeMenu_SetOutputPathW(handle, highAtTheEnd) == 0 &&
+               TamoMakeMenu_GetLastError(handle) == 0x02DDB001u, "SetOutputPathW, a high surrogate at the end");
+    expect(TamoMakeMenu_SetOutputPathW(handle, loneSurrogate) == 0 &&
+               TamoMakeMenu_GetLastError(handle) == 0x02DDB001u, "SetOutputPathW, a lone surrogate");
+    expect(TamoMakeMenu_SetBkPictureW(NULL, loneSurrogate) == 0 && TamoMakeMenu_AddVideoW(NULL, loneSurrogate, NULL) == 0 &&
+               TamoMakeMenu_SetOutputPathW(NULL, loneSurrogate) == 0, "a wide call with a null handle");
     expect(TamoMakeMenu_Close(handle) == 1, "Close");
     if (failures == 0) printf("c_host: all exports answered as expected\n");
     return failures == 0 ? 0 : 1;

@@ -148,6 +148,28 @@ TEST(ScriptSourcePath, AcceptsOnlyTheOneFormTheLibraryWrites) {
         {ScriptFor("a\tb.rm"), false, ""},
         {""s, false, ""},
     };
+    // Names beyond ASCII (UTF-8 in the library). On Windows a script holds a
+    // name in the ANSI code page (1252 here), or in UTF-8 after a byte-order
+    // mark where that code page cannot hold it; elsewhere the name's bytes.
+    const std::string cafe = "C:\\caf\xC3\xA9.rm", nihon = "C:\\\xE6\x97\xA5\xE6\x9C\xAC.rm";
+    const Case namesBeyondAscii[] = {
+#ifdef _WIN32
+        {ScriptFor("C:\\caf\xE9.rm"), true, cafe},
+        {"\xEF\xBB\xBF"s + ScriptFor(nihon), true, nihon},
+        {"\xEF\xBB\xBF"s + ScriptFor(cafe), false, ""},  // a name the code page holds is written in it
+#else
+        {ScriptFor(cafe), true, cafe},
+        {ScriptFor(nihon), true, nihon},
+        {"\xEF\xBB\xBF"s + ScriptFor(nihon), false, ""},
+#endif
+    };
+    for (const Case& c : namesBeyondAscii) {
+        const auto path = ScriptSourcePath(c.bytes);
+        EXPECT_EQ(path.has_value(), c.accepted) << c.bytes;
+        if (path && c.accepted) {
+            EXPECT_EQ(*path, c.path);
+        }
+    }
     for (const Case& c : cases) {
         const auto path = ScriptSourcePath(c.bytes);
         EXPECT_EQ(path.has_value(), c.accepted) << c.bytes;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cli/exit_status.h"
+#include "cli/run/file_path.h"
 #include "cli/run/resource_shortage.h"
 #include "cli/media/media_writer.h"
 
@@ -98,7 +99,7 @@ int ButtonFiles::Write(const std::vector<Rect>& rects, std::ostream& report, Men
     try {
         WriteRgbaPng(size.width, size.height, picture(m_options.highlight), m_highlight.WritePath());
         WriteRgbaPng(size.width, size.height, picture(m_options.select), m_select.WritePath());
-        std::ofstream xml(m_xml.WritePath(), std::ios::binary | std::ios::trunc);
+        std::ofstream xml(FilePath(m_xml.WritePath()), std::ios::binary | std::ios::trunc);
         xml << SpumuxXml(rects, m_names, size);
         xml.close();
         if (!xml) throw std::runtime_error("the file cannot be written");

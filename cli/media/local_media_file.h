@@ -5,14 +5,13 @@
 #include <string>
 
 #include "base/av_ptr.h"
-#include "base/ffmpeg_file_name.h"
 
 namespace tamomakemenu {
 
 // The URL of a local file for FFmpeg ("file:" keeps "v:1.mp4" a file name),
-// its name in UTF-8 on Windows as FFmpeg reads it there.
+// for a name held as the tool holds it: UTF-8 on Windows, as FFmpeg reads it.
 inline std::string LocalFileUrl(const std::string& path) {
-    return "file:" + tamo::FfmpegFileName(path);
+    return "file:" + path;
 }
 
 // Options that hold an open to FFmpeg's file protocol; false when they

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "base/av_ptr.h"
-#include "base/ffmpeg_file_name.h"
+#include "cli/run/file_path.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -95,7 +95,7 @@ void Encode(AVCodecContext& encoder, const AVFrame* frame, const std::function<v
 void EncodePng(const AVFrame& packed, const std::string& path) {
     CodecContextPtr encoder = OpenEncoder(AV_CODEC_ID_PNG, packed.width, packed.height,
                                           static_cast<AVPixelFormat>(packed.format), AVRational{1, 25}, false);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(FilePath(path), std::ios::binary | std::ios::trunc);
     Check(file.good(), "cannot create " + path);
     const auto write = [&file](AVPacket& packet) {
         file.write(reinterpret_cast<const char*>(packet.data), packet.size);
@@ -128,7 +128,7 @@ void WriteClip(const std::string& path, int width, int height, int fps, int fram
     Check(stream != nullptr, "out of memory");
     Check(avcodec_parameters_from_context(stream->codecpar, encoder.get()) >= 0, "stream set-up failed");
     stream->time_base = encoder->time_base;
-    Check(avio_open(&context->pb, tamo::FfmpegFileName(path).c_str(), AVIO_FLAG_WRITE) >= 0,
+    Check(avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0,
           "cannot create " + path);
     Check(avformat_write_header(context, nullptr) >= 0, "cannot write the header of " + path);
 

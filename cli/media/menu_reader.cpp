@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "base/av_ptr.h"
-#include "base/ffmpeg_file_name.h"
 #include "cli/media/local_media_file.h"
 #include "cli/media/media_writer.h"
 
@@ -24,7 +23,7 @@ void Check(bool ok, const std::string& what) {
 
 InputFormatPtr OpenInput(const std::string& path) {
     AVFormatContext* raw = nullptr;
-    Check(avformat_open_input(&raw, tamo::FfmpegFileName(path).c_str(), nullptr, nullptr) >= 0,
+    Check(avformat_open_input(&raw, path.c_str(), nullptr, nullptr) >= 0,
           "cannot open " + path);
     InputFormatPtr input(raw);
     Check(avformat_find_stream_info(input.get(), nullptr) >= 0, "cannot analyse " + path);

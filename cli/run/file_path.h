@@ -1,7 +1,6 @@
-// A file name as the tool holds it (as the command line gave it: on Windows
-// in the system's ANSI code page, as the library takes it) made a path for
-// the standard library's file functions, which read a narrow name as UTF-8
-// there. Elsewhere names are bytes and pass as they are.
+// A file name as the tool holds it (on Windows UTF-8, read from the command
+// line's UTF-16; elsewhere the bytes the command line gave) made a path for
+// the standard library's file functions.
 #pragma once
 
 #include <filesystem>

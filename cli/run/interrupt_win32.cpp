@@ -90,7 +90,18 @@ void opening::Abandon(int signalNumber) {
     size_t length = 0;
     const char* line = LineFor(signalNumber, &length);
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
+    const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    // A console shows the line's UTF-8 (a name) whole as UTF-16.
+    wchar_t wide[kLongestOpeningLine];
+    const int units = GetConsoleMode(errors, &mode)
+                          ? MultiByteToWideChar(CP_UTF8, 0, line, static_cast<int>(length), wide, kLongestOpeningLine)
+                          : 0;
+    if (units > 0) {
+        WriteConsoleW(errors, wide, static_cast<DWORD>(units), &written, nullptr);
+    } else {
+        WriteFile(errors, line, static_cast<DWORD>(length), &written, nullptr);
+    }
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ExitStatusForSignal(signalNumber)));
     for (;;) Sleep(INFINITE);  // TerminateProcess does not return for the calling process
 }

@@ -14,6 +14,7 @@
 #include "cli/exit_status.h"
 #include "cli/run/file_path.h"
 #include "cli/run/interrupt.h"
+#include "cli/run/library_names.h"
 #include "cli/media/menu_reader.h"
 #include "cli/options.h"
 #include "cli/run/processors.h"
@@ -80,7 +81,7 @@ Configured Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& rep
     TamoMakeMenu_SetFrameSize(handle, plan.size.width, plan.size.height);
     const std::string& backgroundPath = plan.backgroundPath.empty() ? plan.files.background : plan.backgroundPath;
     if (MayBeReadThroughScript(backgroundPath)) LetOpensFinishOnInterrupt();
-    const int32_t background = TamoMakeMenu_SetBkPicture(handle, backgroundPath.c_str());
+    const int32_t background = SetBackgroundNamed(handle, backgroundPath);
     if (InterruptedWhileOpening()) return Configured::Interrupted;
     if (background == 0) {
         ReportFailure(report, handle, Step::Background, 0, plan);
@@ -90,7 +91,7 @@ Configured Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& rep
         const int position = static_cast<int>(index) + 1;
         int32_t number = 0;
         if (MayBeReadThroughScript(plan.files.videos[index])) LetOpensFinishOnInterrupt();
-        const int32_t added = TamoMakeMenu_AddVideo(handle, plan.files.videos[index].c_str(), &number);
+        const int32_t added = AddVideoNamed(handle, plan.files.videos[index], &number);
         if (InterruptedWhileOpening()) return Configured::Interrupted;
         if (added == 0) {
             ReportFailure(report, handle, Step::Video, position, plan);
@@ -130,7 +131,7 @@ Configured Configure(TAMO_HANDLE handle, const MenuPlan& plan, std::ostream& rep
     TamoMakeMenu_SetCutTime(handle, 0, plan.seconds);
     renderPath = plan.renderPath.empty() ? plan.files.output : plan.renderPath;
     if (plan.prepareOutput && plan.prepareOutput(report, renderPath) != kExitSuccess) return Configured::Failed;
-    if (TamoMakeMenu_SetOutputPath(handle, renderPath.c_str()) == 0) {
+    if (SetOutputNamed(handle, renderPath) == 0) {
         ReportFailure(report, handle, Step::Make, 0, plan);
         return Configured::Failed;
     }

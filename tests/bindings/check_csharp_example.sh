@@ -39,7 +39,8 @@ mono make_menu.exe back.png clip.avi >/dev/null 2>&1 || status=$?
 status=0
 mono make_menu.exe back.png missing.avi missing.mpg >out.txt 2>err.txt || status=$?
 [ $status = 1 ] || { echo "FAIL: a missing video gave exit status $status"; exit 1; }
-grep -q "TamoMakeMenu_AddVideo failed with code 0x00C2B002" err.txt || { echo "FAIL: $(cat err.txt)"; exit 1; }
+# A library of interface 1.2: MenuMaker passes names through the UTF-16 calls.
+grep -q "TamoMakeMenu_AddVideoW failed with code 0x00C2B002" err.txt || { echo "FAIL: $(cat err.txt)"; exit 1; }
 [ ! -e missing.mpg ] || { echo "FAIL: a failed host left missing.mpg"; exit 1; }
 
 # An output that names an input, in another spelling too: refused with
@@ -54,7 +55,7 @@ cmp -s clip.avi same.avi || { echo "FAIL: the C# host overwrote its video"; exit
 
 mono make_menu.exe back.png clip.avi menu.mpg >out.txt
 cat out.txt
-grep -q "interface 1.1" out.txt || { echo "FAIL: no interface version"; exit 1; }
+grep -q "interface 1.2" out.txt || { echo "FAIL: no interface version"; exit 1; }
 grep -q "100% done" out.txt || { echo "FAIL: no progress"; exit 1; }
 got=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames,width,height \
     -of csv=p=0 menu.mpg)
@@ -106,4 +107,33 @@ for frame_colour in "5 255 0 0" "20 0 0 255" "45 255 0 0"; do
         { echo "FAIL: looped.mpg frame $1: $(mean_colour looped.mpg "$1" 320:248:200:164), not $2 $3 $4"; exit 1; }
 done
 echo "MenuMaker's 1.1 methods: looped.mpg is 51 frames of 16:9, the video started at 500 ms and looped"
+# Names in Japanese, Greek and Cyrillic, through the UTF-16 calls.
+cp back.png "фон 背景.png"
+cp clip.avi "動画 βίντεο.avi"
+mono make_menu.exe "фон 背景.png" "動画 βίντεο.avi" "メニュー Меню.mpg" >names.txt 2>&1 ||
+    { echo "FAIL: names beyond ASCII: $(cat names.txt)"; exit 1; }
+near "$(mean_colour "メニュー Меню.mpg" 12 320:248:200:164)" "0 0 255" ||
+    { echo "FAIL: the video of メニュー Меню.mpg: $(mean_colour "メニュー Меню.mpg" 12 320:248:200:164)"; exit 1; }
+near "$(mean_colour "メニュー Меню.mpg" 12 160:120:0:0)" "128 128 128" ||
+    { echo "FAIL: the background of メニュー Меню.mpg"; exit 1; }
+echo "names beyond ASCII: メニュー Меню.mpg of фон 背景.png and 動画 βίντεο.avi"
+# Against a library of interface 1.1, which lacks the UTF-16 calls:
+# MenuMaker passes names through the ANSI ones, and the menu is made.
+cc -shared -fPIC -o libTamoMakeMenu-1.1.so "$source/tests/bindings/interface_1_1_library.c" -ldl
+cp make_menu.exe make_menu_1_1.exe
+cat >make_menu_1_1.exe.config <<CONFIG
+<configuration>
+  <dllmap dll="TamoMakeMenu" target="$work/libTamoMakeMenu-1.1.so"/>
+</configuration>
+CONFIG
+status=0
+TAMO_REAL_LIBRARY=$library mono make_menu_1_1.exe back.png missing.avi missing.mpg >old.txt 2>&1 || status=$?
+[ $status = 1 ] || { echo "FAIL: a 1.1 library, a missing video: exit status $status: $(cat old.txt)"; exit 1; }
+grep -q "TamoMakeMenu_AddVideo failed with code 0x00C2B002" old.txt ||
+    { echo "FAIL: a 1.1 library: $(cat old.txt)"; exit 1; }
+TAMO_REAL_LIBRARY=$library mono make_menu_1_1.exe back.png clip.avi old.mpg >old.txt 2>&1 ||
+    { echo "FAIL: a 1.1 library: $(cat old.txt)"; exit 1; }
+grep -q "interface 1.1" old.txt || { echo "FAIL: a 1.1 library's version: $(cat old.txt)"; exit 1; }
+near "$(mean_colour old.mpg 12 320:248:200:164)" "0 0 255" || { echo "FAIL: the video of old.mpg"; exit 1; }
+echo "a library of interface 1.1: MenuMaker took the ANSI calls and made old.mpg"
 echo "PASS: the C# example under Mono made menu.mpg: 26 frames of 720x576, the video in the middle"

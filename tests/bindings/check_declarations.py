@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Checks the Pascal unit and the C# class against the C header and the
 table of result codes: the same functions, each with arguments and result of
-the same kinds (a handle, a text, a pointer to a 32-bit integer, 32-bit
-integers, a 32-bit float) in the same order, imported the way the DLL exports
-them; the same interface version; and every code under its name with its
-value.
+the same kinds (a handle, a text, a UTF-16 text, a pointer to a 32-bit
+integer, 32-bit integers, a 32-bit float) in the same order, imported the way
+the DLL exports them; the functions of each later interface kept from a
+program built for an earlier one; the same interface version; and every code
+under its name with its value.
 
     check_declarations.py HEADER PASCAL CSHARP RESULT_CODES
 """
@@ -22,12 +23,17 @@ def without_comments(text, style):
 
 
 # Each language's types by what they are at the DLL's boundary.
-C_TYPES = {"TAMO_HANDLE": "handle", "const char*": "text", "int32_t*": "int32 pointer", "int32_t": "int32",
-           "uint32_t": "uint32", "float": "float32"}
-PASCAL_TYPES = {"ttamohandle": "handle", "pansichar": "text", "ptamovideonumber": "int32 pointer",
-                "longint": "int32", "longword": "uint32", "single": "float32"}
-CSHARP_TYPES = {"IntPtr": "handle", "string": "text", "out int": "int32 pointer", "ref int": "int32 pointer",
-                "int": "int32", "uint": "uint32", "float": "float32"}
+C_TYPES = {"TAMO_HANDLE": "handle", "const char*": "text", "const TAMO_WCHAR*": "UTF-16 text",
+           "int32_t*": "int32 pointer", "int32_t": "int32", "uint32_t": "uint32", "float": "float32"}
+PASCAL_TYPES = {"ttamohandle": "handle", "pansichar": "text", "pwidechar": "UTF-16 text",
+                "ptamovideonumber": "int32 pointer", "longint": "int32", "longword": "uint32", "single": "float32"}
+CSHARP_TYPES = {"IntPtr": "handle", "LPStr string": "text", "LPWStr string": "UTF-16 text",
+                "out int": "int32 pointer", "ref int": "int32 pointer", "int": "int32", "uint": "uint32",
+                "float": "float32"}
+# The interfaces after 1.0: the header's version test, and the symbol a
+# Pascal program defines to be built without them.
+LATER_INTERFACES = [("1.1", "0x00010001", "TAMOMAKEMENU_INTERFACE_1_0"),
+                    ("1.2", "0x00010002", "TAMOMAKEMENU_INTERFACE_1_1")]
 
 
 def kind(table, language, name, type_name):
@@ -40,10 +46,12 @@ def kind(table, language, name, type_name):
 def header_functions(text):
     text = without_comments(text, "c")
     found = {}
-    newer = re.search(r"#if\s+TAMOMAKEMENU_TARGET_VERSION\s*>=\s*0x00010001(.*?)#endif", text, flags=re.S)
-    if not newer:
-        fail("the header's functions of interface 1.1 were not found")
-    newer_names = set(re.findall(r"\b(TamoMakeMenu_\w+)\s*\(", newer.group(1) if newer else ""))
+    newer_names = {}
+    for interface, version, _ in LATER_INTERFACES:
+        newer = re.search(rf"#if\s+TAMOMAKEMENU_TARGET_VERSION\s*>=\s*{version}(.*?)#endif", text, flags=re.S)
+        if not newer:
+            fail(f"the header's functions of interface {interface} were not found")
+        newer_names[interface] = set(re.findall(r"\b(TamoMakeMenu_\w+)\s*\(", newer.group(1) if newer else ""))
     for result, name, arguments in re.findall(
             r"TAMOMAKEMENU_API\s+(\w+)\s+TAMOMAKEMENU_CALL\s+(TamoMakeMenu_\w+)\s*\(([^)]*)\)", text):
         types = []
@@ -85,12 +93,12 @@ def pascal_functions(text):
     return found
 
 
-def pascal_newer_functions(text):
-    """The functions a program built with TAMOMAKEMENU_INTERFACE_1_0 does not see."""
+def pascal_newer_functions(text, interface, symbol):
+    """The functions a program built with the symbol defined does not see."""
     text = without_comments(text, "pascal")
-    newer = re.search(r"\{\$IFNDEF\s+TAMOMAKEMENU_INTERFACE_1_0\}(.*?)\{\$ENDIF\}", text, flags=re.S | re.I)
+    newer = re.search(rf"\{{\$IFNDEF\s+{symbol}\}}(.*?)\{{\$ENDIF\}}", text, flags=re.S | re.I)
     if not newer:
-        fail("Pascal: the functions of interface 1.1 are not under {$IFNDEF TAMOMAKEMENU_INTERFACE_1_0}")
+        fail(f"Pascal: the functions of interface {interface} are not under {{$IFNDEF {symbol}}}")
         return set()
     return set(re.findall(r"\bfunction\s+(TamoMakeMenu_\w+)", newer.group(1), flags=re.I))
 
@@ -107,17 +115,29 @@ def check_pascal_library(text):
         fail("Pascal: Free Pascal does not take the declarations as cdecl on Unix (TamoMakeMenuLibrary's convention)")
 
 
+def pascal_earlier_implied(text):
+    """A program built for 1.0 is built without 1.2 too."""
+    text = without_comments(text, "pascal")
+    if not re.search(r"\{\$IFDEF\s+TAMOMAKEMENU_INTERFACE_1_0\}\s*\{\$DEFINE\s+TAMOMAKEMENU_INTERFACE_1_1\}\s*"
+                     r"\{\$ENDIF\}", text, flags=re.I):
+        fail("Pascal: TAMOMAKEMENU_INTERFACE_1_0 does not define TAMOMAKEMENU_INTERFACE_1_1")
+
+
 def csharp_functions(text):
     text = without_comments(text, "c")
-    # Strings go out as ANSI (8-bit) texts; the attribute is then dropped, as
-    # it holds parentheses itself.
-    for marshalling in sorted(set(re.findall(r"MarshalAs\(UnmanagedType\.(\w+)\)", text)) - {"LPStr"}):
-        fail(f"C#: a text goes out as {marshalling}, not as LPStr (8-bit)")
-    text = re.sub(r"\[MarshalAs\(UnmanagedType\.\w+\)\]\s*string", "string", text)
+    # Strings go out as ANSI (8-bit) or UTF-16 texts, as their attribute says;
+    # the attribute is then dropped, as it holds parentheses itself.
+    for marshalling in sorted(set(re.findall(r"MarshalAs\(UnmanagedType\.(\w+)\)", text)) - {"LPStr", "LPWStr"}):
+        fail(f"C#: a text goes out as {marshalling}, not as LPStr (8-bit) or LPWStr (UTF-16)")
+    text = re.sub(r"\[MarshalAs\(UnmanagedType\.(\w+)\)\]\s*string", r"\1_string", text)
     found = {}
     for attribute, result, name, arguments in re.findall(
             r"\[DllImport\(([^\]]*)\)\]\s*public\s+static\s+extern\s+([\w.]+)\s+(\w+)\s*\(([^)]*)\)\s*;", text):
-        for needed in ("Library", "CallingConvention.Winapi", "CharSet.Ansi", "ExactSpelling = true"):
+        wide = "LPWStr_string" in arguments
+        if re.search(r"(^|,)\s*string\s", arguments):
+            fail(f"C#: {name} passes a text without MarshalAs, in a form its CharSet decides")
+        for needed in ("Library", "CallingConvention.Winapi", "CharSet.Unicode" if wide else "CharSet.Ansi",
+                       "ExactSpelling = true"):
             if needed not in attribute:
                 fail(f"C#: {name} lacks {needed} in its DllImport")
         entry = re.search(r"EntryPoint\s*=\s*\"(\w*)\"", attribute)
@@ -126,7 +146,8 @@ def csharp_functions(text):
         types = []
         for argument in arguments.split(","):
             if argument.strip():
-                types.append(kind(CSHARP_TYPES, "C#", name, re.sub(r"\w+\s*$", "", argument).strip()))
+                type_name = re.sub(r"\w+\s*$", "", argument).strip().replace("_string", " string")
+                types.append(kind(CSHARP_TYPES, "C#", name, type_name))
         if "text" in types and not all(setting in attribute for setting in
                                         ("BestFitMapping = false", "ThrowOnUnmappableChar = true")):
             fail(f"C#: {name} passes a text with best-fit mapping, which can turn a name into another "
@@ -183,11 +204,13 @@ def main():
     if len(functions) < 14 or "TamoMakeMenu_Open" not in functions:
         fail(f"the header's function list was not read: {sorted(functions)}")
     compare("Pascal", functions, pascal_functions(pascal), "function")
-    pascal_newer = pascal_newer_functions(pascal)
-    for name in sorted(newer - pascal_newer):
-        fail(f"Pascal: {name}, of interface 1.1, is declared for a 1.0 program too")
-    for name in sorted(pascal_newer - newer):
-        fail(f"Pascal: {name}, of interface 1.0, is left out of a 1.0 program")
+    for interface, _, symbol in LATER_INTERFACES:
+        pascal_newer = pascal_newer_functions(pascal, interface, symbol)
+        for name in sorted(newer[interface] - pascal_newer):
+            fail(f"Pascal: {name}, of interface {interface}, is declared for a program built with {symbol} too")
+        for name in sorted(pascal_newer - newer[interface]):
+            fail(f"Pascal: {name}, not of interface {interface}, is left out of a program built with {symbol}")
+    pascal_earlier_implied(pascal)
     check_pascal_library(pascal)
     compare("C#", functions, csharp_functions(csharp), "function")
 

@@ -16,6 +16,9 @@ STOP_PAS = ("function TamoMakeMenu_Stop(Handle: TTamoHandle): LongInt; stdcall;\
 VERSION_PAS = ("function TamoMakeMenu_GetVersion: LongWord; stdcall;\n"
                "  external TamoMakeMenuLibrary name 'TamoMakeMenu_GetVersion';\n")
 ONLY_1_1_PAS = "{$IFNDEF TAMOMAKEMENU_INTERFACE_1_0}\n"
+OUTPUT_W_PAS = ("function TamoMakeMenu_SetOutputPathW(Handle: TTamoHandle; Path: PWideChar): LongInt; stdcall;\n"
+                "  external TamoMakeMenuLibrary name 'TamoMakeMenu_SetOutputPathW';\n")
+ONLY_1_2_PAS = "{$IFNDEF TAMOMAKEMENU_INTERFACE_1_1}\n"
 
 # (what is planted, file, text there, its replacement, a word the failure names);
 # several replacements come as a list of pairs in place of the text.
@@ -34,7 +37,8 @@ PLANTS = [
      "TamoMakeMenu_SetFrameRate"),
     ("a result as bool", "cs", "int TamoMakeMenu_Stop(IntPtr handle)", "bool TamoMakeMenu_Stop(IntPtr handle)",
      "TamoMakeMenu_Stop"),
-    ("the number passed by value", "cs", "out int videoNumber", "int videoNumber", "TamoMakeMenu_AddVideo"),
+    ("the number passed by value", "cs", "out int videoNumber);\n\n        // Note the order",
+     "int videoNumber);\n\n        // Note the order", "TamoMakeMenu_AddVideo"),
     ("the handle type of another size", "pas", "TTamoHandle = Pointer;", "TTamoHandle = LongInt;", "TTamoHandle"),
     ("the number's pointer to another type", "pas", "PTamoVideoNumber = ^LongInt;", "PTamoVideoNumber = ^Word;",
      "PTamoVideoNumber"),
@@ -55,6 +59,24 @@ PLANTS = [
     ("a header function the list does not read", "h", "TAMOMAKEMENU_API uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetVersion(void);",
      "TAMOMAKEMENU_API uint32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetVersion(void);\n"
      "TAMOMAKEMENU_API const char* TAMOMAKEMENU_CALL TamoMakeMenu_GetName(TAMO_HANDLE handle);", "TamoMakeMenu_GetName"),
+    ("the library of another name", "pas", "TamoMakeMenuLibrary = 'TamoMakeMenu.dll';",
+     "TamoMakeMenuLibrary = 'TamoMakeMenu32.dll';", "TamoMakeMenu.dll"),
+    ("a UTF-16 name as an ANSI one", "pas", "Path: PWideChar; VideoNumber", "Path: PAnsiChar; VideoNumber",
+     "TamoMakeMenu_AddVideoW"),
+    ("a UTF-16 name marshalled as ANSI", "cs", "TamoMakeMenu_SetOutputPathW(IntPtr handle, [MarshalAs(UnmanagedType.LPWStr)]",
+     "TamoMakeMenu_SetOutputPathW(IntPtr handle, [MarshalAs(UnmanagedType.LPStr)]", "TamoMakeMenu_SetOutputPathW"),
+    ("an ANSI name marshalled as UTF-16", "cs", "TamoMakeMenu_SetOutputPath(IntPtr handle, [MarshalAs(UnmanagedType.LPStr)]",
+     "TamoMakeMenu_SetOutputPath(IntPtr handle, [MarshalAs(UnmanagedType.LPWStr)]", "TamoMakeMenu_SetOutputPath"),
+    ("a name left to the character set", "cs", "TamoMakeMenu_SetOutputPathW(IntPtr handle, [MarshalAs(UnmanagedType.LPWStr)] string",
+     "TamoMakeMenu_SetOutputPathW(IntPtr handle, string", "TamoMakeMenu_SetOutputPathW"),
+    ("a UTF-16 name in the ANSI character set", "cs",
+     "CharSet = CharSet.Unicode, ExactSpelling = true)]\n        public static extern int TamoMakeMenu_SetBkPictureW",
+     "CharSet = CharSet.Ansi, ExactSpelling = true)]\n        public static extern int TamoMakeMenu_SetBkPictureW",
+     "TamoMakeMenu_SetBkPictureW"),
+    ("a function of 1.2 for a 1.1 program", "pas", [(OUTPUT_W_PAS, ""), (ONLY_1_2_PAS, OUTPUT_W_PAS + ONLY_1_2_PAS)],
+     None, "TamoMakeMenu_SetOutputPathW"),
+    ("a 1.0 program with the functions of 1.2", "pas", "  {$DEFINE TAMOMAKEMENU_INTERFACE_1_1}\n", "",
+     "TAMOMAKEMENU_INTERFACE_1_1"),
 ]
 
 

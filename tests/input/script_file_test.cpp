@@ -50,6 +50,21 @@ TEST(ScriptText, HoldsThePathUnchanged) {
     EXPECT_EQ(text.size(), 64u);
 }
 
+TEST(ScriptText, HoldsANameBeyondAsciiAsTheNarrowCallsGiveIt) {
+    const std::string line = "\",fps=29.97,convertfps=true)";
+    // The library holds names as UTF-8: "café" and "日本".
+    const std::string cafe = "caf\xC3\xA9.rm", nihon = "\xE6\x97\xA5\xE6\x9C\xAC.rm";
+#ifdef _WIN32
+    // In the ANSI code page (1252 here) where it holds the name; else UTF-8
+    // after its byte-order mark.
+    EXPECT_EQ(tamo::ScriptText(cafe), "DirectShowSource(\"caf\xE9.rm" + line);
+    EXPECT_EQ(tamo::ScriptText(nihon), "\xEF\xBB\xBF" "DirectShowSource(\"" + nihon + line);
+#else
+    EXPECT_EQ(tamo::ScriptText(cafe), "DirectShowSource(\"" + cafe + line);
+    EXPECT_EQ(tamo::ScriptText(nihon), "DirectShowSource(\"" + nihon + line);
+#endif
+}
+
 TEST(ScriptText, DefaultFolderIsTheHostExecutables) {
     EXPECT_EQ(tamo::ScriptFolder(), tamo::platform::GetHostExecutableFolder());
 #ifdef _WIN32

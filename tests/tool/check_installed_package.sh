@@ -18,12 +18,12 @@ for file in bin/tamomakemenu include/TamoMakeMenu.h; do
     [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 pc_dir=$(dirname "$(find "$prefix" -name TamoMakeMenu.pc)")
-# Interface 1.1 in the package files; the library keeps the SONAME of 1.0.
-[ "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion TamoMakeMenu)" = 1.1.0 ] || { echo "pkg-config version"; exit 1; }
+# Interface 1.2 in the package files; the library keeps the SONAME of 1.0.
+[ "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion TamoMakeMenu)" = 1.2.0 ] || { echo "pkg-config version"; exit 1; }
 # The lower-case name, as pkg-config users type it, answers the same.
 [ "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --libs tamomakemenu)" = "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --libs TamoMakeMenu)" ] ||
     { echo "pkg-config tamomakemenu"; exit 1; }
-grep -q 'PACKAGE_VERSION "1.1.0"' "$(find "$prefix" -name TamoMakeMenuConfigVersion.cmake)" ||
+grep -q 'PACKAGE_VERSION "1.2.0"' "$(find "$prefix" -name TamoMakeMenuConfigVersion.cmake)" ||
     { echo "CMake package version"; exit 1; }
 library=$(find "$prefix" -name 'libTamoMakeMenu.so.*.*.*')
 [ "$(objdump -p "$library" | awk '/SONAME/ {print $2}')" = libTamoMakeMenu.so.1 ] || { echo "SONAME"; exit 1; }

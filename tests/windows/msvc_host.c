@@ -3,7 +3,7 @@
  * run time (none comes with the cross tools), so it names the few kernel32
  * functions it calls itself. It makes a one-second 720x576 menu of
  * back.png and clip.avi in the current folder into menu.mpg, calling every
- * export of interfaces 1.0 and 1.1 on the way, and prints
+ * export of interfaces 1.0, 1.1 and 1.2 on the way, and prints
  * "result=R code=0x........" (exit status 0 when all answered as expected). */
 #include "TamoMakeMenu.h"
 
@@ -45,12 +45,16 @@ static void Expect(int condition, const char* what) {
 
 void __stdcall HostMain(void) {
     int32_t number = 0;
-    Expect(TamoMakeMenu_GetVersion() == 0x00010001u, "GetVersion");
+    Expect(TamoMakeMenu_GetVersion() == 0x00010002u, "GetVersion");
     TAMO_HANDLE handle = TamoMakeMenu_Open();
     Expect(handle != 0, "Open");
     Expect(TamoMakeMenu_SetFrameSize(handle, 720, 576) == 1, "SetFrameSize");
     Expect(TamoMakeMenu_SetBkPicture(handle, "back.png") == 1, "SetBkPicture");
+    Expect(TamoMakeMenu_SetBkPictureW(handle, L"back.png") == 1, "SetBkPictureW");
     Expect(TamoMakeMenu_AddVideo(handle, "clip.avi", &number) == 1 && number == 1, "AddVideo");
+    Expect(TamoMakeMenu_SetVideoPos(handle, number, 144, 180, 360, 288) == 1, "SetVideoPos");
+    /* The same clip once more, in the same place. */
+    Expect(TamoMakeMenu_AddVideoW(handle, L"clip.avi", &number) == 1 && number == 2, "AddVideoW");
     Expect(TamoMakeMenu_SetVideoPos(handle, number, 144, 180, 360, 288) == 1, "SetVideoPos");
     Expect(TamoMakeMenu_SetVideoStart(handle, number, 0) == 1, "SetVideoStart");
     Expect(TamoMakeMenu_SetVideoLoop(handle, number, 0) == 1, "SetVideoLoop");
@@ -58,7 +62,8 @@ void __stdcall HostMain(void) {
     Expect(TamoMakeMenu_SetThreads(handle, 2) == 1, "SetThreads");
     Expect(TamoMakeMenu_SetFrameRate(handle, 25.0f) == 1, "SetFrameRate");
     Expect(TamoMakeMenu_SetCutTime(handle, 0, 1) == 1, "SetCutTime");
-    Expect(TamoMakeMenu_SetOutputPath(handle, "menu.mpg") == 1, "SetOutputPath");
+    Expect(TamoMakeMenu_SetOutputPath(handle, "unused.mpg") == 1, "SetOutputPath");
+    Expect(TamoMakeMenu_SetOutputPathW(handle, L"menu.mpg") == 1, "SetOutputPathW");
     Expect(TamoMakeMenu_GetOutputPath(handle, 0) == 0, "GetOutputPath");
     const int32_t made = TamoMakeMenu_Make(handle);
     Expect(made == 1, "Make");

@@ -3,7 +3,7 @@
 #
 #   wine_end_to_end.sh CASE
 #
-# CASE: render | registry | paths | open-elsewhere | free-library | tool | tool-paths | tool-4k | tool-files | tool-stop | package |
+# CASE: render | registry | paths | open-elsewhere | free-library | tool | tool-names | tool-paths | tool-4k | tool-files | tool-stop | package |
 # package-words | pascal-package | msvc-package.
 # The environment names the programs (set by tests/windows/CMakeLists.txt):
 # TAMO_WINE_RUN, TAMO_DLL, TAMO_HOST, TAMO_HOLD, TAMO_TOOL; for package also
@@ -300,6 +300,65 @@ PYTHON
         echo "$copy made a 3840x2160 menu on its default threads"
     done
     ;;
+tool-names)
+    # Names in Japanese, Greek and Cyrillic, which the prefix's ANSI code page
+    # (1252) cannot hold, given on the command line: the tool reads it as
+    # UTF-16 and passes the names through the wide calls, as background, as
+    # videos (one read through its script) and as output, from a folder so
+    # named; its messages and JSON carry them as UTF-8. Then a path of more
+    # than 300 characters.
+    export LC_ALL=C.UTF-8
+    names="名前 Όνομα Имя"
+    mkdir -p "$names/bin"
+    cp "$TAMO_TOOL" "$names/bin/tamomakemenu.exe"
+    tool() { wine_run "$(windows_path "$work/$names/bin/tamomakemenu.exe")" "$@"; }
+    ffmpeg_quiet -f lavfi -i color=c=gray:s=320x240 -frames:v 1 "$names/фон.png"
+    make_clip "$names/видео.avi" red 3 -c:v mpeg4
+    make_clip "$names/動画 βίντεο.rm" blue 3 -c:v rv10 -s 176x144
+    output="$names/メニュー Μενού.mpg"
+    tool -q -b "$(windows_path "$work/$names/фон.png")" -o "$(windows_path "$work/$output")" -s 320x240 -t 1 \
+        --grid 2x1 "$(windows_path "$work/$names/видео.avi")" "$(windows_path "$work/$names/動画 βίντεο.rm")" \
+        2>err.txt || fail "names beyond the ANSI code page: $(cat err.txt)"
+    [ "$(frames_of "$output")" = 26 ] || fail "$output: $(frames_of "$output") frames"
+    near "$(mean_colour "$output" 12 40:40:60:100)" "255 0 0" || fail "the .avi in $output"
+    near "$(mean_colour "$output" 12 40:40:220:100)" "0 0 255" || fail "the .rm in $output"
+    [ -z "$(find "$work" -name '*.avs')" ] || fail "scripts left: $(find "$work" -name '*.avs')"
+    # The buttons' files beside a menu so named: written under their names.
+    tool -q -b "$(windows_path "$work/$names/фон.png")" -o "$(windows_path "$work/$names/ボタン.mpg")" -s 320x240 \
+        -t 1 --grid 1x1 --buttons "$(windows_path "$work/$names/ボタン.xml")" "$(windows_path "$work/$names/видео.avi")" \
+        2>err.txt || fail "buttons beside a menu so named: $(cat err.txt)"
+    grep -q "<spu" "$names/ボタン.xml" || fail "the buttons' XML: $(ls "$names")"
+    [ "$(ls "$names" | grep -c '^ボタン.*\.png$')" = 2 ] || fail "the buttons' pictures: $(ls "$names")"
+    # A video that is not there: the message names it in UTF-8, and so does
+    # the JSON line.
+    status=0
+    tool -q -b "$(windows_path "$work/$names/фон.png")" -o menu.mpg --grid 1x1 "日本 ελληνικά.avi" 2>err.txt ||
+        status=$?
+    [ $status = 1 ] || fail "a missing video: status $status: $(cat err.txt)"
+    grep -qF "'日本 ελληνικά.avi'" err.txt || fail "the missing video is not named in UTF-8: $(cat err.txt)"
+    status=0
+    tool --progress json -b "$(windows_path "$work/$names/фон.png")" -o "Меню.mpg" --grid 1x1 "日本.avi" \
+        2>json.txt || status=$?
+    [ $status = 1 ] || fail "a missing video, JSON: status $status"
+    tr -d '\r' <json.txt | tail -n 1 | python3 -c 'import json, sys
+last = json.loads(sys.stdin.read())
+sys.exit(0 if last["output"] == "Меню.mpg" and "日本.avi" in last["message"] else 1)' ||
+        fail "the JSON line does not carry the names: $(tail -n 1 json.txt)"
+    # A path of more than 300 characters, as background, video and output.
+    long=$names
+    while [ ${#long} -le 300 ]; do long="$long/$(printf 'folder-%03d-длинный' ${#long})"; done
+    mkdir -p "$long"
+    cp "$names/фон.png" "$long/фон.png"
+    cp "$names/動画 βίντεο.rm" "$long/動画.rm"
+    cp "$names/видео.avi" "$long/видео.avi"
+    output="$long/メニュー.mpg"
+    tool -q -b "$(windows_path "$work/$long/фон.png")" -o "$(windows_path "$work/$output")" -s 320x240 -t 1 \
+        --grid 2x1 "$(windows_path "$work/$long/видео.avi")" "$(windows_path "$work/$long/動画.rm")" \
+        2>err.txt || fail "a path of ${#output} characters: $(cat err.txt)"
+    [ "$(frames_of "$output")" = 26 ] || fail "the menu at ${#output} characters: $(frames_of "$output") frames"
+    near "$(mean_colour "$output" 12 40:40:220:100)" "0 0 255" || fail "the .rm at ${#output} characters"
+    echo "the tool took names in Japanese, Greek and Cyrillic and a path of ${#output} characters"
+    ;;
 tool-files)
     # Nothing the tool was not asked to write changes, a failed run keeps the
     # file that was there, and a sound that changes midway keeps its pitch.
@@ -328,12 +387,6 @@ tool-files)
         [ "$(frames_of café.mpg)" = 26 ] || fail "café.mpg ${sound} is not the new menu: $(ls)"
         ls | grep -q partial && fail "temporary files left for café.mpg ${sound}: $(ls)"
     done
-    # One beyond the ANSI code page (Greek): the tool runs in UTF-8, so that
-    # it reaches the tool as typed, as does a title in any script.
-    cp a.avi αβ.avi
-    LC_ALL=C.UTF-8 tool -q -b back.png -o γδ.mpg -s 320x240 -t 1 --grid 1x1 αβ.avi 2>err.txt ||
-        fail "the input αβ.avi and the output γδ.mpg: $(cat err.txt)"
-    [ "$(frames_of γδ.mpg)" = 26 ] || fail "γδ.mpg is not the menu: $(ls)"
     cp a.avi clé.avi
     status=0
     LC_ALL=C.UTF-8 tool -q -b back.png -o 'CLÉ.AVI' --grid 1x1 clé.avi 2>err.txt || status=$?
@@ -497,7 +550,7 @@ pascal-package)
     cmp -s blue.avi same.avi || fail "the Pascal host overwrote its video"
     pascal_host back.png blue.avi menu.mpg >out.txt 2>&1 || fail "the Pascal host failed: $(cat out.txt)"
     tr -d '\r' <out.txt
-    grep -q "interface 1.1" out.txt || fail "no interface version"
+    grep -q "interface 1.2" out.txt || fail "no interface version"
     grep -q "100% done" out.txt || fail "no progress"
     # One second at 25 frames per second: 25 + 1 frames.
     [ "$(frames_of menu.mpg)" = 26 ] || fail "menu frames $(frames_of menu.mpg)"
@@ -528,6 +581,24 @@ pascal-package)
         echo "the Pascal host read the background $1 and the video $2: $output"
     done
     [ -z "$(ls bin/*.avs 2>/dev/null)" ] || fail "scripts left beside the Pascal host: $(ls bin/*.avs)"
+    # Names in Japanese, Greek and Cyrillic, none of which the prefix's ANSI
+    # code page (1252) holds: the host passes them in UTF-16, from a folder so
+    # named, as background, as video read through its script, and as output.
+    names="名前 Όνομα Имя"
+    mkdir "$names"
+    cp -r bin "$names/"
+    cp back.png "$names/фон 背景.png"
+    cp blue.rm "$names/動画 βίντεο.rm"
+    LC_ALL=C.UTF-8 WINEPATH= wine_run "$(windows_path "$work/$names/bin/make_menu.exe")" \
+        "$(windows_path "$work/$names/фон 背景.png")" "$(windows_path "$work/$names/動画 βίντεο.rm")" \
+        "$(windows_path "$work/$names/メニュー Меню.mpg")" >out.txt 2>&1 ||
+        fail "names beyond the ANSI code page: $(tr -d '\r' <out.txt)"
+    output="$names/メニュー Меню.mpg"
+    [ "$(frames_of "$output")" = 26 ] || fail "$output: $(frames_of "$output") frames"
+    near "$(mean_colour "$output" 12 320:248:200:164)" "0 0 255" || fail "the video of $output"
+    near "$(mean_colour "$output" 12 160:120:0:0)" "128 128 128" || fail "the background of $output"
+    [ -z "$(find "$work" -name '*.avs')" ] || fail "scripts left: $(find "$work" -name '*.avs')"
+    echo "the Pascal host passed names beyond the ANSI code page: $output"
     # Ctrl+C while the menu renders (Wine makes SIGINT the console's Ctrl+C):
     # the main thread stops it, and the file is a valid, shorter menu. A large
     # master video makes the rendering last about a second.
@@ -554,7 +625,7 @@ msvc-package)
     # library is made here for the three functions the host names.
     lib=$TAMO_PACKAGE/lib/TamoMakeMenu.lib
     members=$(llvm-readobj "$lib" | grep -c 'Format: COFF-import-file' || true)
-    [ "$members" = 19 ] || fail "TamoMakeMenu.lib holds $members short import members, not 19"
+    [ "$members" = 22 ] || fail "TamoMakeMenu.lib holds $members short import members, not 22"
     if [ "$TAMO_ARCH" = i686 ]; then
         target=i686-pc-windows-msvc machine=i386 flags="/safeseh /largeaddressaware"
         kernel32=("GetStdHandle@4" "WriteFile@20" "ExitProcess@4")
