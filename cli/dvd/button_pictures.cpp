@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "cli/exit_status.h"
-#include "cli/run/file_path.h"
+#include "cli/file_path.h"
 #include "cli/run/resource_shortage.h"
 #include "cli/media/media_writer.h"
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "base/av_ptr.h"
-#include "cli/run/file_path.h"
+#include "cli/file_path.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>

@@ -1,7 +1,7 @@
 #include "cli/run/library_names.h"
 
 #ifdef _WIN32
-#include "cli/run/file_path.h"
+#include "cli/file_path.h"
 #endif
 
 namespace tamomakemenu {

@@ -12,7 +12,7 @@
 
 #include "api/TamoMakeMenu.h"
 #include "cli/exit_status.h"
-#include "cli/run/file_path.h"
+#include "cli/file_path.h"
 #include "cli/run/interrupt.h"
 #include "cli/run/library_names.h"
 #include "cli/media/menu_reader.h"

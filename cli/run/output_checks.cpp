@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-#include "cli/run/file_path.h"
+#include "cli/file_path.h"
 #include "cli/run/run_folder.h"
 #include "cli/run/same_file.h"
 #include "cli/run/staged_file.h"

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "cli/run/direct_output.h"
-#include "cli/run/file_path.h"
+#include "cli/file_path.h"
 #include "cli/run/run_folder_cleanup.h"
 #include "cli/run/run_folder_native.h"
 #include "cli/run/staged_file.h"

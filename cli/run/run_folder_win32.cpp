@@ -13,7 +13,7 @@
 
 #include <windows.h>
 
-#include "cli/run/file_path.h"
+#include "cli/file_path.h"
 
 namespace tamomakemenu::native_folder {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/run/file_path.h"
+#include "cli/file_path.h"
 
 namespace tamomakemenu {
 

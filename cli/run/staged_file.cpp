@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "cli/run/file_path.h"
+#include "cli/file_path.h"
 #include "cli/run/same_file.h"
 
 namespace tamomakemenu {

@@ -45,7 +45,7 @@ status=0
 grep -q "video 'missing.avi' failed with code 0x00C2B002" err.txt || { echo "FAIL: $(cat err.txt)"; exit 1; }
 
 ./make_menu back.png clip.avi menu.mpg >out.txt 2>/dev/null || { echo "FAIL: make_menu: $(cat out.txt)"; exit 1; }
-grep -q "interface 1.1" out.txt || { echo "FAIL: no interface version: $(cat out.txt)"; exit 1; }
+grep -q "interface 1.2" out.txt || { echo "FAIL: no interface version: $(cat out.txt)"; exit 1; }
 got=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames,width,height \
     -of csv=p=0 menu.mpg)
 # One second at 25 frames per second is 25 + 1 frames of 720x576.

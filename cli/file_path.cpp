@@ -1,4 +1,4 @@
-#include "cli/run/file_path.h"
+#include "cli/file_path.h"
 
 #ifdef _WIN32
 #include <optional>
