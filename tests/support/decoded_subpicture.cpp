@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "base/av_ptr.h"
+#include "support/opened_stream.h"
 
 namespace tamo::test {
 
@@ -48,22 +49,15 @@ void MadeOpaque(std::vector<uint8_t>& unit) {
 
 DecodedSubpicture DecodeFirstSubpicture(const std::string& path) {
     DecodedSubpicture picture;
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return picture;
-    InputFormatPtr input(opened);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0) return picture;
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_SUBTITLE, -1, -1, &codec, 0);
-    if (index < 0 || codec == nullptr || codec->id != AV_CODEC_ID_DVD_SUBTITLE) return picture;
-    CodecContextPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar) < 0 ||
-        avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-        return picture;
-    }
+    const std::optional<OpenedStream> opened = OpenBestStream(path, AVMEDIA_TYPE_SUBTITLE);
+    if (!opened || opened->codec->id != AV_CODEC_ID_DVD_SUBTITLE) return picture;
+    AVFormatContext* input = opened->input.get();
+    AVCodecContext* decoder = opened->decoder.get();
+    const int index = opened->index;
     // The unit whole, from the packets of the stream up to its size.
     std::vector<uint8_t> unit;
     PacketPtr packet(av_packet_alloc());
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
+    while (av_read_frame(input, packet.get()) >= 0) {
         if (packet->stream_index == index) unit.insert(unit.end(), packet->data, packet->data + packet->size);
         av_packet_unref(packet.get());
         if (unit.size() >= 2 && unit.size() >= (static_cast<size_t>(unit[0]) << 8 | unit[1])) break;
@@ -77,7 +71,7 @@ DecodedSubpicture DecodeFirstSubpicture(const std::string& path) {
     std::copy(unit.begin(), unit.end(), whole->data);
     OwnedSubtitle subtitle;
     int got = 0;
-    if (avcodec_decode_subtitle2(decoder.get(), &subtitle.value, &got, whole.get()) < 0 || !got ||
+    if (avcodec_decode_subtitle2(decoder, &subtitle.value, &got, whole.get()) < 0 || !got ||
         subtitle.value.num_rects < 1 || subtitle.value.rects[0]->type != SUBTITLE_BITMAP) {
         return picture;
     }
