@@ -342,13 +342,18 @@ int Render(const Options& options, Reporter& reporter) {
     const std::vector<std::optional<Ratio>> aspects = VideoAspects(options);
     Placement placement = PlaceVideos(options, aspects);
     if (!placement.error.empty()) return reporter.Usage(placement.error);
-    for (const auto& warning : placement.warnings) reporter.Warning(warning);
     std::optional<MenuWords> words;
     if (options.words.Any()) {
         words.emplace(options, placement, aspects);
         if (!words->Error().empty()) return reporter.Usage(words->Error());
-        for (const auto& warning : words->Warnings()) reporter.Warning(warning);
+        // The words move the grid's places: the warnings name where the
+        // videos are.
         placement.rects = words->Layout().rects;
+        placement.warnings = TitleSafeWarnings(options, placement.rects);
+    }
+    for (const auto& warning : placement.warnings) reporter.Warning(warning);
+    if (words) {
+        for (const auto& warning : words->Warnings()) reporter.Warning(warning);
     }
 
     MenuPlan plan = PlanFor(options, placement);

@@ -137,8 +137,8 @@ void SetHighlight(Parser& parser, const std::string& value) {
     const auto highlight = ParseColour(value.substr(0, comma));
     const auto select = comma == std::string::npos ? highlight : ParseColour(value.substr(comma + 1));
     if (!highlight || !select) {
-        return parser.Fail("--highlight-color wants COLOUR or HIGHLIGHT,SELECT, each RRGGBB in hexadecimal or a "
-                           "name such as yellow, not '" + value + "'");
+        return parser.Fail("--highlight-color wants COLOUR or HIGHLIGHT,SELECT, each RRGGBB in hexadecimal or one "
+                           "of " + ColourNames() + ", not '" + value + "'");
     }
     parser.options().highlight = *highlight;
     parser.options().select = *select;
@@ -156,8 +156,8 @@ WordOptions& Words(Parser& parser) { return parser.options().words; }
 
 void SetTitle(Parser& parser, const std::string& value) {
     if (!CheckUtf8(parser, "--title", value)) return;
-    if (value.empty()) return parser.Fail("--title wants a text");
     Words(parser).titleLines = TitleLines(value);
+    if (Words(parser).titleLines.empty()) return parser.Fail("--title wants a text");
 }
 
 void SetLabel(Parser& parser, const std::string& value) {
@@ -175,7 +175,8 @@ void SetFont(Parser& parser, const std::string& value) {
 void SetTextColour(Parser& parser, const std::string& value) {
     const auto colour = ParseColour(value);
     if (!colour) {
-        return parser.Fail("--text-color wants RRGGBB in hexadecimal or a name such as white, not '" + value + "'");
+        return parser.Fail("--text-color wants RRGGBB in hexadecimal or one of " + ColourNames() + ", not '" + value +
+                           "'");
     }
     Words(parser).colour = *colour;
 }
@@ -187,7 +188,8 @@ void SetOutline(Parser& parser, const std::string& value) {
     }
     const auto colour = ParseColour(value);
     if (!colour) {
-        return parser.Fail("--outline wants RRGGBB in hexadecimal, a name such as black, or none, not '" + value + "'");
+        return parser.Fail("--outline wants RRGGBB in hexadecimal, one of " + ColourNames() + ", or none, not '" +
+                           value + "'");
     }
     Words(parser).outline = *colour;
 }
@@ -463,13 +465,18 @@ void ApplyDvdPreset(Parser& parser) {
 }
 
 // A file's name without its folder and its extension, for
-// --labels-from-names.
+// --labels-from-names. A backslash separates folders on Windows only; on
+// other systems it is a letter of the name.
 std::string NameOfFile(const std::string& path) {
+#ifdef _WIN32
     const auto slash = path.find_last_of("/\\");
+#else
+    const auto slash = path.rfind('/');
+#endif
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const auto dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return WithoutControls(ValidUtf8(name));
+    return WithoutControls(name);
 }
 
 void CheckWords(Parser& parser) {
@@ -484,16 +491,26 @@ void CheckWords(Parser& parser) {
     }
     if (!words.font.empty() && NamesFontFile(words.font)) {
         std::error_code error;
-        if (!std::filesystem::is_regular_file(std::filesystem::u8path(words.font), error)) {
-            return parser.Fail("--font '" + words.font + "': no such font file");
+        const auto status = std::filesystem::status(std::filesystem::u8path(words.font), error);
+        if (!std::filesystem::exists(status)) return parser.Fail("--font '" + words.font + "': no such font file");
+        if (std::filesystem::is_directory(status)) {
+            return parser.Fail("--font '" + words.font + "' is a folder; give a font file in it");
+        }
+        if (!std::filesystem::is_regular_file(status)) {
+            return parser.Fail("--font '" + words.font + "' is not a plain file; give a font file");
         }
     }
     if (words.labelsFromNames) {
-        for (const auto& video : options.videos) words.labels.push_back(NameOfFile(video.path));
+        for (size_t index = 0; index < options.videos.size(); ++index) {
+            const std::string name = NameOfFile(options.videos[index].path);
+            if (!IsUtf8(name)) {
+                return parser.Fail("--labels-from-names: the name of video " + std::to_string(index + 1) +
+                                   " is not UTF-8; rename the file, or give the labels with --label");
+            }
+            words.labels.push_back(name);
+        }
     }
-    const bool anyLabel = std::any_of(words.labels.begin(), words.labels.end(),
-                                      [](const std::string& label) { return !label.empty(); });
-    if (options.highlightLook != HighlightLook::Frame && !anyLabel) {
+    if (options.highlightLook != HighlightLook::Frame && !words.AnyLabel()) {
         return parser.Fail("--highlight text and both recolour the labels: give --label or --labels-from-names");
     }
 }

@@ -1,6 +1,7 @@
 // The command line of tamomakemenu, read into Options without side effects.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,16 +54,11 @@ struct WordOptions {
     std::optional<int> titleSize;         // --title-size; none: a step above the labels'
     std::optional<Colour> outline = Colour{0, 0, 0};  // --outline; none: no outline and no shadow
 
-    // Whether there is anything to draw: without, the menu is as it always was.
-    bool Any() const {
-        for (const auto& line : titleLines) {
-            if (!line.empty()) return true;
-        }
-        for (const auto& label : labels) {
-            if (!label.empty()) return true;
-        }
-        return false;
-    }
+    // Whether there is anything to draw (spaces alone are nothing): without,
+    // the menu is as it always was.
+    bool Any() const { return AnyLabel() || std::any_of(titleLines.begin(), titleLines.end(), Visible); }
+    bool AnyLabel() const { return std::any_of(labels.begin(), labels.end(), Visible); }
+    static bool Visible(const std::string& text) { return text.find_first_not_of(' ') != std::string::npos; }
 };
 
 struct Options {

@@ -81,7 +81,8 @@ Words (drawn into the background once, with libass):
       --text-color COLOUR  the words' colour (default white)
       --text-size PIXELS the labels' height, 8 to 200 (default: a 24th of the
                          picture's height)
-      --title-size PIXELS  the title's height (default: half as large again)
+      --title-size PIXELS  the title's height, 8 to 200 (default: half as
+                         large again)
       --outline COLOUR|none  the words' outline and soft shadow (default black)
 
       --preview FILE.png render only the first frame, with the same layout, and

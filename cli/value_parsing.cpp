@@ -1,5 +1,6 @@
 #include "cli/value_parsing.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -83,17 +84,38 @@ std::optional<Rect> ParseRect(const std::string& text) {
     return Rect{*leftValue, *topValue, size->width, size->height};
 }
 
+namespace {
+
+struct NamedColour {
+    const char* name;
+    Colour colour;
+};
+
+constexpr NamedColour kColourNames[] = {
+    {"white", {255, 255, 255}}, {"black", {0, 0, 0}},       {"red", {255, 0, 0}},        {"green", {0, 255, 0}},
+    {"blue", {0, 0, 255}},      {"yellow", {255, 255, 0}},  {"cyan", {0, 255, 255}},     {"magenta", {255, 0, 255}},
+    {"orange", {255, 165, 0}},  {"grey", {128, 128, 128}},  {"gray", {128, 128, 128}},
+};
+
+bool SameLetters(const std::string& text, const char* name) {
+    size_t at = 0;
+    for (; name[at] != '\0'; ++at) {
+        if (at >= text.size() || std::tolower(static_cast<unsigned char>(text[at])) != name[at]) return false;
+    }
+    return at == text.size();
+}
+
+}  // namespace
+
+std::string ColourNames() {
+    std::string names;
+    for (const auto& named : kColourNames) names += std::string(names.empty() ? "" : ", ") + named.name;
+    return names;
+}
+
 std::optional<Colour> ParseColour(const std::string& text) {
-    static const struct {
-        const char* name;
-        Colour colour;
-    } kNames[] = {
-        {"white", {255, 255, 255}}, {"black", {0, 0, 0}},       {"red", {255, 0, 0}},
-        {"green", {0, 255, 0}},     {"blue", {0, 0, 255}},      {"yellow", {255, 255, 0}},
-        {"cyan", {0, 255, 255}},    {"magenta", {255, 0, 255}}, {"orange", {255, 165, 0}},
-    };
-    for (const auto& named : kNames) {
-        if (text == named.name) return named.colour;
+    for (const auto& named : kColourNames) {
+        if (SameLetters(text, named.name)) return named.colour;
     }
     const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
     if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {

@@ -31,7 +31,10 @@ struct Colour {
 };
 
 // "RRGGBB" or "#RRGGBB" in hexadecimal, or one of a few names (white,
-// black, red, green, blue, yellow, cyan, magenta, orange).
+// black, red, green, blue, yellow, cyan, magenta, orange, grey or gray) in
+// any case.
 std::optional<Colour> ParseColour(const std::string& text);
+// The names ParseColour takes, for messages: "white, black, ...".
+std::string ColourNames();
 
 }  // namespace tamomakemenu

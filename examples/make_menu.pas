@@ -9,12 +9,14 @@
   valid but shorter file. Exit status: 0 when Make succeeded, 1 when a call
   failed (its result code is printed), 2 for wrong arguments (an output that
   names one of the inputs among them: the library would write over the file
-  it reads), 3 when the menu was stopped. Names go to the library in UTF-16,
-  through the functions of interface 1.2, so that any name works, whatever
-  the system's ANSI code page holds.
+  it reads), 3 when the menu was stopped. On Windows names go to the library
+  in UTF-16, through the functions of interface 1.2, so that any name works,
+  whatever the system's ANSI code page holds; on Linux, where a name is the
+  bytes the command line gave, through the narrow functions as they are.
 
   Free Pascal: fpc -Twin32 (or -Twin64) -Fu..\include make_menu.pas
-  on Linux:    fpc -Fu/usr/include make_menu.pas (with libtamomakemenu1) }
+  on Linux:    fpc -Fu/usr/include -FU. make_menu.pas (with libtamomakemenu-dev;
+               -FU. keeps the compiled unit in the current folder) }
 program make_menu;
 
 {$IFDEF FPC}
@@ -88,22 +90,37 @@ begin
     fpSignal(SIGINT, SignalHandler(SIG_DFL));
 end;
 
-{ Argument Index (1 for the first) in UTF-16, from the UTF-8 the system
-  gives; empty when there is none. }
-function WideParam(Index: Integer): UnicodeString;
+type
+  { A file name as this system holds one: the bytes the command line gave,
+    whatever their encoding, which the narrow functions pass on as they are. }
+  THostName = RawByteString;
+
+function NameParam(Index: Integer): THostName;
 begin
-  Result := UTF8Decode(ParamStr(Index));
+  Result := ParamStr(Index);
+end;
+
+function SetBackground(Menu: TTamoHandle; const Name: THostName): LongInt;
+begin
+  Result := TamoMakeMenu_SetBkPicture(Menu, PAnsiChar(Name));
+end;
+
+function AddVideo(Menu: TTamoHandle; const Name: THostName; Number: PTamoVideoNumber): LongInt;
+begin
+  Result := TamoMakeMenu_AddVideo(Menu, PAnsiChar(Name), Number);
+end;
+
+function SetOutput(Menu: TTamoHandle; const Name: THostName): LongInt;
+begin
+  Result := TamoMakeMenu_SetOutputPath(Menu, PAnsiChar(Name));
 end;
 
 { True when both names exist and are one file, by whatever path or link. }
-function SameFile(const First, Second: UnicodeString): Boolean;
+function SameFile(const First, Second: THostName): Boolean;
 var
   Info: array[0..1] of Stat;
-  FirstName, SecondName: AnsiString;
 begin
-  FirstName := UTF8Encode(First);
-  SecondName := UTF8Encode(Second);
-  Result := (fpStat(PAnsiChar(FirstName), Info[0]) = 0) and (fpStat(PAnsiChar(SecondName), Info[1]) = 0) and
+  Result := (fpStat(PAnsiChar(First), Info[0]) = 0) and (fpStat(PAnsiChar(Second), Info[1]) = 0) and
     (Info[0].st_dev = Info[1].st_dev) and (Info[0].st_ino = Info[1].st_ino);
 end;
 {$ELSE}
@@ -120,8 +137,13 @@ begin
   SetConsoleCtrlHandler(@ConsoleHandler, Catch);
 end;
 
+type
+  { A file name as Windows holds one: UTF-16, which the wide functions of
+    interface 1.2 take whole, whatever the ANSI code page holds. }
+  THostName = UnicodeString;
+
 { Argument Index (1 for the first) in UTF-16; empty when there is none. }
-function WideParam(Index: Integer): UnicodeString;
+function NameParam(Index: Integer): THostName;
 var
   Arguments: PPWideChar;
   Count: Integer;
@@ -137,7 +159,23 @@ begin
 end;
 
 { True when both names exist and are one file, by whatever path or link. }
-function SameFile(const First, Second: UnicodeString): Boolean;
+function SetBackground(Menu: TTamoHandle; const Name: THostName): LongInt;
+begin
+  Result := TamoMakeMenu_SetBkPictureW(Menu, PWideChar(Name));
+end;
+
+function AddVideo(Menu: TTamoHandle; const Name: THostName; Number: PTamoVideoNumber): LongInt;
+begin
+  Result := TamoMakeMenu_AddVideoW(Menu, PWideChar(Name), Number);
+end;
+
+function SetOutput(Menu: TTamoHandle; const Name: THostName): LongInt;
+begin
+  Result := TamoMakeMenu_SetOutputPathW(Menu, PWideChar(Name));
+end;
+
+{ True when both names exist and are one file, by whatever path or link. }
+function SameFile(const First, Second: THostName): Boolean;
 var
   Info: array[0..1] of TByHandleFileInformation;
   Names: array[0..1] of UnicodeString;
@@ -166,7 +204,7 @@ begin
 end;
 {$ENDIF}
 
-function Fail(Menu: TTamoHandle; const What: string; const FileName: UnicodeString): Integer;
+function Fail(Menu: TTamoHandle; const What: string; const FileName: THostName): Integer;
 begin
   WriteLn(ErrOutput, Format('make_menu: %s ''%s'' failed with code 0x%s',
     [What, string(FileName), IntToHex(TamoMakeMenu_GetLastError(Menu), 8)]));
@@ -205,7 +243,7 @@ end;
 
 function Run: Integer;
 var
-  Background, Video, Output: UnicodeString;
+  Background, Video, Output: THostName;
   Menu: TTamoHandle;
   Number: LongInt;
   Worker: TMakeThread;
@@ -216,9 +254,9 @@ begin
     WriteLn(ErrOutput, 'usage: make_menu BACKGROUND VIDEO OUTPUT');
     Exit(2);
   end;
-  Background := WideParam(1);
-  Video := WideParam(2);
-  Output := WideParam(3);
+  Background := NameParam(1);
+  Video := NameParam(2);
+  Output := NameParam(3);
   if SameFile(Output, Background) or SameFile(Output, Video) then
   begin
     WriteLn(ErrOutput, 'make_menu: the output ''', string(Output), ''' is one of the inputs; choose another name');
@@ -235,10 +273,10 @@ begin
   end;
   { The frame size comes first: the background is scaled when it is set. }
   TamoMakeMenu_SetFrameSize(Menu, FrameWidth, FrameHeight);
-  if TamoMakeMenu_SetBkPictureW(Menu, PWideChar(Background)) = 0 then
+  if SetBackground(Menu, Background) = 0 then
     Exit(Fail(Menu, 'background', Background));
   Number := 0;
-  if TamoMakeMenu_AddVideoW(Menu, PWideChar(Video), @Number) = 0 then
+  if AddVideo(Menu, Video, @Number) = 0 then
     Exit(Fail(Menu, 'video', Video));
   { Half the picture's width and height, in its middle. Mind the order: top
     (the row) before left (the column). }
@@ -247,7 +285,7 @@ begin
     Exit(Fail(Menu, 'placing video', Video));
   TamoMakeMenu_SetFrameRate(Menu, FramesPerSecond);
   TamoMakeMenu_SetCutTime(Menu, 0, MenuSeconds);
-  if TamoMakeMenu_SetOutputPathW(Menu, PWideChar(Output)) = 0 then
+  if SetOutput(Menu, Output) = 0 then
     Exit(Fail(Menu, 'output', Output));
 
   CatchCtrlC(True);

@@ -18,9 +18,10 @@ constexpr uint16_t kX87Exceptions = 0x003F;
 // (to the nearest: 0x0000) fields.
 constexpr uint16_t kX87PrecisionAndRounding = 0x0F00;
 constexpr uint16_t kX87ExtendedToNearest = 0x0300;
-// In MXCSR: the six flags (bits 0 to 5) and their masks (bits 7 to 12).
-constexpr uint32_t kSseFlags = 0x003F;
-constexpr uint32_t kSseMasks = 0x1F80;
+// MXCSR as the library runs: every exception masked (bits 7 to 12), no flag
+// raised, rounding to the nearest, denormals kept (no flush to zero, none
+// read as zero), so that a host's own rounding mode changes no output.
+constexpr uint32_t kSseOwn = 0x1F80;
 
 bool HasMxcsr() {
 #if defined(__x86_64__)
@@ -48,8 +49,8 @@ FloatingPointGuard::FloatingPointGuard() noexcept : m_x87(), m_hasMxcsr(HasMxcsr
     __asm__ __volatile__("fldcw %0" : : "m"(own));
     if (m_hasMxcsr) {
         __asm__ __volatile__("stmxcsr %0" : "=m"(m_mxcsr));
-        const uint32_t quiet = (m_mxcsr | kSseMasks) & ~kSseFlags;
-        __asm__ __volatile__("ldmxcsr %0" : : "m"(quiet));
+        const uint32_t own = kSseOwn;
+        __asm__ __volatile__("ldmxcsr %0" : : "m"(own));
     }
 }
 

@@ -89,6 +89,13 @@ for background in gray.jpg gray.mp4 gray.amv gray.rm gray.rmvb gray.pmp gray.avs
     near "$(mean_colour "$output" 12 60:40:10:10)" "${rgb[red]}" || fail "the video on $background"
     echo "the background $background: $output"
 done
+# A host's own rounding mode does not reach the encoders: an H.264 menu
+# (whose encoder rounds in SSE) is the same file, byte for byte, whatever
+# rounding the host left in either unit.
+run_host nearest.mp4 -j 1 gray.rm nearest.mp4 red.avi fuchsia.rm
+run_host toward-zero.mp4 -j 1 -r gray.rm toward-zero.mp4 red.avi fuchsia.rm
+cmp -s nearest.mp4 toward-zero.mp4 || fail "the host's rounding toward zero changed the H.264 menu"
+echo "the host's rounding mode left the H.264 menu as it was"
 # The library's scripts went with their inputs; the two given scripts stay.
 [ -z "$(ls tmp*.avs 2>/dev/null)" ] || fail "scripts left beside the host: $(ls tmp*.avs)"
 echo "PASS: every input kind with the exceptions unmasked"

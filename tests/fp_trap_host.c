@@ -4,7 +4,7 @@
  * one second from a background and up to twelve videos, placed in rows of
  * four 80x60 rectangles at the tops 0, 90 and 180:
  *
- *   fp_trap_host [-j THREADS] [-p] BACKGROUND OUTPUT VIDEO...
+ *   fp_trap_host [-j THREADS] [-p] [-r] BACKGROUND OUTPUT VIDEO...
  *
  * -p also sets the x87 unit to single precision, as Direct3D leaves it.
  * Around every call it reads the x87 control and status words and MXCSR:
@@ -79,6 +79,19 @@ static void SetSinglePrecision(void) {
     __asm__ __volatile__("fldcw %0" : : "m"(control));
 }
 
+/* Rounding toward zero in both units, as a host that sets its own rounding
+ * mode leaves them. */
+static void RoundTowardZero(void) {
+    uint16_t control = 0;
+    uint32_t mxcsr = 0;
+    __asm__ __volatile__("fnstcw %0" : "=m"(control));
+    control = (uint16_t)(control | 0x0C00);
+    __asm__ __volatile__("fldcw %0" : : "m"(control));
+    __asm__ __volatile__("stmxcsr %0" : "=m"(mxcsr));
+    mxcsr |= 0x6000;
+    __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
+}
+
 static void UnmaskExceptions(void) {
 #ifdef _WIN32
     /* Delphi's and Free Pascal's defaults: invalid operation, division by
@@ -98,6 +111,7 @@ int main(int argc, char** argv) {
     int first = 1;
     int32_t threads = 0;
     int singlePrecision = 0;
+    int towardZero = 0;
     for (;;) {
         if (argc - first > 1 && strcmp(argv[first], "-j") == 0) {
             threads = atoi(argv[first + 1]);
@@ -105,16 +119,20 @@ int main(int argc, char** argv) {
         } else if (argc - first > 0 && strcmp(argv[first], "-p") == 0) {
             singlePrecision = 1;
             ++first;
+        } else if (argc - first > 0 && strcmp(argv[first], "-r") == 0) {
+            towardZero = 1;
+            ++first;
         } else {
             break;
         }
     }
     if (argc - first < 3 || argc - first > 14) {
-        fprintf(stderr, "usage: fp_trap_host [-j THREADS] [-p] BACKGROUND OUTPUT VIDEO... (1 to 12 videos)\n");
+        fprintf(stderr, "usage: fp_trap_host [-j THREADS] [-p] [-r] BACKGROUND OUTPUT VIDEO... (1 to 12 videos)\n");
         return 2;
     }
     UnmaskExceptions();
     if (singlePrecision) SetSinglePrecision();
+    if (towardZero) RoundTowardZero();
     const struct FloatingPointState unmasked = ReadState();
     if ((unmasked.x87Control & 0x0D) != 0 || (unmasked.mxcsr & 0x0680) != 0) {
         fprintf(stderr, "fp_trap_host: the exceptions are still masked\n");

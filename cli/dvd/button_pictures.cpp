@@ -16,10 +16,10 @@ namespace {
 // How thick an outline is, inside the button's rectangle.
 constexpr int kOutline = 4;
 
-std::vector<uint8_t> Outlines(const Size& picture, const std::vector<Rect>& rects, const Colour& colour,
-                              bool frames = true) {
+// The outlines of the rectangles `framed` marks.
+std::vector<uint8_t> Outlines(const Size& picture, const std::vector<Rect>& rects, const std::vector<bool>& framed,
+                              const Colour& colour) {
     std::vector<uint8_t> rgba(static_cast<size_t>(picture.width) * picture.height * 4, 0);
-    if (!frames) return rgba;
     const auto paint = [&](int x, int y) {
         uint8_t* pixel = &rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
         pixel[0] = static_cast<uint8_t>(colour.red);
@@ -27,7 +27,9 @@ std::vector<uint8_t> Outlines(const Size& picture, const std::vector<Rect>& rect
         pixel[2] = static_cast<uint8_t>(colour.blue);
         pixel[3] = 255;
     };
-    for (const Rect& rect : rects) {
+    for (size_t index = 0; index < rects.size(); ++index) {
+        if (!framed[index]) continue;
+        const Rect& rect = rects[index];
         const int thickness = std::min({kOutline, rect.width / 2, rect.height / 2});
         for (int y = rect.top; y < rect.top + rect.height; ++y) {
             for (int x = rect.left; x < rect.left + rect.width; ++x) {
@@ -89,10 +91,14 @@ int ButtonFiles::Reserve(std::ostream& report) {
 
 int ButtonFiles::Write(const std::vector<Rect>& rects, std::ostream& report, MenuWords* words) {
     const Size& size = m_options.size;
-    const bool frames = !words || m_options.highlightLook != HighlightLook::Text;
+    // A button without letters to recolour keeps its frame.
+    std::vector<bool> framed(rects.size(), true);
+    if (words && m_options.highlightLook == HighlightLook::Text) {
+        for (size_t index = 0; index < rects.size(); ++index) framed[index] = !words->HasLetters(index);
+    }
     const bool letters = words && m_options.highlightLook != HighlightLook::Frame;
     const auto picture = [&](const Colour& colour) {
-        std::vector<uint8_t> rgba = Outlines(size, rects, colour, frames);
+        std::vector<uint8_t> rgba = Outlines(size, rects, framed, colour);
         if (letters) words->PaintLabelShapes(colour, rgba);
         return rgba;
     };
@@ -100,7 +106,7 @@ int ButtonFiles::Write(const std::vector<Rect>& rects, std::ostream& report, Men
         WriteRgbaPng(size.width, size.height, picture(m_options.highlight), m_highlight.WritePath());
         WriteRgbaPng(size.width, size.height, picture(m_options.select), m_select.WritePath());
         std::ofstream xml(FilePath(m_xml.WritePath()), std::ios::binary | std::ios::trunc);
-        xml << SpumuxXml(rects, m_names, size);
+        xml << SpumuxXml(rects, m_names, size, words ? words->Layout().rects : std::vector<Rect>());
         xml.close();
         if (!xml) throw std::runtime_error("the file cannot be written");
     } catch (const std::exception& error) {

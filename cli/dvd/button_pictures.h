@@ -36,7 +36,9 @@ public:
     // rectangles' outlines in one colour each, transparent elsewhere (two of
     // spumux's four colours). With `words`, the rectangles hold the labels
     // too, and --highlight text draws the labels' letters in those colours,
-    // hard-edged, in place of (or with, for both) the outlines.
+    // hard-edged, in place of (or with, for both) the outlines; a button
+    // without letters keeps its outline. The buttons' neighbours are found
+    // from the videos' places.
     int Write(const std::vector<Rect>& rects, std::ostream& report, MenuWords* words = nullptr);
     // Renames the three into place.
     int Commit(std::ostream& report);

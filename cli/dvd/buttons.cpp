@@ -78,8 +78,9 @@ ButtonArea ButtonAreaOf(const Rect& rect, const Size& picture) {
 }
 
 // spumux reads x1 and y1 as the last column and row inside the button.
-std::string SpumuxXml(const std::vector<Rect>& rects, const ButtonPictures& pictures, const Size& picture) {
-    const std::vector<ButtonLinks> links = ButtonNeighbours(rects);
+std::string SpumuxXml(const std::vector<Rect>& rects, const ButtonPictures& pictures, const Size& picture,
+                      const std::vector<Rect>& places) {
+    const std::vector<ButtonLinks> links = ButtonNeighbours(places.size() == rects.size() ? places : rects);
     std::string xml = "<subpictures" + Attribute("format", picture.height == 480 ? "NTSC" : "PAL") + ">\n";
     xml += "  <stream>\n";
     xml += "    <spu start=\"00:00:00.00\" force=\"yes\"" + Attribute("highlight", pictures.highlight) +

@@ -39,8 +39,12 @@ struct ButtonArea {
 ButtonArea ButtonAreaOf(const Rect& rect, const Size& picture);
 
 // The spumux XML for a picture of the given size (its height tells PAL from
-// NTSC): buttons "1", "2", ... in video order.
-std::string SpumuxXml(const std::vector<Rect>& rects, const ButtonPictures& pictures, const Size& picture);
+// NTSC): buttons "1", "2", ... in video order, each on its area of `rects`.
+// Their neighbours are found among `places` (the videos' own, in the same
+// order), or among `rects` when there are none, so that what a button
+// holds beside its video does not change the rows and columns it lies in.
+std::string SpumuxXml(const std::vector<Rect>& rects, const ButtonPictures& pictures, const Size& picture,
+                      const std::vector<Rect>& places = {});
 
 // The pictures' names beside the XML: menu.xml gives menu-highlight.png and
 // menu-select.png.

@@ -36,21 +36,22 @@ Rect Fitted(const Options& options, const Rect& place, const std::optional<Ratio
     return FitKeepingShape(place, *videoAspect, OutputPixelAspect(options.size, OutputDisplayAspect(options)));
 }
 
+}  // namespace
+
 // A DVD menu is shown on television, which may hide what lies outside the
 // title-safe area.
-void WarnOutsideTitleSafe(const Options& options, Placement& placement) {
-    if (!options.dvd) return;
+std::vector<std::string> TitleSafeWarnings(const Options& options, const std::vector<Rect>& rects) {
+    std::vector<std::string> warnings;
+    if (!options.dvd) return warnings;
     const Rect safe = TitleSafeArea(options.size);
-    for (size_t index = 0; index < placement.rects.size(); ++index) {
-        if (Contains(safe, placement.rects[index])) continue;
-        placement.warnings.push_back("video " + std::to_string(index + 1) + " '" + options.videos[index].path +
-                                     "' at " + Describe(placement.rects[index]) +
-                                     " reaches outside the title-safe area " + Describe(safe) +
-                                     "; a television may cut it off");
+    for (size_t index = 0; index < rects.size(); ++index) {
+        if (Contains(safe, rects[index])) continue;
+        warnings.push_back("video " + std::to_string(index + 1) + " '" + options.videos[index].path + "' at " +
+                           Describe(rects[index]) + " reaches outside the title-safe area " + Describe(safe) +
+                           "; a television may cut it off");
     }
+    return warnings;
 }
-
-}  // namespace
 
 Rect RoundedUp(const Rect& rect) {
     return Rect{rect.left, rect.top, RoundUpTo4(rect.width), RoundUpTo4(rect.height)};
@@ -85,7 +86,7 @@ Placement PlaceVideos(const Options& options, const std::vector<std::optional<Ra
         }
         placement.rects.push_back(Fitted(options, rect, index < videoAspects.size() ? videoAspects[index] : std::nullopt));
     }
-    WarnOutsideTitleSafe(options, placement);
+    placement.warnings = TitleSafeWarnings(options, placement.rects);
     return placement;
 }
 

@@ -25,4 +25,8 @@ Rect RoundedUp(const Rect& rect);
 // place).
 Placement PlaceVideos(const Options& options, const std::vector<std::optional<Ratio>>& videoAspects = {});
 
+// For a DVD menu, a warning for each of `rects` (the videos' places, in
+// video order) that reaches outside the title-safe area.
+std::vector<std::string> TitleSafeWarnings(const Options& options, const std::vector<Rect>& rects);
+
 }  // namespace tamomakemenu

@@ -43,7 +43,9 @@ std::string EscapedForAss(const std::string& text) {
 
 std::string AssScript(const std::string& text, const TextStyle& style, int left, int top, int width, int height) {
     // The outline grows with the words; the shadow lies a little below and
-    // to the right, half transparent, softened with the outline.
+    // to the right, half transparent, softened with the outline. Encoding -1
+    // has each line take its direction from its first strong letter, so
+    // that right-to-left words run from the right.
     const double outline = style.outline ? std::max(1.0, style.size / 14.0) : 0.0;
     const double shadow = style.outline ? std::max(1.0, style.size / 16.0) : 0.0;
     const Colour outlineColour = style.outline.value_or(Colour{0, 0, 0});
@@ -57,7 +59,7 @@ std::string AssScript(const std::string& text, const TextStyle& style, int left,
     std::snprintf(numbers, sizeof numbers, "%.2f,%.2f", outline, shadow);
     script += "Style: Words," + StyleFamily(style.family) + "," + std::to_string(style.size) + "," +
               AssColour(style.colour) + "," + AssColour(style.colour) + "," + AssColour(outlineColour) + "," +
-              AssColour(Colour{0, 0, 0}, 0x60) + ",0,0,0,0,100,100,0,0,1," + numbers + ",7,0,0,0,1\n\n";
+              AssColour(Colour{0, 0, 0}, 0x60) + ",0,0,0,0,100,100,0,0,1," + numbers + ",7,0,0,0,-1\n\n";
     script += "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
     script += "Dialogue: 0,0:00:00.00,9:00:00.00,Words,,0,0,0,,{\\pos(" + std::to_string(left) + "," +
               std::to_string(top) + ")" + (style.outline ? "\\blur1" : "") + "}" + text + "\n";

@@ -146,6 +146,13 @@ FontChoice FromFamily(const std::string& family) {
 
 FontChoice ChooseFont(const std::string& requested) {
     if (!requested.empty() && NamesFontFile(requested)) return FromFile(requested);
+    // A name without a folder or a font's extension is a family, unless it
+    // names a font file here.
+    std::error_code error;
+    if (!requested.empty() && std::filesystem::is_regular_file(std::filesystem::u8path(requested), error)) {
+        FontChoice file = FromFile(requested);
+        if (file.error.empty()) return file;
+    }
 #ifdef _WIN32
     if (requested.empty()) {
         const std::string shipped = ShippedFontFile();

@@ -15,8 +15,10 @@ struct FontChoice {
     std::string error;           // the font cannot be used: a usage error
 };
 
-// `requested` is --font's value, or empty for the default family. On Windows
-// the default is the DejaVu Sans file shipped beside the program.
+// `requested` is --font's value, or empty for the default family. A name
+// without a folder or a font's extension that names a font file in the
+// current folder is that file. On Windows the default is the DejaVu Sans
+// file shipped beside the program.
 FontChoice ChooseFont(const std::string& requested);
 
 }  // namespace tamomakemenu

@@ -1,6 +1,8 @@
 #include "cli/words/menu_words.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 
 #include "cli/media/media_writer.h"
 #include "cli/media/menu_reader.h"
@@ -29,13 +31,56 @@ MenuWords::MenuWords(const Options& options, const Placement& placement,
         const TextInk ink = m_renderer->Draw(line, style);
         return Size{ink.width, ink.height};
     };
-    m_layout = LayOutWords(options, placement, aspects, measure);
+    const MeasureRise rise = [this](const std::string& line, int size) {
+        return Baseline(size) - m_renderer->Draw(line, StyleOf(PlacedLine{line, size, 0, {}})).top;
+    };
+    m_layout = LayOutWords(options, placement, aspects, measure, rise);
     m_error = m_layout.error;
     m_warnings.insert(m_warnings.end(), m_layout.warnings.begin(), m_layout.warnings.end());
+    WarnOfMissingCharacters();
+    if (!options.buttons.empty() && options.highlightLook == HighlightLook::Text) {
+        for (size_t video = 0; video < m_layout.rects.size(); ++video) {
+            if (HasLetters(video)) continue;
+            m_warnings.push_back("video " + std::to_string(video + 1) +
+                                 " has no label to recolour; with --highlight text its button shows its frame");
+        }
+    }
+}
+
+void MenuWords::WarnOfMissingCharacters() {
+    // Every line was drawn at least once to be measured.
+    const std::set<unsigned>& missing = m_renderer->MissingCharacters();
+    if (missing.empty()) return;
+    constexpr size_t kNamed = 8;
+    std::string codes;
+    size_t named = 0;
+    for (const unsigned code : missing) {
+        if (named++ == kNamed) break;
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", code);
+        codes += std::string(codes.empty() ? "" : ", ") + name;
+    }
+    if (missing.size() > kNamed) codes += " and " + std::to_string(missing.size() - kNamed) + " more";
+    m_warnings.push_back("no installed font has the characters " + codes +
+                         "; they show as empty boxes (install a font that has them, or give one with --font)");
+}
+
+bool MenuWords::HasLetters(size_t video) const {
+    return std::any_of(m_layout.lines.begin(), m_layout.lines.end(), [&](const PlacedLine& line) {
+        return line.video == static_cast<int>(video) && line.box.width > 0 && line.box.height > 0;
+    });
 }
 
 TextStyle MenuWords::StyleOf(const PlacedLine& line) const {
     return TextStyle{m_font.family, line.size, m_options.words.colour, m_options.words.outline};
+}
+
+int MenuWords::Baseline(int size) {
+    const auto known = m_baselines.find(size);
+    if (known != m_baselines.end()) return known->second;
+    const int baseline = m_renderer->Baseline(StyleOf(PlacedLine{"H", size, 0, {}}));
+    m_baselines.emplace(size, baseline);
+    return baseline;
 }
 
 std::vector<Rect> MenuWords::ButtonAreas() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     const WordLayout& Layout() const { return m_layout; }
     // Each button's area: its video and its label.
     std::vector<Rect> ButtonAreas() const;
+    // Whether the label of `video` has letters to draw.
+    bool HasLetters(size_t video) const;
 
     // The background picture with the words drawn on it, at the menu's
     // size, written as a PNG file to `pngPath`. Throws std::runtime_error
@@ -39,6 +42,9 @@ public:
 
 private:
     TextStyle StyleOf(const PlacedLine& line) const;
+    void WarnOfMissingCharacters();
+    // The baseline of a line of `size`, below its top.
+    int Baseline(int size);
     void PaintHardEdged(const InkLayer& letters, const Rect& box, const Colour& colour,
                         std::vector<uint8_t>& rgba) const;
 
@@ -48,6 +54,7 @@ private:
     WordLayout m_layout;
     std::string m_error;
     std::vector<std::string> m_warnings;
+    std::map<int, int> m_baselines;  // by size
 };
 
 }  // namespace tamomakemenu

@@ -23,6 +23,7 @@ struct InkLayer {
 struct TextInk {
     int width = 0;   // the box every layer lies in
     int height = 0;
+    int top = 0;     // how far the box lies below the top of its line
     std::vector<InkLayer> layers;
 
     bool Empty() const { return layers.empty(); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #ifdef TAMO_HAVE_LIBASS
@@ -22,6 +24,7 @@ TextRenderer::TextRenderer(const FontChoice&, double) {
 }
 TextRenderer::~TextRenderer() = default;
 TextInk TextRenderer::Draw(const std::string&, const TextStyle&) { return TextInk(); }
+int TextRenderer::Baseline(const TextStyle&) { return 0; }
 #else
 
 namespace {
@@ -35,7 +38,16 @@ struct TrackFreer {
     void operator()(ASS_Track* track) const { ass_free_track(track); }
 };
 
-void Quiet(int, const char*, va_list, void*) {}
+// libass's messages are kept quiet, but for the one that tells of a
+// character no font has: its code goes into the set `missing` points to.
+void NoteMissing(int, const char* format, va_list arguments, void* missing) {
+    constexpr const char* kMissing = "fontselect: failed to find any fallback with glyph 0x%X";
+    if (std::strncmp(format, kMissing, std::strlen(kMissing)) != 0) return;
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    unsigned code = 0;
+    if (std::sscanf(text, "fontselect: failed to find any fallback with glyph 0x%X", &code) == 1) static_cast<std::set<unsigned>*>(missing)->insert(code);
+}
 
 }  // namespace
 
@@ -44,7 +56,7 @@ void TextRenderer::RendererCloser::operator()(ass_renderer* renderer) const { as
 
 TextRenderer::TextRenderer(const FontChoice& font, double pixelAspect) : m_library(ass_library_init()) {
     if (!m_library) throw std::runtime_error("the words cannot be drawn: libass does not start");
-    ass_set_message_cb(m_library.get(), Quiet, nullptr);
+    ass_set_message_cb(m_library.get(), NoteMissing, &m_missing);
     if (!font.fileData.empty()) {
         // A font file is given to libass as a font of the menu's own, found
         // by its family before any installed one.
@@ -90,6 +102,7 @@ TextInk TextRenderer::Draw(const std::string& text, const TextStyle& style) {
     if (left == INT_MAX) return ink;
     ink.width = right - left;
     ink.height = bottom - top;
+    ink.top = top - kOrigin;
     for (ASS_Image* image = first; image != nullptr; image = image->next) {
         if (image->w <= 0 || image->h <= 0) continue;
         InkLayer layer;
@@ -109,6 +122,21 @@ TextInk TextRenderer::Draw(const std::string& text, const TextStyle& style) {
         ink.layers.push_back(std::move(layer));
     }
     return ink;
+}
+
+int TextRenderer::Baseline(const TextStyle& style) {
+    const TextInk ink = Draw("H", style);
+    int foot = 0;
+    for (const InkLayer& layer : ink.layers) {
+        if (!layer.letters) continue;
+        for (int row = 0; row < layer.height; ++row) {
+            const auto begin = layer.coverage.begin() + static_cast<ptrdiff_t>(row) * layer.width;
+            if (std::any_of(begin, begin + layer.width, [](uint8_t covered) { return covered >= 128; })) {
+                foot = std::max(foot, ink.top + layer.top + row + 1);
+            }
+        }
+    }
+    return foot;
 }
 
 #endif

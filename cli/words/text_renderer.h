@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "cli/words/ass_text.h"
@@ -26,6 +27,12 @@ public:
 
     // One line of `text`, as typed, in `style`.
     TextInk Draw(const std::string& text, const TextStyle& style);
+    // How far the baseline of a line in `style` lies below its top: the
+    // foot of the letters of an "H".
+    int Baseline(const TextStyle& style);
+    // The characters no font had for what was drawn so far: they show as
+    // empty boxes.
+    const std::set<unsigned>& MissingCharacters() const { return m_missing; }
     // The widest line Draw measures; a wider one is cut at this width.
     static constexpr int kCanvasWidth = 8192;
 
@@ -38,6 +45,7 @@ private:
     };
     std::unique_ptr<ass_library, LibraryCloser> m_library;
     std::unique_ptr<ass_renderer, RendererCloser> m_renderer;
+    std::set<unsigned> m_missing;
 };
 
 }  // namespace tamomakemenu

@@ -37,21 +37,6 @@ bool IsUtf8(const std::string& text) {
     return true;
 }
 
-std::string ValidUtf8(const std::string& text) {
-    std::string valid;
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = CharacterLength(text, at);
-        if (length == 0) {
-            valid += "\xEF\xBF\xBD";
-            ++at;
-        } else {
-            valid.append(text, at, length);
-            at += length;
-        }
-    }
-    return valid;
-}
-
 std::vector<size_t> CharacterStarts(const std::string& text) {
     std::vector<size_t> starts;
     for (size_t at = 0; at < text.size();) {
@@ -78,6 +63,9 @@ std::vector<std::string> TitleLines(const std::string& text) {
         if (text[at] == '\n' || (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
             if (text[at] == '\r') ++at;
             lines.emplace_back();
+        } else if (text.compare(at, 3, "\\\\n") == 0) {
+            lines.back() += "\\n";
+            at += 2;
         } else if (text.compare(at, 2, "\\n") == 0) {
             lines.emplace_back();
             ++at;
@@ -86,6 +74,7 @@ std::vector<std::string> TitleLines(const std::string& text) {
         }
     }
     for (auto& line : lines) line = WithoutControls(line);
+    while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
     return lines;
 }
 

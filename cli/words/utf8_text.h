@@ -11,10 +11,6 @@ namespace tamomakemenu {
 // nothing past U+10FFFF).
 bool IsUtf8(const std::string& text);
 
-// `text` with every byte that is not part of a well-formed character
-// replaced by U+FFFD, for file names that are not UTF-8.
-std::string ValidUtf8(const std::string& text);
-
 // The byte offsets at which the characters of well-formed `text` start,
 // followed by its size.
 std::vector<size_t> CharacterStarts(const std::string& text);
@@ -23,7 +19,8 @@ std::vector<size_t> CharacterStarts(const std::string& text);
 std::string WithoutControls(const std::string& text);
 
 // The lines of a title: split at each line break and at each "\n" typed as
-// two characters.
+// two characters ("\\n" stays the two characters "\n"); blank lines at
+// the end are left out.
 std::vector<std::string> TitleLines(const std::string& text);
 
 }  // namespace tamomakemenu

@@ -44,23 +44,40 @@ Rect Union(const Rect& a, const Rect& b) {
                 std::max(a.top + a.height, b.top + b.height) - top};
 }
 
-// Words fitted into a width: their lines, each line's ink, the size.
+// Words fitted into a width: their lines, each line's ink and how far its
+// top rises above the line's baseline, the size.
 struct Fitted {
     std::vector<std::string> lines;
     std::vector<Size> inks;
+    std::vector<int> rises;
     int size = 0;
     bool cut = false;
 
-    int Height() const {
-        int height = 0;
-        for (const Size& ink : inks) height += ink.height;
-        return height + static_cast<int>(inks.size() > 1 ? (inks.size() - 1) * LineGap(size) : 0);
+    // Between one line's baseline and the next; a title's empty lines keep
+    // the same.
+    int Pitch() const { return size + LineGap(size); }
+    // From the top of the first line's ink down to its baseline.
+    int Above() const { return rises.empty() ? 0 : rises.front(); }
+    // From the first line's baseline down to the bottom of the lowest ink.
+    int Below() const {
+        int below = 0;
+        for (size_t index = 0; index < inks.size(); ++index) {
+            below = std::max(below, static_cast<int>(index) * Pitch() + inks[index].height - rises[index]);
+        }
+        return below;
+    }
+    int Height() const { return Above() + Below(); }
+    int Widest() const {
+        int widest = 0;
+        for (const Size& ink : inks) widest = std::max(widest, ink.width);
+        return widest;
     }
 };
 
 class Fitter {
 public:
-    Fitter(const MeasureLine& measure, int width) : m_measure(measure), m_width(width) {}
+    Fitter(const MeasureLine& measure, const MeasureRise& rise, int width)
+        : m_measure(measure), m_rise(rise), m_width(width) {}
 
     Fitted Fit(const std::string& text, int size, bool twoLines) {
         Fitted fitted;
@@ -83,8 +100,11 @@ private:
     Fitted Lines(Fitted fitted, const std::vector<std::string>& lines) {
         for (const auto& line : lines) {
             if (line.empty()) continue;
+            const Size ink = m_measure(line, fitted.size);
             fitted.lines.push_back(line);
-            fitted.inks.push_back(m_measure(line, fitted.size));
+            fitted.inks.push_back(ink);
+            // Without a measure of the rise, the ink stands on the baseline.
+            fitted.rises.push_back(m_rise ? m_rise(line, fitted.size) : ink.height);
         }
         return fitted;
     }
@@ -139,83 +159,124 @@ private:
         return fits;
     }
 
+    // Cut at a space, unless that leaves less than half of what fits, so
+    // that no word is left a letter or two long.
     std::string Cut(const std::string& text, int size) {
-        return Trimmed(text.substr(0, LongestFitting(text, size, kEllipsis))) + kEllipsis;
+        size_t fits = LongestFitting(text, size, kEllipsis);
+        const auto space = fits < text.size() ? text.rfind(' ', fits) : std::string::npos;
+        if (space != std::string::npos && space > fits / 2) fits = space;
+        return Trimmed(text.substr(0, fits)) + kEllipsis;
     }
 
     const MeasureLine& m_measure;
+    const MeasureRise& m_rise;
     int m_width;
 };
 
-// Places the lines of `fitted` one under the other from `top`, each centred
-// on `centre`; returns the bottom.
-int Stack(const Fitted& fitted, int video, int centre, int top, std::vector<PlacedLine>& lines) {
-    int y = top;
+// Places the lines of `fitted` one under the other, the first on `baseline`,
+// each centred on `centre`; returns the bottom of the lowest ink.
+int Stack(const Fitted& fitted, int video, int centre, int baseline, std::vector<PlacedLine>& lines) {
     for (size_t index = 0; index < fitted.lines.size(); ++index) {
         const Size ink = fitted.inks[index];
-        lines.push_back(PlacedLine{fitted.lines[index], fitted.size, video, Rect{centre - ink.width / 2, y, ink.width, ink.height}});
-        y += ink.height + LineGap(fitted.size);
+        const int top = baseline + static_cast<int>(index) * fitted.Pitch() - fitted.rises[index];
+        lines.push_back(PlacedLine{fitted.lines[index], fitted.size, video, Rect{centre - ink.width / 2, top, ink.width, ink.height}});
     }
-    return fitted.lines.empty() ? top : y - LineGap(fitted.size);
+    return baseline + fitted.Below();
+}
+
+// The centre of a line `width` wide nearest `wanted` that keeps it between
+// `left` and `right`.
+int CentreWithin(int wanted, int width, int left, int right) {
+    const int half = width / 2;
+    return std::clamp(wanted, left + half, std::max(left + half, right - (width - half)));
 }
 
 class Layout {
 public:
-    Layout(const Options& options, const MeasureLine& measure)
-        : m_options(options), m_measure(measure), m_safe(TitleSafeArea(options.size)) {}
+    Layout(const Options& options, const MeasureLine& measure, const MeasureRise& rise)
+        : m_options(options), m_measure(measure), m_rise(rise), m_safe(TitleSafeArea(options.size)) {}
 
     WordLayout Run(const Placement& placement, const std::vector<std::optional<Ratio>>& aspects) {
         m_result.rects = placement.rects;
         const int titleBottom = PlaceTitle();
         if (!m_result.error.empty()) return m_result;
         if (m_options.grid) PlaceGrid(titleBottom, aspects);
-        if (!m_result.error.empty()) return m_result;
-        for (size_t index = 0; index < m_options.videos.size(); ++index) {
-            if (m_options.videos[index].rect) PlaceUnderExplicit(index);
+        for (size_t index = 0; index < m_options.videos.size() && m_result.error.empty(); ++index) {
+            if (m_options.videos[index].rect) PlaceByExplicit(index);
         }
+        if (!m_result.error.empty()) return m_result;
+        WarnOutsideTheSafeArea();
         WarnOfOverlaps();
         return m_result;
     }
 
 private:
     const WordOptions& Words() const { return m_options.words; }
-    std::string Label(size_t video) const { return video < Words().labels.size() ? Words().labels[video] : ""; }
+    // A label of spaces alone is no label.
+    std::string Label(size_t video) const { return video < Words().labels.size() ? Trimmed(Words().labels[video]) : ""; }
+    int SafeBottom() const { return m_safe.top + m_safe.height; }
+    int SafeRight() const { return m_safe.left + m_safe.width; }
 
     // The title's bottom, with the gap under it; the area's top without one.
     int PlaceTitle() {
         const auto& title = Words().titleLines;
         if (title.empty()) return m_safe.top;
         const int size = TitleSize(m_options);
-        Fitter fitter(m_measure, m_safe.width);
-        int y = m_safe.top;
+        Fitter fitter(m_measure, m_rise, m_safe.width);
+        std::vector<Fitted> lines;
         for (size_t index = 0; index < title.size(); ++index) {
-            const Fitted fitted = fitter.Fit(title[index], size, false);
-            if (fitted.cut) {
+            lines.push_back(fitter.Fit(title[index], size, false));
+            if (lines.back().cut) {
                 m_result.warnings.push_back("line " + std::to_string(index + 1) +
                                             " of the title is too wide for the title-safe area; it ends in an ellipsis");
             }
-            // An empty line keeps its place.
-            const int bottom = fitted.lines.empty() ? y + size / 2 : Stack(fitted, -1, m_safe.left + m_safe.width / 2, y, m_result.lines);
-            y = bottom + LineGap(size);
         }
-        const int bottom = RoundUpToEven(y - LineGap(size) + Gap(size));
-        if (bottom >= m_safe.top + m_safe.height) {
+        // The first line's ink starts at the area's top; an empty line keeps
+        // its place.
+        int baseline = m_safe.top + (lines.front().lines.empty() ? size * 3 / 4 : lines.front().Above());
+        int bottom = m_safe.top;
+        for (const Fitted& line : lines) {
+            if (!line.lines.empty()) {
+                bottom = std::max(bottom, Stack(line, -1, m_safe.left + m_safe.width / 2, baseline, m_result.lines));
+            }
+            baseline += size + LineGap(size);
+        }
+        bottom = RoundUpToEven(bottom + Gap(size));
+        if (bottom >= SafeBottom()) {
             m_result.error = "--title: its " + std::to_string(title.size()) +
                              " lines do not fit the title-safe area's height; give fewer lines or a smaller --title-size";
         }
         return bottom;
     }
 
+    bool AnyGridLabel() const {
+        for (size_t index = 0; index < m_options.videos.size(); ++index) {
+            if (!m_options.videos[index].rect && !Label(index).empty()) return true;
+        }
+        return false;
+    }
+
     Rect GridArea(int titleBottom) const {
-        if (!m_options.margin) return Rect{m_safe.left, titleBottom, m_safe.width, m_safe.top + m_safe.height - titleBottom};
+        if (!m_options.margin) return Rect{m_safe.left, titleBottom, m_safe.width, SafeBottom() - titleBottom};
         const int margin = *m_options.margin;
         const int top = std::max(margin, titleBottom);
-        return Rect{margin, top, m_options.size.width - 2 * margin, m_options.size.height - margin - top};
+        // The labels under the lowest row stay inside the title-safe area.
+        const int bottom = AnyGridLabel() ? std::min(m_options.size.height - margin, SafeBottom())
+                                          : m_options.size.height - margin;
+        return Rect{margin, top, m_options.size.width - 2 * margin, bottom - top};
     }
 
     Rect FittedVideo(const Rect& place, const std::optional<Ratio>& aspect) const {
         if (m_options.fit == Fit::Stretch || !aspect) return place;
         return FitKeepingShape(place, *aspect, OutputPixelAspect(m_options.size, OutputDisplayAspect(m_options)));
+    }
+
+    // The columns a label in `cell` may take: the cell's, inside the
+    // title-safe area, kept apart from the next cell's label where the
+    // cells lie close.
+    std::pair<int, int> LabelColumns(const Rect& cell, int between) const {
+        const int inset = std::max(0, (LabelSize(m_options) / 2 - between + 1) / 2);
+        return {std::max(cell.left + inset, m_safe.left), std::min(cell.left + cell.width - inset, SafeRight())};
     }
 
     void PlaceGrid(int titleBottom, const std::vector<std::optional<Ratio>>& aspects) {
@@ -231,34 +292,68 @@ private:
                              "; give fewer title lines or a smaller --title-size";
             return;
         }
-        // Every grid label fitted to its cell's width; the strip under each
-        // video holds the tallest.
-        std::vector<std::pair<size_t, Fitted>> labels;
-        int strip = 0;
-        Fitter fitter(m_measure, cells->front().width);
-        for (size_t index = 0; index < m_options.videos.size(); ++index) {
-            if (m_options.videos[index].rect || Label(index).empty()) continue;
-            labels.emplace_back(index, Fit(fitter, index));
-            strip = std::max(strip, labels.back().second.Height() + Gap(LabelSize(m_options)));
-        }
+        // Every grid label fitted to the columns its cell gives it; the
+        // strip under each video holds the one that rises highest above the
+        // baseline and the one that reaches lowest under it.
+        struct GridLabel {
+            size_t video;
+            Rect cell;
+            std::pair<int, int> columns;
+            Fitted fitted;
+        };
+        std::vector<GridLabel> labels;
+        std::vector<Rect> cellOf(m_options.videos.size());
+        int above = 0;
+        int below = 0;
         size_t next = 0;
         for (size_t index = 0; index < m_options.videos.size(); ++index) {
             if (m_options.videos[index].rect) continue;
             Rect cell = cells->at(next++);
             cell.left += area.left;
             cell.top += area.top;
+            cellOf[index] = cell;
+            if (Label(index).empty()) continue;
+            const auto columns = LabelColumns(cell, between);
+            Fitter fitter(m_measure, m_rise, std::max(1, columns.second - columns.first));
+            labels.push_back(GridLabel{index, cell, columns, Fit(fitter, index)});
+            above = std::max(above, labels.back().fitted.Above());
+            below = std::max(below, labels.back().fitted.Below());
+        }
+        const int gap = Gap(LabelSize(m_options));
+        const int strip = labels.empty() ? 0 : gap + above + below;
+        // The lowest video's bottom in each row: the row's labels share a
+        // baseline under it.
+        std::vector<std::pair<int, int>> rowBottoms;  // a row's top, its videos' bottom
+        bool warnedSmall = false;
+        for (size_t index = 0; index < m_options.videos.size(); ++index) {
+            if (m_options.videos[index].rect) continue;
+            const Rect& cell = cellOf[index];
             const Rect place{cell.left, cell.top, cell.width, RoundDownTo4(cell.height - strip)};
             if (place.height < 8) {
                 m_result.error = "the labels leave no room for the videos in the cells of --grid " + gridText +
                                  "; give a smaller --text-size or fewer rows";
                 return;
             }
-            m_result.rects[index] = FittedVideo(place, index < aspects.size() ? aspects[index] : std::nullopt);
+            const Rect video = FittedVideo(place, index < aspects.size() ? aspects[index] : std::nullopt);
+            if (video.height * 3 <= m_result.rects[index].height && !warnedSmall) {
+                warnedSmall = true;
+                m_result.warnings.push_back("the words leave the videos of --grid " + gridText + " a third of their height or less (" +
+                                            std::to_string(video.width) + "x" + std::to_string(video.height) +
+                                            "); give fewer title lines, or a smaller --title-size or --text-size");
+            }
+            m_result.rects[index] = video;
+            const auto row = std::find_if(rowBottoms.begin(), rowBottoms.end(),
+                                          [&](const auto& known) { return known.first == cell.top; });
+            if (row == rowBottoms.end()) rowBottoms.emplace_back(cell.top, video.top + video.height);
+            else row->second = std::max(row->second, video.top + video.height);
         }
-        for (const auto& [index, fitted] : labels) {
-            const Rect& video = m_result.rects[index];
-            Stack(fitted, static_cast<int>(index), video.left + video.width / 2,
-                  video.top + video.height + Gap(fitted.size), m_result.lines);
+        for (const GridLabel& label : labels) {
+            const auto row = std::find_if(rowBottoms.begin(), rowBottoms.end(),
+                                          [&](const auto& known) { return known.first == label.cell.top; });
+            const Rect& video = m_result.rects[label.video];
+            const int centre = CentreWithin(video.left + video.width / 2, label.fitted.Widest(), label.columns.first,
+                                            label.columns.second);
+            Stack(label.fitted, static_cast<int>(label.video), centre, row->second + gap + above, m_result.lines);
         }
     }
 
@@ -271,31 +366,48 @@ private:
         return fitted;
     }
 
-    void PlaceUnderExplicit(size_t index) {
+    // A label under its video's own place; where the title-safe area leaves
+    // no room under it, above it; where it leaves none there either, the
+    // label cannot be shown (the video plays over the background).
+    void PlaceByExplicit(size_t index) {
         if (Label(index).empty()) return;
         const Rect video = m_result.rects[index];
-        Fitter fitter(m_measure, std::min(std::max(video.width, LabelSize(m_options) * 4), m_safe.width));
+        Fitter fitter(m_measure, m_rise, std::min(std::max(video.width, LabelSize(m_options) * 4), m_safe.width));
         const Fitted fitted = Fit(fitter, index);
-        int widest = 0;
-        for (const Size& ink : fitted.inks) widest = std::max(widest, ink.width);
-        const int height = fitted.Height();
         const int gap = Gap(fitted.size);
-        int top = video.top + video.height + gap;
-        if (top + height > m_safe.top + m_safe.height) {
-            top = std::max(m_safe.top, std::min(video.top + video.height, m_safe.top + m_safe.height) - gap - height);
+        int baseline = std::max(video.top + video.height + gap, m_safe.top) + fitted.Above();
+        if (baseline + fitted.Below() > SafeBottom()) {
+            baseline = video.top - gap - fitted.Below();
+            if (baseline - fitted.Above() < m_safe.top) {
+                m_result.error = "video " + std::to_string(index + 1) + " at " + Describe(video) +
+                                 " leaves no room for its label under it or above it inside the title-safe area " +
+                                 Describe(m_safe) + "; give it a smaller place, or an empty --label";
+                return;
+            }
             m_result.warnings.push_back("video " + std::to_string(index + 1) + " at " + Describe(video) +
                                         " leaves no room for its label under it inside the title-safe area; the label "
-                                        "is drawn over the video's lower edge");
+                                        "is drawn above it");
         }
-        top = std::max(top, m_safe.top);
-        const int half = widest / 2;
-        const int centre = std::clamp(video.left + video.width / 2, m_safe.left + half,
-                                      m_safe.left + m_safe.width - (widest - half));
-        Stack(fitted, static_cast<int>(index), centre, top, m_result.lines);
+        const int centre = CentreWithin(video.left + video.width / 2, fitted.Widest(), m_safe.left, SafeRight());
+        Stack(fitted, static_cast<int>(index), centre, baseline, m_result.lines);
     }
 
     std::string Owner(int video) const {
         return video < 0 ? "the title" : "the label of video " + std::to_string(video + 1);
+    }
+
+    // Only a label in a narrow margin's grid can get there.
+    void WarnOutsideTheSafeArea() {
+        std::vector<std::string> said;
+        for (const PlacedLine& line : m_result.lines) {
+            const Rect& box = line.box;
+            const bool inside = box.left >= m_safe.left && box.top >= m_safe.top && box.left + box.width <= SafeRight() &&
+                                box.top + box.height <= SafeBottom();
+            const std::string warning = Owner(line.video) + " reaches outside the title-safe area " + Describe(m_safe) +
+                                        "; a television may cut it off";
+            if (!inside && std::find(said.begin(), said.end(), warning) == said.end()) said.push_back(warning);
+        }
+        m_result.warnings.insert(m_result.warnings.end(), said.begin(), said.end());
     }
 
     void WarnOfOverlaps() {
@@ -322,6 +434,7 @@ private:
 
     const Options& m_options;
     const MeasureLine& m_measure;
+    const MeasureRise& m_rise;
     Rect m_safe;
     WordLayout m_result;
 };
@@ -337,8 +450,9 @@ int TitleSize(const Options& options) {
 }
 
 WordLayout LayOutWords(const Options& options, const Placement& placement,
-                       const std::vector<std::optional<Ratio>>& videoAspects, const MeasureLine& measure) {
-    return Layout(options, measure).Run(placement, videoAspects);
+                       const std::vector<std::optional<Ratio>>& videoAspects, const MeasureLine& measure,
+                       const MeasureRise& rise) {
+    return Layout(options, measure, rise).Run(placement, videoAspects);
 }
 
 Rect ButtonArea(const WordLayout& layout, size_t video) {

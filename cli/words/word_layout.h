@@ -17,6 +17,9 @@ namespace tamomakemenu {
 
 // The size of a line's ink at a height in pixels.
 using MeasureLine = std::function<Size(const std::string& line, int size)>;
+// How far the top of a line's ink lies above the line's baseline, so that
+// lines of unlike letters stand on one baseline.
+using MeasureRise = std::function<int(const std::string& line, int size)>;
 
 struct PlacedLine {
     std::string text;
@@ -38,9 +41,11 @@ int LabelSize(const Options& options);
 int TitleSize(const Options& options);
 
 // Lays out the title and labels of options.words over `placement` (what
-// PlaceVideos gave), changing the grid's places to make room.
+// PlaceVideos gave), changing the grid's places to make room. Without
+// `rise`, every line's ink is taken to stand on its baseline.
 WordLayout LayOutWords(const Options& options, const Placement& placement,
-                       const std::vector<std::optional<Ratio>>& videoAspects, const MeasureLine& measure);
+                       const std::vector<std::optional<Ratio>>& videoAspects, const MeasureLine& measure,
+                       const MeasureRise& rise = {});
 
 // The box around a video and its label lines, for its button.
 Rect ButtonArea(const WordLayout& layout, size_t video);

@@ -54,6 +54,19 @@ got=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb
 near "$(mean_colour menu.mpg 12 320:248:200:164)" "0 0 255" || { echo "FAIL: the video's place: $(mean_colour menu.mpg 12 320:248:200:164)"; exit 1; }
 near "$(mean_colour menu.mpg 12 160:120:0:0)" "128 128 128" || { echo "FAIL: the background: $(mean_colour menu.mpg 12 160:120:0:0)"; exit 1; }
 
+# A name that is not UTF-8 (Latin-1 bytes, as Linux allows) names its own
+# file: the menu comes from that video and goes to that output, and a file
+# whose name would stand for the bytes (a question mark) is left alone.
+latin=$(printf 'caf\xe9')
+ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=160x120:r=25:d=2 -c:v mpeg4 "$latin.avi"
+cp clip.avi 'caf?.avi'
+printf precious >'menu?.mpg'
+./make_menu back.png "$latin.avi" "$(printf 'menu\xe9.mpg')" >out.txt 2>&1 ||
+    { echo "FAIL: make_menu on Latin-1 names: $(cat out.txt)"; exit 1; }
+[ "$(cat 'menu?.mpg')" = precious ] || { echo "FAIL: make_menu wrote over 'menu?.mpg'"; exit 1; }
+near "$(mean_colour "$(printf 'menu\xe9.mpg')" 12 320:248:200:164)" "255 0 0" ||
+    { echo "FAIL: the Latin-1 named video did not reach its menu"; exit 1; }
+
 # Ctrl+C on the terminal while the menu renders (a large master video makes
 # that last about a second): the main thread stops it, and the file is a
 # valid, shorter menu. script(1) gives the program a terminal, which its

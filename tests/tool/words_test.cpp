@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/layout/placement.h"
+#include "cli/options.h"
 #include "cli/words/utf8_text.h"
 #include "cli/words/word_layout.h"
 
@@ -46,12 +47,15 @@ TEST(WordLayout, ALabelShrinksThenBreaksThenEndsInAnEllipsis) {
         bool cut;
     };
     const std::string word = "abcdefghij";  // 10 characters
+    std::string fifteenWords = word;
+    for (int count = 1; count < 15; ++count) fifteenWords += " " + word;
     const std::vector<Case> cases = {
         {std::string(48, 'a'), 1, 24, false},        // 576 wide: fits
         {std::string(64, 'a'), 1, 18, false},        // 64 x 9 = 576 at 18
         {word + " " + word + " " + word + " " + word + " " + word + " " + word + " " + word + " " + word, 2, 16,
          false},                                      // 87 characters: 696 at the floor, 16; two lines of 43
         {std::string(2000, 'a'), 2, 16, true},       // no space: cut into two, the second with an ellipsis
+        {fifteenWords, 2, 16, true},                  // 164 characters: 65 on the first line, the rest cut
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label.substr(0, 20) + "... of " + std::to_string(c.label.size()));
@@ -69,6 +73,11 @@ TEST(WordLayout, ALabelShrinksThenBreaksThenEndsInAnEllipsis) {
         }
         const bool cut = shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "\xE2\x80\xA6") == 0;
         EXPECT_EQ(cut, c.cut) << shown;
+        // Cut after a whole word where words are cut.
+        if (cut && c.label.find(' ') != std::string::npos) {
+            const std::string last = lines.back()->text;
+            EXPECT_EQ(last, word + " " + word + " " + word + " " + word + " " + word + " " + word + "\xE2\x80\xA6");
+        }
         EXPECT_EQ(layout.warnings.size(), c.cut ? 1u : 0u);
         // The label under its video, inside the cell: 58 to 518 of the
         // title-safe area.
@@ -120,6 +129,51 @@ TEST(Utf8Text, OnlyWellFormedTextIsUtf8) {
 TEST(Utf8Text, TitlesBreakAtLineBreaksAndAtBackslashN) {
     const std::vector<std::string> expected = {"one", "two", "three \\N four"};
     EXPECT_EQ(TitleLines("one\ntwo\\nthree \\N four"), expected);
+}
+
+// "\\n" writes the two characters "\n"; blank lines at a title's end are
+// no lines.
+TEST(Utf8Text, ABackslashBeforeBackslashNKeepsItAndTrailingBlankLinesGo) {
+    const struct {
+        std::string typed;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\\\\nb", {"a\\nb"}},
+        {"one\ntwo\n", {"one", "two"}},
+        {"x\\n \n\t", {"x"}},
+        {"\n", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TitleLines(c.typed), c.lines) << c.typed;
+}
+
+// A title that takes most of the picture leaves the grid's videos small,
+// with a warning.
+TEST(WordLayout, ATitleThatLeavesTinyVideosIsWarnedOf) {
+    Options options = GridOptions(2, {});
+    options.grid = Grid{2, 1};
+    options.words.titleLines = std::vector<std::string>(10, "line");
+    const WordLayout layout = LayOutWords(options, PlaceVideos(options), {}, Measure);
+    ASSERT_TRUE(layout.error.empty()) << layout.error;
+    ASSERT_EQ(layout.warnings.size(), 1u);
+    EXPECT_NE(layout.warnings[0].find("a third of their height"), std::string::npos) << layout.warnings[0];
+}
+
+// Colour names in any case, grey spelt either way; a name not known is a
+// usage error that lists the names there are.
+TEST(WordColours, NamesInAnyCaseAndTheListInTheError) {
+    const struct {
+        const char* text;
+        std::optional<Colour> colour;
+    } cases[] = {
+        {"Grey", Colour{128, 128, 128}}, {"GRAY", Colour{128, 128, 128}}, {"White", Colour{255, 255, 255}},
+        {"#00ff80", Colour{0, 255, 128}}, {"greyish", std::nullopt},     {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseColour(c.text), c.colour) << c.text;
+    for (const char* option : {"--text-color", "--outline", "--highlight-color"}) {
+        const CommandLine parsed = ParseCommandLine({"-b", "bg.png", "-o", "m.mpg", option, "purple", "a@0,0,8x8"});
+        EXPECT_EQ(parsed.command, Command::UsageError);
+        for (const char* name : {"white", "orange", "grey", "gray"}) EXPECT_NE(parsed.error.find(name), std::string::npos) << parsed.error;
+    }
 }
 
 }  // namespace
