@@ -88,16 +88,25 @@ std::string Lower(std::string text) {
     return text;
 }
 
+struct ConfigDestroyer {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+
 // The installed font fontconfig gives for `family`: its family and file.
+// Asked of a configuration of its own, destroyed after the question: the
+// process's default one is never destroyed, and what fontconfig allocated
+// reading its files into it shows as leaked at the end.
 bool Match(const std::string& family, std::string& matchedFamily, std::string& matchedFile,
            std::vector<std::string>& allFamilies) {
+    const std::unique_ptr<FcConfig, ConfigDestroyer> config(FcInitLoadConfigAndFonts());
+    if (!config) return false;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(""));
     if (pattern == nullptr) return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config.get(), pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config.get(), pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr) return false;
     FcChar8* text = nullptr;

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "base/av_ptr.h"
+#include "support/opened_stream.h"
 
 namespace tamo::test {
 
@@ -73,18 +74,13 @@ std::vector<int> DecodedVideo::KeyFrames() const {
 
 DecodedVideo DecodeVideoFile(const std::string& path, Pixels pixels) {
     DecodedVideo video;
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return video;
-    InputFormatPtr input(opened);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0) return video;
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (index < 0 || codec == nullptr) return video;
-    AVStream* stream = input->streams[index];
-    CodecContextPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0 ||
-        avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return video;
+    std::optional<OpenedStream> opened = OpenBestStream(path, AVMEDIA_TYPE_VIDEO);
+    if (!opened) return video;
+    const InputFormatPtr& input = opened->input;
+    const CodecContextPtr& decoder = opened->decoder;
+    const AVCodec* codec = opened->codec;
+    const int index = opened->index;
+    AVStream* stream = opened->Stream();
 
     video.opened = true;
     video.formatName = input->iformat->name;

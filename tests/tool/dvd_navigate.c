@@ -7,6 +7,14 @@
  *   menu-start CELL        a menu cell began (again, when the menu loops)
  *   menu-still SECONDS     the menu stopped on a still (255: for ever)
  *   button N X0 X1 Y0 Y1   button N's area as the highlight holds it
+ *   colours N SELECT ACTION
+ *                          button N's colours and contrasts when selected
+ *                          and when activated, as eight hexadecimal digits
+ *                          each: the colours' indices into the palette for
+ *                          the pixel values 3, 2, 1 and 0, then their
+ *                          contrasts (0: transparent, f: opaque)
+ *   palette Y0CR0CB0 ...   the menu's sixteen subpicture colours, as six
+ *                          hexadecimal digits each, Y Cr Cb
  *   activated N            button N was activated
  *   title T                playback reached title T
  *
@@ -16,16 +24,28 @@
  * after a bounded number of blocks. Exit status 0 when a title was reached. */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <dvdnav/dvdnav.h>
 
 enum { kMostBlocks = 200000 };
 
+/* The colours of the subpictures, as the last change of them gave them. */
+static uint32_t g_palette[16];
+
 static void PrintButtons(pci_t* pci) {
     for (int index = 0; index < pci->hli.hl_gi.btn_ns && index < 36; ++index) {
         const btni_t* button = &pci->hli.btnit[index];
         printf("button %d %u %u %u %u\n", index + 1, button->x_start, button->x_end, button->y_start, button->y_end);
+        if (button->btn_coln > 0) {
+            const uint32_t selected = pci->hli.btn_colit.btn_coli[button->btn_coln - 1][0];
+            const uint32_t activated = pci->hli.btn_colit.btn_coli[button->btn_coln - 1][1];
+            printf("colours %d %08x %08x\n", index + 1, (unsigned)selected, (unsigned)activated);
+        }
     }
+    printf("palette");
+    for (int index = 0; index < 16; ++index) printf(" %06x", (unsigned)(g_palette[index] & 0xffffff));
+    printf("\n");
 }
 
 int main(int argc, char** argv) {
@@ -49,6 +69,7 @@ int main(int argc, char** argv) {
         }
         if (event == DVDNAV_STOP) break;
         if (event == DVDNAV_WAIT) dvdnav_wait_skip(nav);
+        if (event == DVDNAV_SPU_CLUT_CHANGE) memcpy(g_palette, block, sizeof g_palette);
         if (event == DVDNAV_STILL_FRAME) {
             const dvdnav_still_event_t* still = (const dvdnav_still_event_t*)block;
             if (dvdnav_is_domain_vtsm(nav) || dvdnav_is_domain_vmgm(nav)) printf("menu-still %d\n", still->length);

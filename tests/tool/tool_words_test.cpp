@@ -1,13 +1,19 @@
 // The menu's words end to end: read back by an OCR reader, laid out inside
-// the title-safe area and off the videos (judged from the pixels of a
-// decoded frame), shown as typed, and recoloured in the buttons' pictures.
+// the title-safe area, apart from the videos and from each other (judged from
+// the pixels of decoded frames), shown as typed, and recoloured in the
+// buttons' pictures.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/decoded_subpicture.h"
 #include "support/test_support.h"
 #include "tool_process.h"
 
@@ -85,19 +91,56 @@ private:
     TempDir m_dir;
 };
 
+// The pieces of dark ink (8-connected) in the rows from `top` down.
+int DarkPieces(const Rgb& frame, int top) {
+    const auto dark = [&frame](int x, int y) {
+        const unsigned char* p = frame.At(x, y);
+        return p[0] < 128 && p[1] < 128 && p[2] < 128;
+    };
+    std::vector<bool> seen(static_cast<size_t>(frame.width) * frame.height);
+    int pieces = 0;
+    for (int y = top; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            if (seen[static_cast<size_t>(y) * frame.width + x] || !dark(x, y)) continue;
+            ++pieces;
+            std::vector<std::pair<int, int>> open = {{x, y}};
+            seen[static_cast<size_t>(y) * frame.width + x] = true;
+            while (!open.empty()) {
+                const auto [px, py] = open.back();
+                open.pop_back();
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < top || nx >= frame.width || ny >= frame.height) continue;
+                        const size_t next = static_cast<size_t>(ny) * frame.width + nx;
+                        if (seen[next] || !dark(nx, ny)) continue;
+                        seen[next] = true;
+                        open.emplace_back(nx, ny);
+                    }
+                }
+            }
+        }
+    }
+    return pieces;
+}
+
 // Tesseract reads the title and the label from a decoded frame of the menu,
 // in English, Arabic (right to left, joined letters) and Japanese; Japanese
-// comes from a fallback font, DejaVu Sans having no such letters.
+// comes from a fallback font, DejaVu Sans having no such letters. The
+// label's pieces of ink show which letters joined.
 TEST_F(ToolWords, AnOcrReaderReadsTheTitleAndTheLabelsInEveryScript) {
     struct Case {
         const char* languages;
         const char* title;
         const char* label;
+        int labelPieces;  // the label's pieces of ink, from the script's rules; 0: not counted
     };
     const Case cases[] = {
-        {"eng", "Summer Holiday", "Beach Day"},
-        {"ara", "\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8 \xd8\xac\xd8\xaf\xd9\x8a\xd8\xaf", "\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85"},
-        {"jpn", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "\xe5\xa4\x8f\xe4\xbc\x91\xe3\x81\xbf"},
+        {"eng", "Summer Holiday", "Beach Day", 8},
+        // The label's six letters join in three pieces: alif joins nothing
+        // after it, so alif | lam-ain-alif | lam-mim; none has a dot.
+        {"ara", "\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8 \xd8\xac\xd8\xaf\xd9\x8a\xd8\xaf", "\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85", 3},
+        {"jpn", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "\xe5\xa4\x8f\xe4\xbc\x91\xe3\x81\xbf", 0},
     };
     const std::string background = Background("white");
     // White clips: on the white background only the words show.
@@ -113,15 +156,65 @@ TEST_F(ToolWords, AnOcrReaderReadsTheTitleAndTheLabelsInEveryScript) {
         ASSERT_TRUE(tamo::test::Ffmpeg("-i " + menu + " -frames:v 1 " + frame));
         const std::string read =
             WithoutSpaces(tamo::test::Output("tesseract " + frame + " - -l " + c.languages + " --psm 3 2>/dev/null"));
-        EXPECT_TRUE(Contains(read, WithoutSpaces(c.title))) << "read: " << read;
-        EXPECT_TRUE(Contains(read, WithoutSpaces(c.label))) << "read: " << read;
+        // Exactly the title, then the label, each in the order it is typed
+        // (Arabic's logical order): letters drawn apart or in the wrong
+        // direction read as other words, or backwards.
+        EXPECT_EQ(read, WithoutSpaces(c.title) + WithoutSpaces(c.label));
+        // The label lies in the lower half, under the (unseen) video.
+        if (c.labelPieces > 0) {
+            EXPECT_EQ(DarkPieces(ReadRgb(Dir(), frame, 720, 576), 288), c.labelPieces) << "letters joined otherwise";
+        }
     }
 }
 
-// Every word inside the title-safe area and off every video, over a table of
-// layouts: 1 to 20 videos, 4:3 and 16:9, PAL and NTSC, long labels, a title
-// of two lines, places near the edges.
-TEST_F(ToolWords, EveryWordLiesInsideTheTitleSafeAreaAndOffTheVideos) {
+// Which pixels of a frame are of one kind.
+using Mask = std::vector<bool>;
+Mask Pixels(const Rgb& frame, bool (Rgb::*kind)(int, int) const) {
+    Mask mask(static_cast<size_t>(frame.width) * frame.height);
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) mask[static_cast<size_t>(y) * frame.width + x] = (frame.*kind)(x, y);
+    }
+    return mask;
+}
+
+size_t Count(const Mask& mask) { return static_cast<size_t>(std::count(mask.begin(), mask.end(), true)); }
+
+// The mask grown by `by` pixels every way.
+Mask Grown(const Mask& mask, int width, int by) {
+    const int height = static_cast<int>(mask.size()) / width;
+    Mask grown(mask.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!mask[static_cast<size_t>(y) * width + x]) continue;
+            for (int dy = std::max(-y, -by); dy <= by && y + dy < height; ++dy) {
+                for (int dx = std::max(-x, -by); dx <= by && x + dx < width; ++dx) {
+                    grown[static_cast<size_t>(y + dy) * width + x + dx] = true;
+                }
+            }
+        }
+    }
+    return grown;
+}
+
+// The box around a mask's pixels.
+Area BoxOf(const Mask& mask, int width) {
+    Area box{width, static_cast<int>(mask.size()) / width, -1, -1};
+    for (size_t pixel = 0; pixel < mask.size(); ++pixel) {
+        if (!mask[pixel]) continue;
+        const int x = static_cast<int>(pixel % width), y = static_cast<int>(pixel / width);
+        box = Area{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+    }
+    return box;
+}
+
+// Every word inside the title-safe area, apart from every video and from
+// every other word, over a table of layouts: 1 to 20 videos, 4:3 and 16:9,
+// PAL and NTSC, long labels, a title of two lines, places near the edges.
+// White words and blue videos on black; each word's ink is told apart by
+// drawing it alone: the title without labels (its place does not depend on
+// them), each label with the title and no other label (the videos stay where
+// they are, which the frames show).
+TEST_F(ToolWords, EveryWordLiesInsideTheTitleSafeAreaApartFromTheVideosAndEachOther) {
     struct Case {
         const char* name;
         std::vector<std::string> layout;  // the arguments that place the videos
@@ -144,38 +237,81 @@ TEST_F(ToolWords, EveryWordLiesInsideTheTitleSafeAreaAndOffTheVideos) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int height = c.standard == "pal" ? 576 : 480;
-        std::vector<std::string> arguments = {"-q", "-b", background, "--preview", File("frame.png"), "--dvd",
-                                              c.standard, "--aspect", c.aspect, "--outline", "none",
-                                              "--title", c.title};
-        arguments.insert(arguments.end(), c.layout.begin(), c.layout.end());
-        for (int video = 0; video < c.videos; ++video) {
-            arguments.push_back("--label");
-            arguments.push_back(c.longLabels ? longText : "Chapter " + std::to_string(video + 1));
-        }
         // Near the edges: the corners of the picture, room left under each.
         const std::string corners[] = {"@0,0,200x150", "@520,0,200x150", "@0,300,200x150", "@520,300,200x150"};
-        for (int video = 0; video < c.videos; ++video) arguments.push_back(clip + (c.layout.empty() ? corners[video] : ""));
-        const ToolResult result = Run(arguments);
-        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+        // The frame with the labels of the videos in `labelled` (-1: all).
+        const auto render = [&](int labelled) {
+            std::vector<std::string> arguments = {"-q", "-b", background, "--preview", File("frame.png"), "--dvd",
+                                                  c.standard, "--aspect", c.aspect, "--outline", "none",
+                                                  "--title", c.title};
+            arguments.insert(arguments.end(), c.layout.begin(), c.layout.end());
+            for (int video = 0; video < c.videos && labelled != -2; ++video) {
+                arguments.push_back("--label");
+                const std::string label = c.longLabels ? longText : "Chapter " + std::to_string(video + 1);
+                arguments.push_back(labelled == -1 || labelled == video ? label : "");
+            }
+            for (int video = 0; video < c.videos; ++video) arguments.push_back(clip + (c.layout.empty() ? corners[video] : ""));
+            const ToolResult result = Run(arguments);
+            EXPECT_TRUE(result.exited && result.status == 0) << result.err;
+            Rgb frame = ReadRgb(Dir(), File("frame.png"), 720, height);
+            EXPECT_EQ(frame.bytes.size(), 720u * height * 3);
+            return frame;
+        };
+        const Rgb whole = render(-1);
+        ASSERT_EQ(whole.bytes.size(), 720u * height * 3);
+        const Mask videos = Pixels(whole, &Rgb::Video);
+        // inks[0] the title's, inks[1 + n] the label of video n's. The frames
+        // are coded pictures: the title's letters come out a little
+        // differently each time, so a label's ink is what lies more than two
+        // pixels from the title's.
+        std::vector<Mask> inks = {Pixels(render(-2), &Rgb::Words)};
+        const Mask nearTitle = Grown(inks[0], 720, 2);
+        for (int video = 0; video < c.videos; ++video) {
+            const Rgb alone = render(video);
+            ASSERT_EQ(alone.bytes.size(), whole.bytes.size());
+            const Mask moved = Pixels(alone, &Rgb::Video);
+            size_t differs = 0;
+            for (size_t pixel = 0; pixel < videos.size(); ++pixel) differs += moved[pixel] != videos[pixel] ? 1 : 0;
+            ASSERT_LT(differs * 200, Count(videos)) << "the videos moved with label " << video + 1 << " alone";
+            Mask label = Pixels(alone, &Rgb::Words);
+            for (size_t pixel = 0; pixel < label.size(); ++pixel) label[pixel] = label[pixel] && !nearTitle[pixel];
+            inks.push_back(label);
+        }
 
-        const Rgb frame = ReadRgb(Dir(), File("frame.png"), 720, height);
-        ASSERT_EQ(frame.bytes.size(), 720u * height * 3);
+        const Area title = BoxOf(inks[0], 720);
+        std::vector<int> owner(videos.size(), -1);
+        for (size_t word = 0; word < inks.size(); ++word) {
+            EXPECT_GT(Count(inks[word]), 50u) << "word " << word << " is hardly drawn";
+            const Area box = BoxOf(inks[word], 720);
+            if (word > 0) {
+                EXPECT_TRUE(box.top > title.bottom || box.bottom < title.top || box.left > title.right ||
+                            box.right < title.left)
+                    << "label " << word << " comes within a pixel of the title";
+            }
+            for (size_t pixel = 0; pixel < owner.size(); ++pixel) {
+                if (!inks[word][pixel]) continue;
+                ASSERT_EQ(owner[pixel], -1) << "words " << owner[pixel] << " and " << word << " share a pixel";
+                owner[pixel] = static_cast<int>(word);
+            }
+        }
         const Area safe = SafeArea(720, height);
-        int words = 0;
-        for (int y = 1; y < height - 1; ++y) {
-            for (int x = 1; x < 719; ++x) {
-                if (!frame.Words(x, y)) continue;
-                ++words;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < 720; ++x) {
+                const int word = owner[static_cast<size_t>(y) * 720 + x];
+                if (word < 0) continue;
                 ASSERT_TRUE(x >= safe.left && x < safe.right && y >= safe.top && y < safe.bottom)
-                    << "a word's pixel at " << x << "," << y << " outside the title-safe area";
+                    << "word " << word << " at " << x << "," << y << " outside the title-safe area";
+                // A pixel of room around each: no video's, no other word's.
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
-                        ASSERT_FALSE(frame.Video(x + dx, y + dy)) << "a word's pixel at " << x << "," << y << " on a video";
+                        const size_t next = static_cast<size_t>(y + dy) * 720 + (x + dx);
+                        ASSERT_FALSE(videos[next]) << "word " << word << " at " << x << "," << y << " touches a video";
+                        ASSERT_TRUE(owner[next] == -1 || owner[next] == word)
+                            << "word " << word << " at " << x << "," << y << " touches word " << owner[next];
                     }
                 }
             }
         }
-        EXPECT_GT(words, 50 * (c.videos + 1));
     }
 }
 
@@ -272,10 +408,66 @@ int AttributeAfter(const std::string& text, size_t at, const std::string& name) 
     return found == std::string::npos ? -1 : std::stoi(text.substr(found + name.size() + 2));
 }
 
+// A colour as 8-bit RGB.
+struct Rgb8 {
+    int red, green, blue;
+    bool Near(const Rgb8& other) const {
+        return std::abs(red - other.red) <= 24 && std::abs(green - other.green) <= 24 &&
+               std::abs(blue - other.blue) <= 24;
+    }
+};
+
+// An authored menu's buttons as a DVD player reads them (dvd_navigate's
+// lines): each one's area, its colours when selected and when activated,
+// and the palette they index.
+struct AuthoredButtons {
+    std::vector<Area> areas;
+    std::vector<std::array<uint32_t, 2>> colours;
+    std::array<uint32_t, 16> palette{};  // Y Cr Cb
+    std::string said;
+
+    // A palette entry in RGB, as a player turns a DVD's studio-range Y Cr Cb
+    // into it.
+    Rgb8 Colour(uint32_t index) const {
+        const double y = 1.164 * ((palette[index] >> 16 & 0xFF) - 16.0);
+        const double cr = (palette[index] >> 8 & 0xFF) - 128.0;
+        const double cb = (palette[index] & 0xFF) - 128.0;
+        const auto clamped = [](double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, 255.0))); };
+        return Rgb8{clamped(y + 1.596 * cr), clamped(y - 0.813 * cr - 0.391 * cb), clamped(y + 2.018 * cb)};
+    }
+};
+
+AuthoredButtons ReadAuthoredButtons(const std::string& dvd) {
+    AuthoredButtons buttons;
+    buttons.said = tamo::test::Output(std::string(TAMO_DVD_NAVIGATE) + " " + dvd + " 1 2>/dev/null");
+    std::istringstream lines(buttons.said);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "button") {
+            int number = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+            words >> number >> x0 >> x1 >> y0 >> y1;
+            buttons.areas.push_back(Area{x0, y0, x1 + 1, y1 + 1});
+        } else if (kind == "colours") {
+            int number = 0;
+            std::array<uint32_t, 2> entry{};
+            words >> number >> std::hex >> entry[0] >> entry[1];
+            buttons.colours.push_back(entry);
+        } else if (kind == "palette") {
+            for (uint32_t& colour : buttons.palette) words >> std::hex >> colour;
+        }
+    }
+    return buttons;
+}
+
 // With --highlight text, each button covers its video and its label, and its
 // pictures hold the label's letters in the highlight and select colours,
 // hard-edged, never a box; spumux takes them without a warning and
-// dvdauthor authors the menu.
+// dvdauthor authors the menu. On the authored disc, as a player shows it
+// (libdvdnav's buttons and colours over FFmpeg's decoded subpicture), each
+// button still covers its video and label, and selected or activated shows
+// the label's letters in its colour and nothing else.
 TEST_F(ToolWords, TextButtonsRecolourTheLabelsThroughSpumuxAndDvdauthor) {
     const std::string background = Background("black", 720, 480);
     const std::string clip = Clip("blue");
@@ -300,18 +492,21 @@ TEST_F(ToolWords, TextButtonsRecolourTheLabelsThroughSpumuxAndDvdauthor) {
     }
     ASSERT_EQ(buttons.size(), 2u);
     const Rgb frame = ReadRgb(Dir(), File("frame.png"), 720, 480);
-    int words = 0;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 720; ++x) {
-            if (!frame.Words(x, y) && !frame.Video(x, y)) continue;
-            words += frame.Words(x, y) ? 1 : 0;
-            const bool covered = std::any_of(buttons.begin(), buttons.end(), [&](const Area& b) {
-                return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
-            });
-            ASSERT_TRUE(covered) << "the pixel at " << x << "," << y << " lies in no button";
+    const auto expectCovered = [&frame](const std::vector<Area>& areas) {
+        int words = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 720; ++x) {
+                if (!frame.Words(x, y) && !frame.Video(x, y)) continue;
+                words += frame.Words(x, y) ? 1 : 0;
+                const bool covered = std::any_of(areas.begin(), areas.end(), [&](const Area& b) {
+                    return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+                });
+                ASSERT_TRUE(covered) << "the pixel at " << x << "," << y << " lies in no button";
+            }
         }
-    }
-    EXPECT_GT(words, 100);
+        EXPECT_GT(words, 100);
+    };
+    expectCovered(buttons);
 
     // The pictures: transparent, or the colour, opaque; within the letters'
     // box most pixels stay transparent (letters, not a box).
@@ -343,16 +538,69 @@ TEST_F(ToolWords, TextButtonsRecolourTheLabelsThroughSpumuxAndDvdauthor) {
         << tamo::test::ReadFileBytes(File("spumux.log"));
     const std::string spumuxLog = tamo::test::ReadFileBytes(File("spumux.log"));
     EXPECT_FALSE(Contains(spumuxLog, "WARN") || Contains(spumuxLog, "ERR")) << spumuxLog;
+    // A menu that starts again at its end, as the README's recipe has it,
+    // for a player to come round to its buttons.
     tamo::test::WriteFileBytes(File("dvd.xml"), "<dvdauthor dest=\"" + File("DVD") +
                                                     "\"><vmgm/><titleset><menus><pgc><button name=\"1\">jump title "
                                                     "1;</button><button name=\"2\">jump title 1;</button><vob file=\"" +
-                                                    withButtons + "\" pause=\"inf\"/></pgc></menus><titles><pgc><vob "
-                                                    "file=\"" + File("menu.vob") +
+                                                    withButtons + "\"/><post>jump cell 1;</post></pgc></menus><titles>"
+                                                    "<pgc><vob file=\"" + File("menu.vob") +
                                                     "\"/></pgc></titles></titleset></dvdauthor>");
-    EXPECT_EQ(tamo::test::RunCommand("VIDEO_FORMAT=NTSC dvdauthor -x " + File("dvd.xml") + " >" +
+    ASSERT_EQ(tamo::test::RunCommand("VIDEO_FORMAT=NTSC dvdauthor -x " + File("dvd.xml") + " >" +
                                      File("dvdauthor.log") + " 2>&1"),
               0)
         << tamo::test::ReadFileBytes(File("dvdauthor.log"));
+
+    // The authored menu as a player shows it: libdvdnav gives the buttons'
+    // areas, colours and the palette, FFmpeg's decoder the subpicture.
+    const AuthoredButtons authored = ReadAuthoredButtons(File("DVD"));
+    ASSERT_EQ(authored.areas.size(), 2u) << authored.said;
+    ASSERT_EQ(authored.colours.size(), 2u) << authored.said;
+    const tamo::test::DecodedSubpicture subpicture =
+        tamo::test::DecodeFirstSubpicture(File("DVD/VIDEO_TS/VTS_01_0.VOB"));
+    ASSERT_TRUE(subpicture.decoded);
+    {
+        SCOPED_TRACE("the buttons as the player holds them");
+        expectCovered(authored.areas);
+    }
+    const Mask words = Pixels(frame, &Rgb::Words);
+    const Mask videos = Pixels(frame, &Rgb::Video);
+    for (size_t button = 0; button < authored.areas.size(); ++button) {
+        const Area area = authored.areas[button];
+        SCOPED_TRACE("button " + std::to_string(button + 1));
+        // Selected: the highlight colour; activated: the select colour.
+        const std::pair<int, Rgb8> states[] = {{0, Rgb8{255, 255, 0}}, {1, Rgb8{255, 0, 0}}};
+        for (const auto& [state, expected] : states) {
+            SCOPED_TRACE(state == 0 ? "selected" : "activated");
+            Mask shown(words.size());
+            for (int y = area.top; y < area.bottom; ++y) {
+                for (int x = area.left; x < area.right; ++x) {
+                    const uint32_t entry = authored.colours[button][state];
+                    const int value = subpicture.At(x, y);
+                    if ((entry >> (4 * value) & 0xF) == 0) continue;  // transparent
+                    const Rgb8 colour = authored.Colour(entry >> (16 + 4 * value) & 0xF);
+                    ASSERT_TRUE(colour.Near(expected)) << "a pixel of another colour at " << x << "," << y;
+                    ASSERT_FALSE(videos[static_cast<size_t>(y) * 720 + x]) << "a highlight on the video at " << x << "," << y;
+                    shown[static_cast<size_t>(y) * 720 + x] = true;
+                }
+            }
+            // The label's letters, no more and no less: no box, no frame.
+            const Mask nearShown = Grown(shown, 720, 1);
+            const Mask nearWords = Grown(words, 720, 1);
+            size_t wordsInArea = 0, wordsShown = 0, shownOnWords = 0;
+            for (int y = area.top; y < area.bottom; ++y) {
+                for (int x = area.left; x < area.right; ++x) {
+                    const size_t pixel = static_cast<size_t>(y) * 720 + x;
+                    wordsInArea += words[pixel] ? 1 : 0;
+                    wordsShown += words[pixel] && nearShown[pixel] ? 1 : 0;
+                    shownOnWords += shown[pixel] && nearWords[pixel] ? 1 : 0;
+                }
+            }
+            ASSERT_GT(wordsInArea, 50u);
+            EXPECT_GT(wordsShown * 10, wordsInArea * 9) << "the highlight leaves letters out";
+            EXPECT_GT(shownOnWords * 10, Count(shown) * 9) << "the highlight shows more than letters";
+        }
+    }
 }
 
 }  // namespace

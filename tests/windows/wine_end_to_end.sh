@@ -4,7 +4,7 @@
 #   wine_end_to_end.sh CASE
 #
 # CASE: render | registry | paths | open-elsewhere | free-library | tool | tool-names | tool-paths | tool-4k | tool-files | tool-stop | package |
-# pascal-package | msvc-package.
+# package-words | pascal-package | msvc-package.
 # The environment names the programs (set by tests/windows/CMakeLists.txt):
 # TAMO_WINE_RUN, TAMO_DLL, TAMO_HOST, TAMO_HOLD, TAMO_TOOL; for package also
 # TAMO_PACKAGE (dist/windows-ARCH) and TAMO_MINGW_TRIPLE; for pascal-package
@@ -651,6 +651,30 @@ msvc-package)
     [ "$(size_of menu.mpg)" = 720x576 ] || fail "menu size $(size_of menu.mpg)"
     near "$(mean_colour menu.mpg 12 320:248:200:164)" "0 0 255" || fail "the video is not in the middle"
     echo "the MSVC-target host ($target${flags:+, $flags}) linked against TamoMakeMenu.lib made menu.mpg"
+    ;;
+package-words)
+    # The package's tool, from its own folder with its own fonts, draws a
+    # title and a label in English, Arabic and Japanese (DejaVu Sans having
+    # no Japanese, from the system's fallback); tesseract reads back exactly
+    # the title, then the label, each in the order typed, from a decoded
+    # frame, as it does the Linux tool's.
+    cp -r "$TAMO_PACKAGE/bin" bin
+    ffmpeg_quiet -f lavfi -i color=c=white:s=720x576 -frames:v 1 white.png
+    # A white clip on the white background: only the words show.
+    make_clip white.mp4 white 1 -c:v mpeg4
+    read_back() {
+        local language=$1 title=$2 label=$3 read
+        WINEPATH= wine_run "$(windows_path "$work/bin/tamomakemenu.exe")" -q -b white.png -o "$language.mpg" -t 1 \
+            --grid 1x1 --title "$title" --label "$label" --text-color black --outline none --text-size 48 \
+            white.mp4 >err.txt 2>&1 || fail "$language: the tool failed: $(tr -d '\r' <err.txt | tail -n 3)"
+        ffmpeg_quiet -i "$language.mpg" -frames:v 1 "$language.png"
+        read=$(tesseract "$language.png" - -l "$language" --psm 3 2>/dev/null | tr -d ' \t\n\r\f')
+        [ "$read" = "${title// /}${label// /}" ] || fail "$language: read '$read' for '$title' and '$label'"
+    }
+    read_back eng "Summer Holiday" "Beach Day"
+    # As UTF-8 bytes, whatever the locale the test runs in.
+    read_back ara $'\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8\x20\xd8\xac\xd8\xaf\xd9\x8a\xd8\xaf' $'\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85'
+    read_back jpn $'\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e' $'\xe5\xa4\x8f\xe4\xbc\x91\xe3\x81\xbf'
     ;;
 *)
     fail "unknown case $case_name"
