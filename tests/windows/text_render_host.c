@@ -202,6 +202,9 @@ int main(int argc, char **argv)
     check_drawn(library, renderer, "Japanese", "\xe6\x97\xa5\xe6\x9c\xac", 2, &picture);
     check_drawn(library, renderer, "Japanese reversed", "\xe6\x9c\xac\xe6\x97\xa5", 2, &other);
     check(!same_picture(&picture, &other), "Japanese: two characters in either order differ (real glyphs)");
+    /* Kana fall back on their own: "nihon" in hiragana, "menyu" in katakana. */
+    check_drawn(library, renderer, "Japanese kana", "\xe3\x81\xab\xe3\x81\xbb\xe3\x82\x93 "
+                "\xe3\x83\xa1\xe3\x83\x8b\xe3\x83\xa5\xe3\x83\xbc", 8, &picture);
 
     ass_renderer_done(renderer);
     ass_library_done(library);
