@@ -3,9 +3,9 @@
  * system's fonts through DirectWrite for what those lack. For English,
  * Arabic and Japanese text it checks that glyph pixels come out inside the
  * box the text was placed in, that no character was drawn as a missing
- * glyph, that Arabic letters join, and that the Japanese characters are
- * real glyphs (two in either order give different pictures, which empty
- * boxes would not).
+ * glyph, that HarfBuzz kerns, that Arabic letters join, and that the
+ * Japanese characters are real glyphs (two in either order give different
+ * pictures, which empty boxes would not).
  *
  *   text_render_host FONTS_FOLDER
  *
@@ -89,7 +89,7 @@ static void measure(Picture *picture)
 static int draw(ASS_Library *library, ASS_Renderer *renderer, const char *text, Picture *picture)
 {
     static const char header[] =
-        "[Script Info]\nScriptType: v4.00+\nPlayResX: 720\nPlayResY: 576\nWrapStyle: 2\n\n"
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 720\nPlayResY: 576\nWrapStyle: 2\nKerning: yes\n\n"
         "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
         "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, "
         "Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
@@ -186,6 +186,17 @@ int main(int argc, char **argv)
 
     static Picture picture, other;
     check_drawn(library, renderer, "English", "Holiday Menu", 12, &picture);
+
+    /* HarfBuzz's own work: shaped by it, kerning pairs sit closer than
+     * FriBidi's simple shaping sets them. */
+    const char *kerning_pairs = "AVAVAV Tyo";
+    check_drawn(library, renderer, "Kerning pairs", kerning_pairs, 10, &picture);
+    ass_set_shaper(renderer, ASS_SHAPING_SIMPLE);
+    int unshaped = draw(library, renderer, kerning_pairs, &other);
+    ass_set_shaper(renderer, ASS_SHAPING_COMPLEX);
+    check(unshaped && picture.right - picture.left < other.right - other.left,
+          "Kerning pairs: closer shaped than unshaped (%d < %d)", picture.right - picture.left,
+          other.right - other.left);
 
     /* "Marhaban" joined, and its letters kept apart by zero-width
      * non-joiners: joined, the word is narrower than its isolated forms. */
