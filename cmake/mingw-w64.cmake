@@ -4,7 +4,8 @@
 # (FreeType, FriBidi, HarfBuzz, libass) from the prefix that
 # tools/build-text-windows.sh made (TAMO_TEXT_PREFIX), and mingw's own
 # runtime linked in statically, so that the DLL and the tool need Windows'
-# DLLs and FFmpeg's alone. Set TAMO_MINGW_TRIPLE before including it.
+# DLLs and those of these prefixes alone. Set TAMO_MINGW_TRIPLE before
+# including it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_C_COMPILER ${TAMO_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TAMO_MINGW_TRIPLE}-g++-posix)
