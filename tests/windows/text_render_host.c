@@ -147,7 +147,9 @@ static void check_drawn(ASS_Library *library, ASS_Renderer *renderer, const char
           picture->bottom - picture->top);
     int middle = (picture->left + picture->right) / 2;
     check(abs(middle - kCentreX) <= kFontSize / 2, "%s: centred on %d (%d)", name, kCentreX, middle);
-    check(missing_glyphs == 0, "%s: every character had a glyph (%d missing)", name, missing_glyphs);
+    check(missing_glyphs == 0, "%s: every character had a glyph (%d missing)%s", name, missing_glyphs,
+          missing_glyphs ? "; Wine's DirectWrite takes Chinese and Japanese from Noto Sans CJK (fonts-noto-cjk)"
+                         : "");
 }
 
 static int same_picture(const Picture *one, const Picture *other)
