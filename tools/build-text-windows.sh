@@ -39,14 +39,7 @@ key=$( { printf '%s\n' "$arch" "${versions[@]}" "$compiler"; cat "$0"; } | sha25
 build_name=text-$arch-$key
 
 source "$tools/cache-folder.sh"
-cache_root=$(tamo_cache_folder "text-windows/$build_name")
-prefix="$cache_root/text-windows/$build_name"
-
-if [ -f "$prefix/.complete" ]; then
-    echo "build-text-windows: $arch: cached"
-    echo "$prefix"
-    exit 0
-fi
+tamo_reuse_cached "text-windows/$build_name" "build-text-windows: $arch"
 
 work="$cache_root/work-text-$arch-$key"
 rm -rf "$work" "$prefix"

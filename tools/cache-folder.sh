@@ -21,3 +21,17 @@ tamo_cache_folder() {
     echo "$(basename "$0" .sh): $system cannot be written here; the cache is $user_cache_home/tamomakemenu" >&2
     echo "$user_cache_home/tamomakemenu"
 }
+
+# tamo_reuse_cached BUILD WHAT: sets cache_root (tamo_cache_folder's answer
+# for BUILD) and prefix (BUILD's folder in it). Where BUILD is complete
+# there, it says "WHAT: cached", prints the prefix as the last line and ends
+# the script that sourced it.
+tamo_reuse_cached() {
+    cache_root=$(tamo_cache_folder "$1")
+    prefix="$cache_root/$1"
+    if [ -f "$prefix/.complete" ]; then
+        echo "$2: cached"
+        echo "$prefix"
+        exit 0
+    fi
+}
