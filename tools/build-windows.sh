@@ -55,11 +55,21 @@ for arch in "${architectures[@]}"; do
     ffmpeg=$(bash tools/build-ffmpeg-windows.sh "$arch" | tail -n 1)
     text=$(bash tools/build-text-windows.sh "$arch" | tail -n 1)
     build=$top/build-windows-$arch
+    # CMake keeps pkg-config's answers, paths and all: a build folder
+    # configured with other prefixes (a new FFmpeg or text libraries' build),
+    # or whose configuring failed, starts afresh.
+    prefixes=$(printf '%s\n' "$ffmpeg" "$text")
+    fresh=()
+    if [ -f "$build/CMakeCache.txt" ] && [ "$(cat "$build/.tamo-prefixes" 2>/dev/null)" != "$prefixes" ]; then
+        fresh=(--fresh)
+    fi
+    rm -f "$build/.tamo-prefixes"
     # The toolchain file gives pkg-config (PKG_CONFIG_LIBDIR) the pkgconfig
     # folders of both prefixes and nothing of the Linux system.
-    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-$arch.cmake" \
+    cmake "${fresh[@]}" -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-$arch.cmake" \
         -DTAMO_FFMPEG_PREFIX="$ffmpeg" -DTAMO_TEXT_PREFIX="$text" -DCMAKE_BUILD_TYPE=Release -DTAMO_BUILD_TESTS=ON \
         -DTAMO_WINDOWS_PACKAGE="$top/dist/windows-$arch" -DTAMO_FPC_WINDOWS="$fpc" >/dev/null
+    echo "$prefixes" >"$build/.tamo-prefixes"
     cmake --build "$build" -j"$jobs"
     package "$arch" "$build" "$ffmpeg" "$text"
 done
