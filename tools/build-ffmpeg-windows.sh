@@ -52,11 +52,7 @@ source "$(dirname "$0")/cache-folder.sh"
 tamo_reuse_cached "ffmpeg-windows/$build_name" "build-ffmpeg-windows: $arch"
 
 bash "$(dirname "$0")/enable-debian-sources.sh"
-work="$cache_root/work-$arch-$key"
-rm -rf "$work" "$prefix"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-started=$(date +%s)
+tamo_start_build "$cache_root/work-$arch-$key"
 
 cd "$work"
 echo "build-ffmpeg-windows: $arch: fetching the sources of ffmpeg $version, zlib and x264"

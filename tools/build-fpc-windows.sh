@@ -31,11 +31,7 @@ messages=/usr/lib/x86_64-linux-gnu/fpc/$fpc_version/msg
 [ "$compiler_version" = "$source_version" ] ||
     echo "build-fpc-windows: note: fp-compiler $compiler_version builds fpc-source $source_version" >&2
 
-work="$cache_root/work-fpc-$key"
-rm -rf "$work" "$prefix"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-started=$(date +%s)
+tamo_start_build "$cache_root/work-fpc-$key"
 
 cp -r "$source_dir/compiler" "$source_dir/rtl" "$work/"
 # Debian ships the Makefile.fpc files alone: the Makefiles are generated, the

@@ -41,11 +41,7 @@ build_name=text-$arch-$key
 source "$tools/cache-folder.sh"
 tamo_reuse_cached "text-windows/$build_name" "build-text-windows: $arch"
 
-work="$cache_root/work-text-$arch-$key"
-rm -rf "$work" "$prefix"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-started=$(date +%s)
+tamo_start_build "$cache_root/work-text-$arch-$key"
 
 cd "$work"
 echo "build-text-windows: $arch: fetching the sources of ${versions[*]}"

@@ -35,3 +35,14 @@ tamo_reuse_cached() {
         exit 0
     fi
 }
+
+# tamo_start_build WORK: a new, empty work folder WORK (removed however the
+# script ends) for the build of prefix, which starts empty too; the build's
+# start time in started.
+tamo_start_build() {
+    work=$1
+    rm -rf "$work" "$prefix"
+    mkdir -p "$work"
+    trap 'rm -rf "$work"' EXIT
+    started=$(date +%s)
+}
