@@ -49,21 +49,10 @@ key=$(printf '%s\n' "$version" "$arch" "${configure_flags[@]}" | sha256sum | cut
 build_name=${version//[:+~]/_}-$arch-$key
 
 source "$(dirname "$0")/cache-folder.sh"
-cache_root=$(tamo_cache_folder "ffmpeg-windows/$build_name")
-prefix="$cache_root/ffmpeg-windows/$build_name"
-
-if [ -f "$prefix/.complete" ]; then
-    echo "build-ffmpeg-windows: $arch: cached"
-    echo "$prefix"
-    exit 0
-fi
+tamo_reuse_cached "ffmpeg-windows/$build_name" "build-ffmpeg-windows: $arch"
 
 bash "$(dirname "$0")/enable-debian-sources.sh"
-work="$cache_root/work-$arch-$key"
-rm -rf "$work" "$prefix"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-started=$(date +%s)
+tamo_start_build "$cache_root/work-$arch-$key"
 
 cd "$work"
 echo "build-ffmpeg-windows: $arch: fetching the sources of ffmpeg $version, zlib and x264"

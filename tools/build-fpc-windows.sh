@@ -20,14 +20,7 @@ compiler_version=$(dpkg-query -W -f='${Version}' fp-compiler)
 key=$(cat "$0" | sha256sum | cut -c1-16)
 build_name=${source_version//[:+~]/_}-$key
 source "$(dirname "$0")/cache-folder.sh"
-cache_root=$(tamo_cache_folder "fpc-windows/$build_name")
-prefix="$cache_root/fpc-windows/$build_name"
-
-if [ -f "$prefix/.complete" ]; then
-    echo "build-fpc-windows: cached"
-    echo "$prefix"
-    exit 0
-fi
+tamo_reuse_cached "fpc-windows/$build_name" "build-fpc-windows"
 
 # fpc-source installs one version folder, named after the upstream version.
 fpc_version=$(ppcx64 -iV)
@@ -38,11 +31,7 @@ messages=/usr/lib/x86_64-linux-gnu/fpc/$fpc_version/msg
 [ "$compiler_version" = "$source_version" ] ||
     echo "build-fpc-windows: note: fp-compiler $compiler_version builds fpc-source $source_version" >&2
 
-work="$cache_root/work-fpc-$key"
-rm -rf "$work" "$prefix"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-started=$(date +%s)
+tamo_start_build "$cache_root/work-fpc-$key"
 
 cp -r "$source_dir/compiler" "$source_dir/rtl" "$work/"
 # Debian ships the Makefile.fpc files alone: the Makefiles are generated, the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Windows package for i686 and x86_64: FFmpeg cross-built from
-# Debian's sources (cached), TamoMakeMenu.dll, tamomakemenu.exe and the
-# Windows tests, then dist/windows-ARCH/ and dist/windows-ARCH.zip.
+# Builds the Windows package for i686 and x86_64: FFmpeg and the text
+# libraries cross-built from Debian's sources (cached), TamoMakeMenu.dll,
+# tamomakemenu.exe and the Windows tests, then dist/windows-ARCH/ and
+# dist/windows-ARCH.zip.
 #
 #   bash tools/build-windows.sh [ARCH]...     (default: i686 x86_64)
 #
@@ -18,16 +19,22 @@ bash tools/install-deps.sh
 # Free Pascal for Windows, to build the Pascal example host in the tests.
 fpc=$(bash tools/build-fpc-windows.sh | tail -n 1)
 
-# One folder a host developer unpacks: the DLLs and the tool, the import
-# libraries with the module definition, the C header with the Pascal unit and
-# the C# class, the example host in each language, and
-# FFmpeg's licences with its configure line.
+# One folder a host developer unpacks: the DLLs and the tool with the font
+# its words are drawn in by default, the import libraries with the module
+# definition, the C header with the Pascal unit and the C# class, the
+# example host in each language, and the licences with FFmpeg's configure
+# line.
 package() {
-    local arch=$1 build=$2 ffmpeg=$3
+    local arch=$1 build=$2 ffmpeg=$3 text=$4
     local dist=$top/dist/windows-$arch
     rm -rf "$dist" "$dist.zip"
-    mkdir -p "$dist"/{bin,lib,include,examples,licenses}
-    cp "$build/api/TamoMakeMenu.dll" "$build/cli/tamomakemenu.exe" "$ffmpeg"/bin/*.dll "$dist/bin/"
+    mkdir -p "$dist"/{bin,bin/fonts,lib,include,examples,licenses}
+    cp "$build/api/TamoMakeMenu.dll" "$build/cli/tamomakemenu.exe" "$ffmpeg"/bin/*.dll "$text"/bin/*.dll "$dist/bin/"
+    # Debian's DejaVu Sans, so that the words look the same on every machine.
+    cp "${dejavu[@]}" "$dist/bin/fonts/"
+    cp /usr/share/doc/fonts-dejavu-core/copyright "$dist/bin/fonts/DejaVu-LICENSE.txt"
+    cp /usr/share/doc/fonts-dejavu-core/copyright "$dist/licenses/dejavu-fonts-debian-copyright"
+    cp "$text"/licenses/* "$dist/licenses/"
     # The import libraries: MinGW's, and Visual C++'s in its own form.
     cp "$build/api/libTamoMakeMenu.dll.a" "$build/api/TamoMakeMenu.lib" "$dist/lib/"
     cp api/TamoMakeMenu.def "$dist/lib/"
@@ -37,17 +44,32 @@ package() {
     cp cmake/windows-package/README.txt "$dist/"
     cp "$ffmpeg"/licenses/* "$ffmpeg/configure-line.txt" "$dist/licenses/"
     echo "FFmpeg $(cat "$ffmpeg/version.txt") for Windows $arch" >"$dist/licenses/ffmpeg-version.txt"
+    cp "$text/versions.txt" "$dist/licenses/text-libraries-versions.txt"
     "${arch}-w64-mingw32-strip" --strip-unneeded "$dist"/bin/TamoMakeMenu.dll "$dist"/bin/tamomakemenu.exe
     (cd "$top/dist" && zip -qr "windows-$arch.zip" "windows-$arch")
     echo "build-windows: $arch: $dist and $dist.zip"
 }
 
+dejavu=(/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 for arch in "${architectures[@]}"; do
     ffmpeg=$(bash tools/build-ffmpeg-windows.sh "$arch" | tail -n 1)
+    text=$(bash tools/build-text-windows.sh "$arch" | tail -n 1)
     build=$top/build-windows-$arch
-    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-$arch.cmake" \
-        -DTAMO_FFMPEG_PREFIX="$ffmpeg" -DCMAKE_BUILD_TYPE=Release -DTAMO_BUILD_TESTS=ON \
+    # CMake keeps pkg-config's answers, paths and all: a build folder
+    # configured with other prefixes (a new FFmpeg or text libraries' build),
+    # or whose configuring failed, starts afresh.
+    prefixes=$(printf '%s\n' "$ffmpeg" "$text")
+    fresh=()
+    if [ -f "$build/CMakeCache.txt" ] && [ "$(cat "$build/.tamo-prefixes" 2>/dev/null)" != "$prefixes" ]; then
+        fresh=(--fresh)
+    fi
+    rm -f "$build/.tamo-prefixes"
+    # The toolchain file gives pkg-config (PKG_CONFIG_LIBDIR) the pkgconfig
+    # folders of both prefixes and nothing of the Linux system.
+    cmake "${fresh[@]}" -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-$arch.cmake" \
+        -DTAMO_FFMPEG_PREFIX="$ffmpeg" -DTAMO_TEXT_PREFIX="$text" -DCMAKE_BUILD_TYPE=Release -DTAMO_BUILD_TESTS=ON \
         -DTAMO_WINDOWS_PACKAGE="$top/dist/windows-$arch" -DTAMO_FPC_WINDOWS="$fpc" >/dev/null
+    echo "$prefixes" >"$build/.tamo-prefixes"
     cmake --build "$build" -j"$jobs"
-    package "$arch" "$build" "$ffmpeg"
+    package "$arch" "$build" "$ffmpeg" "$text"
 done

@@ -21,3 +21,28 @@ tamo_cache_folder() {
     echo "$(basename "$0" .sh): $system cannot be written here; the cache is $user_cache_home/tamomakemenu" >&2
     echo "$user_cache_home/tamomakemenu"
 }
+
+# tamo_reuse_cached BUILD WHAT: sets cache_root (tamo_cache_folder's answer
+# for BUILD) and prefix (BUILD's folder in it). Where BUILD is complete
+# there, it says "WHAT: cached", prints the prefix as the last line and ends
+# the script that sourced it.
+tamo_reuse_cached() {
+    cache_root=$(tamo_cache_folder "$1")
+    prefix="$cache_root/$1"
+    if [ -f "$prefix/.complete" ]; then
+        echo "$2: cached"
+        echo "$prefix"
+        exit 0
+    fi
+}
+
+# tamo_start_build WORK: a new, empty work folder WORK (removed however the
+# script ends) for the build of prefix, which starts empty too; the build's
+# start time in started.
+tamo_start_build() {
+    work=$1
+    rm -rf "$work" "$prefix"
+    mkdir -p "$work"
+    trap 'rm -rf "$work"' EXIT
+    started=$(date +%s)
+}

@@ -27,6 +27,10 @@ packages=(
     # The Windows build: FFmpeg's assembly, Debian's source packages, the
     # package's zip files, and Wine (32-bit too) for its tests.
     nasm dpkg-dev zip wine wine64 wine32:i386
+    # The Windows package's font, DejaVu Sans; Noto Sans CJK, which Wine's
+    # DirectWrite falls back to for Chinese and Japanese characters in the
+    # Windows tests of the text libraries.
+    fonts-dejavu-core fonts-noto-cjk
     # The Debian packages of the project and their checks (dpkg-buildpackage
     # wants build-essential, which a minimal system lacks).
     build-essential debhelper fakeroot lintian

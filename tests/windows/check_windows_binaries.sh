@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The Windows DLL exports exactly the module definition's plain names at its
-# ordinals, and neither it, the tool nor FFmpeg's DLLs need mingw's runtime
-# DLLs (libgcc, libstdc++, winpthread): Windows' own DLLs and FFmpeg's alone;
-# the tool is large-address-aware.
+# ordinals, and neither it, the tool nor the DLLs of the folders given
+# (FFmpeg's, the text libraries') need mingw's runtime DLLs (libgcc,
+# libstdc++, winpthread): Windows' own DLLs and each other's alone; the tool
+# is large-address-aware.
 #
-#   check_windows_binaries.sh DLL DEF EXE FFMPEG_BIN
+#   check_windows_binaries.sh DLL DEF EXE FOLDER...
 set -euo pipefail
-dll=$1 definition=$2 exe=$3 ffmpeg_bin=$4
+dll=$1 definition=$2 exe=$3
+shift 3
+folders=("$@")
 
 exported=$(objdump -p "$dll" | awk '
     /^Export Address Table -- Ordinal Base/ {base = $NF}
@@ -21,7 +24,11 @@ if [ -z "$exported" ] || [ "$exported" != "$listed" ]; then
 fi
 
 status=0
-for binary in "$dll" "$exe" "$ffmpeg_bin"/*.dll; do
+dlls=()
+for folder in "${folders[@]}"; do
+    dlls+=("$folder"/*.dll)
+done
+for binary in "$dll" "$exe" "${dlls[@]}"; do
     runtime=$(objdump -p "$binary" | awk '/DLL Name:/ {print $3}' | grep -i -E '^(libgcc|libstdc|libwinpthread)' || true)
     if [ -n "$runtime" ]; then
         echo "$(basename "$binary") needs mingw's runtime: $runtime"

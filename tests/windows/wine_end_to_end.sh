@@ -519,6 +519,10 @@ package)
     done
     cmp -s a.avi same.avi || fail "the example host overwrote its video"
     expect_host "result=1 code=0x00000000" add "$(windows_path "$work/a.avi")"
+    # The tool starts from the package's folder alone too: every DLL it
+    # needs, the text libraries' among them, is there.
+    WINEPATH= wine_run "$(windows_path "$work/bin/tamomakemenu.exe")" --help >help.txt 2>&1 ||
+        fail "the package's tool does not start from its own folder: $(tr -d '\r' <help.txt | tail -n 3)"
     ;;
 pascal-package)
     # The Pascal unit and example as a host developer gets them: compiled with
