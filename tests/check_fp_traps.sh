@@ -62,7 +62,7 @@ done
 clip purple.rmvb purple
 write_script purple.avs purple.rmvb
 clip gray.png gray
-for variant in "1" "4" "2 -p"; do
+for variant in "1" "4" "2 -p" "1 -w"; do
     set -- $variant
     threads=$1
     output=all-${variant// /}.mpg
@@ -74,7 +74,7 @@ for variant in "1" "4" "2 -p"; do
             fail "${videos[place]} on $threads threads: $(mean_colour "$output" 12 "$crop") at $crop"
     done
     near "$(mean_colour "$output" 12 200:20:100:65)" "${rgb[gray]}" || fail "background on $threads threads"
-    echo "every kind of video, on $threads thread(s)${2:+, x87 at single precision}: $output"
+    echo "every kind of video, on $threads thread(s)${2:+ ($2)}: $output"
 done
 
 # Every kind of background, under one video.

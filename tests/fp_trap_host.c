@@ -4,9 +4,11 @@
  * one second from a background and up to twelve videos, placed in rows of
  * four 80x60 rectangles at the tops 0, 90 and 180:
  *
- *   fp_trap_host [-j THREADS] [-p] [-r] BACKGROUND OUTPUT VIDEO...
+ *   fp_trap_host [-j THREADS] [-p] [-r] [-w] BACKGROUND OUTPUT VIDEO...
  *
  * -p also sets the x87 unit to single precision, as Direct3D leaves it.
+ * -r sets both units to round toward zero, as a host may leave them.
+ * With -w the names go through the wide calls of interface 1.2.
  * Around every call it reads the x87 control and status words and MXCSR:
  * each call must give them back as they were, exception flags included, and
  * nothing may be left pending for the host's next x87 or SSE instruction,
@@ -92,6 +94,15 @@ static void RoundTowardZero(void) {
     __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
 }
 
+/* An ASCII name in UTF-16, for the wide calls; the caller frees it. */
+static TAMO_WCHAR* Widened(const char* name) {
+    const size_t length = strlen(name);
+    TAMO_WCHAR* wide = malloc((length + 1) * sizeof *wide);
+    if (wide == NULL) abort();
+    for (size_t at = 0; at <= length; ++at) wide[at] = (TAMO_WCHAR)(unsigned char)name[at];
+    return wide;
+}
+
 static void UnmaskExceptions(void) {
 #ifdef _WIN32
     /* Delphi's and Free Pascal's defaults: invalid operation, division by
@@ -112,6 +123,7 @@ int main(int argc, char** argv) {
     int32_t threads = 0;
     int singlePrecision = 0;
     int towardZero = 0;
+    int wideNames = 0;
     for (;;) {
         if (argc - first > 1 && strcmp(argv[first], "-j") == 0) {
             threads = atoi(argv[first + 1]);
@@ -122,12 +134,15 @@ int main(int argc, char** argv) {
         } else if (argc - first > 0 && strcmp(argv[first], "-r") == 0) {
             towardZero = 1;
             ++first;
+        } else if (argc - first > 0 && strcmp(argv[first], "-w") == 0) {
+            wideNames = 1;
+            ++first;
         } else {
             break;
         }
     }
     if (argc - first < 3 || argc - first > 14) {
-        fprintf(stderr, "usage: fp_trap_host [-j THREADS] [-p] [-r] BACKGROUND OUTPUT VIDEO... (1 to 12 videos)\n");
+        fprintf(stderr, "usage: fp_trap_host [-j THREADS] [-p] [-r] [-w] BACKGROUND OUTPUT VIDEO... (1 to 12 videos)\n");
         return 2;
     }
     UnmaskExceptions();
@@ -147,18 +162,36 @@ int main(int argc, char** argv) {
     CHECKED(handle, TamoMakeMenu_Open());
     CHECKED(result, TamoMakeMenu_GetOutputPath(handle, 0));
     CHECKED(result, TamoMakeMenu_SetFrameSize(handle, 320, 240));
-    CHECKED(result, TamoMakeMenu_SetBkPicture(handle, argv[first]));
+    if (wideNames) {
+        TAMO_WCHAR* wide = Widened(argv[first]);
+        CHECKED(result, TamoMakeMenu_SetBkPictureW(handle, wide));
+        free(wide);
+    } else {
+        CHECKED(result, TamoMakeMenu_SetBkPicture(handle, argv[first]));
+    }
     if (result == 0) goto done;
     for (int index = first + 2; index < argc; ++index) {
         int32_t number = 0;
         const int place = index - first - 2;
-        CHECKED(result, TamoMakeMenu_AddVideo(handle, argv[index], &number));
+        if (wideNames) {
+            TAMO_WCHAR* wide = Widened(argv[index]);
+            CHECKED(result, TamoMakeMenu_AddVideoW(handle, wide, &number));
+            free(wide);
+        } else {
+            CHECKED(result, TamoMakeMenu_AddVideo(handle, argv[index], &number));
+        }
         if (result == 0) goto done;
         CHECKED(result, TamoMakeMenu_SetVideoPos(handle, number, (place / 4) * 90, (place % 4) * 80, 80, 60));
     }
     CHECKED(result, TamoMakeMenu_SetFrameRate(handle, 25.0f));
     CHECKED(result, TamoMakeMenu_SetCutTime(handle, 0, 1));
-    CHECKED(result, TamoMakeMenu_SetOutputPath(handle, argv[first + 1]));
+    if (wideNames) {
+        TAMO_WCHAR* wide = Widened(argv[first + 1]);
+        CHECKED(result, TamoMakeMenu_SetOutputPathW(handle, wide));
+        free(wide);
+    } else {
+        CHECKED(result, TamoMakeMenu_SetOutputPath(handle, argv[first + 1]));
+    }
     if (threads > 0) CHECKED(result, TamoMakeMenu_SetThreads(handle, threads));
     CHECKED(made, TamoMakeMenu_Make(handle));
     CHECKED(result, TamoMakeMenu_GetProgress(handle));

@@ -98,54 +98,59 @@ TEST_F(ToolScripts, ThatNoFolderTakesNameBothFolders) {
 // here the background is a FIFO read through its script, and what it holds
 // comes only after the interrupt.
 TEST_F(ToolScripts, AnInterruptWhileOpeningLeavesNoScript) {
-    const std::string fifo = File("fifo.rm");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string menu = File("menu.mpg");
-    tamo::test::RunningTool tool({"-b", fifo, "-o", menu, "-s", "352x288", "-t", "1", "--grid", "1x1", File("red.pmp")},
-                                 File("stdout.txt"), m_setup);
-    // The script is written before the FIFO is opened through it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int writer = -1;
-    while ((!Exists(m_ownFolder + "/tmp.avs") || (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_GE(writer, 0) << "the tool never read the background through its script";
-    // Signalled before the FIFO is closed, lest the open end at its end first.
-    tool.Signal(SIGINT);
-    close(writer);
-    // The open goes on: the picture arrives, to every open of the FIFO (a
-    // reader that leaves early is no fault).
-    const std::string picture = tamo::test::ReadFileBytes(File("back.rm"));
-    std::atomic<bool> ended{false};
-    std::thread feeder([&] {
-        void (*earlier)(int) = signal(SIGPIPE, SIG_IGN);
-        while (!ended.load()) {
-            const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd < 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
-            }
-            fcntl(fd, F_SETFL, 0);
-            for (size_t at = 0; at < picture.size();) {
-                const ssize_t written = write(fd, picture.data() + at, picture.size() - at);
-                if (written <= 0) break;
-                at += static_cast<size_t>(written);
-            }
-            close(fd);
+    // Every kind of name the library reads through a script, in any case.
+    for (const char* name : {"fifo.rm", "fifo.PMP", "fifo.Rmvb"}) {
+        SCOPED_TRACE(name);
+        const std::string fifo = File(name);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const std::string menu = File("menu.mpg");
+        tamo::test::RunningTool tool({"-b", fifo, "-o", menu, "-s", "352x288", "-t", "1", "--grid", "1x1", File("red.pmp")},
+                                     File("stdout.txt"), m_setup);
+        // The script is written before the FIFO is opened through it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int writer = -1;
+        while ((!Exists(m_ownFolder + "/tmp.avs") || (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        signal(SIGPIPE, earlier);
-    });
-    const bool endedInTime = tool.EndsWithin(std::chrono::seconds(30));
-    ended.store(true);
-    feeder.join();
-    EXPECT_TRUE(endedInTime) << "the tool was still running long after the signal";
-    const ToolResult result = tool.Finish();
-    ASSERT_TRUE(result.exited) << "ended by the signal itself:\n" << result.err;
-    EXPECT_EQ(result.status, 130) << result.err;
-    EXPECT_EQ(result.err, "tamomakemenu: stopped while opening the inputs; nothing was written\n");
-    EXPECT_FALSE(Exists(menu));
-    ExpectNothingLeft();
+        ASSERT_GE(writer, 0) << "the tool never read the background through its script";
+        // Signalled before the FIFO is closed, lest the open end at its end first.
+        tool.Signal(SIGINT);
+        close(writer);
+        // The open goes on: the picture arrives, to every open of the FIFO (a
+        // reader that leaves early is no fault).
+        const std::string picture = tamo::test::ReadFileBytes(File("back.rm"));
+        std::atomic<bool> ended{false};
+        std::thread feeder([&] {
+            void (*earlier)(int) = signal(SIGPIPE, SIG_IGN);
+            while (!ended.load()) {
+                const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                fcntl(fd, F_SETFL, 0);
+                for (size_t at = 0; at < picture.size();) {
+                    const ssize_t written = write(fd, picture.data() + at, picture.size() - at);
+                    if (written <= 0) break;
+                    at += static_cast<size_t>(written);
+                }
+                close(fd);
+            }
+            signal(SIGPIPE, earlier);
+        });
+        const bool endedInTime = tool.EndsWithin(std::chrono::seconds(30));
+        ended.store(true);
+        feeder.join();
+        EXPECT_TRUE(endedInTime) << "the tool was still running long after the signal";
+        const ToolResult result = tool.Finish();
+        ASSERT_TRUE(result.exited) << "ended by the signal itself:\n" << result.err;
+        EXPECT_EQ(result.status, 130) << result.err;
+        EXPECT_EQ(result.err, "tamomakemenu: stopped while opening the inputs; nothing was written\n");
+        EXPECT_FALSE(Exists(menu));
+        ExpectNothingLeft();
+        unlink(fifo.c_str());
+    }
 }
 
 // A folder of the library's name that someone else made, or left open, is
