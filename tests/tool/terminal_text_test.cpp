@@ -40,7 +40,6 @@ std::string HexEscapes(const std::string& bytes) {
     return escaped;
 }
 
-#ifndef _WIN32
 TEST(ToolTerminalText, ControlsAndDirectionMarksOfUtf8AreEscapedTheRestKept) {
     std::vector<uint32_t> escaped = {0x200e, 0x200f, 0x202a, 0x202b, 0x202c, 0x202d, 0x202e,
                                      0x2066, 0x2067, 0x2068, 0x2069};
@@ -56,6 +55,5 @@ TEST(ToolTerminalText, ControlsAndDirectionMarksOfUtf8AreEscapedTheRestKept) {
         EXPECT_EQ(EscapedForTerminal("a" + character + "b"), "a" + character + "b") << std::hex << "U+" << point;
     }
 }
-#endif
 
 }  // namespace
