@@ -86,11 +86,11 @@ uint32_t CodePoint(const std::string& text, size_t at, size_t length) {
     return point;
 }
 
-// C1 controls (CSI among them), and the marks that turn the text after
-// them around, so that a name would read as another.
+// C1 controls (CSI among them), and the marks that set or turn around the
+// direction of the text near them, so that a name would read as another.
 bool IsHiddenControl(uint32_t point) {
-    return (point >= 0x80 && point <= 0x9f) || (point >= 0x202a && point <= 0x202e) ||
-           (point >= 0x2066 && point <= 0x2069);
+    return (point >= 0x80 && point <= 0x9f) || point == 0x200e || point == 0x200f ||
+           (point >= 0x202a && point <= 0x202e) || (point >= 0x2066 && point <= 0x2069);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 namespace tamomakemenu {
 
-// `text` with its control characters (C0, DEL and, in UTF-8, C1) escaped.
+// `text` with its control characters (C0, DEL and, in UTF-8, C1 and the
+// marks of the text's direction) escaped.
 std::string EscapedForTerminal(const std::string& text);
 
 // A stream of whole messages for `out`: each flush (std::endl) writes what

@@ -347,6 +347,15 @@ TEST(ToolKeepsFiles, NamesAsLongAsAFileNameMayBeGetShortTemporariesOrAreRefused)
              EXPECT_EQ(tamo::test::DecodeVideoFile(d.File(std::string(246, 'm') + ".mpg")).frames.size(), 25u);
              EXPECT_TRUE(fs::exists(d.File(std::string(240, 'b') + "-highlight.png")));
          }},
+        // The kind of file is told by the last dot alone: an early one
+        // makes no longer name of the run's own.
+        {"output name of 255 bytes with a dot near its start", nullptr,
+         {"-b", "{dir}/bg.png", "-o", "{dir}/a." + std::string(249, 'm') + ".mpg", "-s", "64x48", "--grid", "1x1",
+          "--silence", "{dir}/clip.mp4"},
+         0, {}, "",
+         [](const TempDir& d, const ToolResult&) {
+             EXPECT_EQ(tamo::test::DecodeVideoFile(d.File("a." + std::string(249, 'm') + ".mpg")).frames.size(), 25u);
+         }},
         {"buttons' picture name too long", nullptr, With({"--buttons", "{dir}/" + std::string(248, 'b') + ".xml",
                                                           "{dir}/clip.mp4"}),
          2, {"old.mpg"}, "longer than a file name may be", ExpectNoProgress},

@@ -5,6 +5,7 @@
 // without effect, an interrupt in a wait no stop reaches ends the tool at
 // once with its last line, and nothing of the run is left after it.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +108,16 @@ constexpr std::chrono::seconds kInterruptedEndsWithin{10};
 bool WaitsOnAFifo(const RunningTool& tool) {
     const std::string where = Output("cat /proc/" + std::to_string(tool.Pid()) + "/wchan 2>/dev/null");
     return Contains(where, "wait_for_partner") || Contains(where, "nanosleep");
+}
+
+// Whether a thread of the tool is in `wait`, a name of the kernel's (its
+// wchan): not the main thread's alone.
+bool AThreadWaitsIn(const RunningTool& tool, const std::string& wait) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(tool.Pid()) + "/task", error)) {
+        if (Contains(tamo::test::ReadFileBytes(task.path().string() + "/wchan"), wait)) return true;
+    }
+    return false;
 }
 
 int Frames(const std::string& path) {
@@ -697,6 +709,115 @@ TEST_F(ToolTemporaries, AFailureForWantOfMemorySaysSoWithTheLimit) {
     EXPECT_GT(failures, 0) << "no limit was low enough to fail";
     EXPECT_GT(limitsNamed, 0) << "no failure named the limit";
 #endif
+}
+
+// The menu and its buttons are put in place under a lock on their folder
+// that a run holds alone: while someone else holds even a shared lock on
+// it, nothing arrives; once it is let go, the waiting run puts its files in
+// place. (The run waits a few seconds at most: the lock is let go as soon as
+// the run is seen waiting for it.)
+TEST_F(ToolTemporaries, NothingIsPutInPlaceWhileAnotherHoldsTheFoldersLock) {
+    const int folder = open(m_dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_SH), 0);
+    std::vector<std::string> arguments = ShortMenu(File("m.mpg"));
+    arguments.insert(arguments.begin(), {"--buttons", File("b.xml")});
+    RunningTool tool(arguments, File("stdout.txt"));
+    bool waiting = false;
+    bool ended = false;
+    for (int tries = 0; tries < 6000 && !waiting && !ended; ++tries) {
+        waiting = !Leftovers(m_dir).empty() && AThreadWaitsIn(tool, "nanosleep");
+        ended = !waiting && tool.EndsWithin(std::chrono::milliseconds(0));
+        if (!waiting && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const bool putInPlace = fs::exists(File("m.mpg")) || fs::exists(File("b.xml"));
+    flock(folder, LOCK_UN);
+    close(folder);
+    EXPECT_FALSE(ended) << "the run did not wait for the lock";
+    EXPECT_FALSE(putInPlace) << "files were put in place while another held the lock";
+    const ToolResult result = tool.Finish();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Frames(File("m.mpg")), kShortFrames);
+    EXPECT_TRUE(fs::exists(File("b.xml")) && fs::exists(File("b-highlight.png")));
+    EXPECT_TRUE(Leftovers(m_dir).empty());
+}
+
+// A link in a folder that keeps each user's files to them is followed
+// when the folder's owner made it, as the system follows it even where it
+// protects such folders' links (fs.protected_symlinks; where it does not,
+// it follows every link): the menu is written through it. Only root can
+// give the folder and the link to another user (nobody's number here).
+TEST_F(ToolTemporaries, ALinkOfTheStickyFoldersOwnerIsFollowed) {
+    if (geteuid() != 0) return;
+    const std::string shared = File("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
+    fs::create_symlink(File("menu.mpg"), shared + "/m.mpg");
+    ASSERT_EQ(lchown((shared + "/m.mpg").c_str(), 65534, 65534), 0);
+    const ToolResult result = Run(ShortMenu(shared + "/m.mpg"));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_symlink(shared + "/m.mpg"));
+    EXPECT_EQ(Frames(File("menu.mpg")), kShortFrames);
+    EXPECT_TRUE(Leftovers(m_dir).empty());
+}
+
+// An output named by a link to a FIFO is the FIFO: the tool opens it
+// itself, so an interrupt ends the wait for a reader at once, with nothing
+// left; and a reader gets the whole menu through the link.
+TEST_F(ToolTemporaries, AnOutputLinkToAFifoIsWrittenAsTheFifo) {
+    const tamo::test::ScopedEnv temporaries("TMPDIR", m_dir.Path());
+    ASSERT_EQ(mkfifo(File("out.fifo").c_str(), 0600), 0);
+    fs::create_symlink("out.fifo", File("out.mpg"));
+    std::vector<std::string> arguments = ShortMenu(File("out.mpg"));
+    arguments.insert(arguments.begin(), {"--progress", "json"});
+    {
+        RunningTool tool(arguments, File("stdout.txt"));
+        bool waiting = false;
+        for (int tries = 0; tries < 6000 && !waiting; ++tries) {
+            // The tool's own wait, or another thread's open of the FIFO.
+            waiting = WaitsOnAFifo(tool) || AThreadWaitsIn(tool, "wait_for_partner");
+            if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(waiting) << "the tool never waited on the FIFO";
+        tool.Signal(SIGINT);
+        LetTheWaitEndUnderThreadSanitizer(File("out.fifo"), O_RDONLY);
+        const bool ended = tool.EndsWithin(kInterruptedEndsWithin);
+        if (!ended) tool.Signal(SIGKILL);
+        const ToolResult result = tool.Finish();
+        ASSERT_TRUE(ended) << "the interrupt did not end the wait for a reader";
+        const std::string last = LastJsonLine(m_dir, result.err);
+        if (kInterruptedStatusSure) {
+            EXPECT_EQ(result.status, 130) << result.err;
+            EXPECT_EQ(last, "130 stopped while waiting for a reader of the output; nothing was written\n");
+        }
+        EXPECT_TRUE(fs::is_symlink(File("out.mpg")));
+        EXPECT_TRUE(Leftovers(m_dir).empty());
+    }
+    std::string received;
+    std::atomic<bool> read{false};
+    std::thread reader([&] {
+        const int fifo = open(File("out.fifo").c_str(), O_RDONLY | O_CLOEXEC);
+        char buffer[65536];
+        for (ssize_t count; fifo >= 0 && (count = ::read(fifo, buffer, sizeof buffer)) > 0;) {
+            received.append(buffer, static_cast<size_t>(count));
+        }
+        if (fifo >= 0) close(fifo);
+        read = true;
+    });
+    const ToolResult result = Run(ShortMenu(File("out.mpg")));
+    // A reader the tool never came to is let go.
+    while (!read) {
+        const int writer = open(File("out.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) close(writer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    reader.join();
+    EXPECT_EQ(result.status, 0) << result.err;
+    tamo::test::WriteFileBytes(File("received.mpg"), received);
+    EXPECT_EQ(Frames(File("received.mpg")), kShortFrames);
+    EXPECT_TRUE(fs::is_symlink(File("out.mpg")));
+    EXPECT_TRUE(Leftovers(m_dir).empty());
 }
 
 }  // namespace
