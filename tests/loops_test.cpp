@@ -101,21 +101,30 @@ TEST_F(Loops, ALoopedPictureAsVideo1RunsTheFullLength) {
 }
 
 #ifndef _WIN32
-// A looped video that cannot begin again (its script's source is gone)
-// fails the menu with a code of its own. Windows keeps a file in use from
-// being deleted, so there the case does not arise this way.
+// A looped video that cannot begin again (its script's source is gone), or
+// that begins again and finds no picture (its source now has none), fails
+// the menu with a code of its own. Windows keeps a file in use from being
+// deleted or replaced, so there the case does not arise this way.
 TEST_F(Loops, ALoopThatCannotGoOnFailsTheMenu) {
     tamo::test::ScopedScriptFolder scripts(m_dir.Path());
+    const std::string blue = "-f lavfi -i color=c=blue:s=64x48:r=25:d=1 -c:v rv10 -q:v 2";
+    for (const bool sourceGone : {true, false})
     for (const int threads : {1, 4})
     for (const int videoNumber : {1, 2}) {
-        SCOPED_TRACE(std::to_string(videoNumber) + ", " + std::to_string(threads) + " threads");
+        SCOPED_TRACE(std::to_string(videoNumber) + ", " + std::to_string(threads) + " threads, source " +
+                     (sourceGone ? "gone" : "without pictures"));
         Reset();
         SetUp();
-        const std::string source =
-            MakeFile("gone.rm", "-f lavfi -i color=c=blue:s=64x48:r=25:d=1 -c:v rv10 -q:v 2");
+        const std::string source = MakeFile("gone.rm", blue);
         if (videoNumber == 2) Add(MakeFile("pacer.avi", CounterSource("64x48", 25, 4) + " -c:v mpeg4 -bf 0"), false);
         Add(source, true);
-        ASSERT_EQ(std::remove(source.c_str()), 0);
+        if (sourceGone) {
+            ASSERT_EQ(std::remove(source.c_str()), 0);
+        } else {
+            // The same stream, so that it opens as the input it was, with no picture in it.
+            const std::string empty = MakeFile("empty.rm", blue + " -frames:v 0");
+            ASSERT_EQ(std::rename(empty.c_str(), source.c_str()), 0);
+        }
         m_object->SetCutTime(0, 3);
         m_object->SetThreads(threads);
         SetOutput("menu.mpg");

@@ -31,6 +31,8 @@ using tamo::test::Ffmpeg;
 // 20 s at 25 frames per second: 501 frames, a length of 500.
 constexpr int kSeconds = 20;
 constexpr double kLength = kSeconds * 25.0;
+// Makes of one case, at most, until the host's stop comes before the end.
+constexpr int kTriesForAStopInTime = 5;
 
 // What a host saw of one stopped Make.
 struct StoppedMake {
@@ -108,15 +110,24 @@ TEST_F(ThreadedStop, TheFileHoldsEveryFrameTheProgressShowed) {
             for (const int32_t percent : {10, 45, 80}) {
                 const std::string name = std::to_string(threads) + "-" + std::to_string(percent) + extension;
                 SCOPED_TRACE(name);
-                const StoppedMake seen =
-                    MakeAndStop(name, threads, [percent](int32_t progress) { return progress >= percent; });
-                ASSERT_EQ(seen.result, 1);
-                ASSERT_GE(seen.atStop, percent);
-                const DecodedVideo video = DecodeVideoFile(File(name));
-                EXPECT_EQ(video.decodeErrors, 0);
-                EXPECT_LT(video.frames.size(), static_cast<size_t>(kLength) + 1) << "the stop came too late";
-                EXPECT_GE(ShareOf(video.frames.size()), seen.mostShown)
-                    << video.frames.size() << " frames, after progress showed " << seen.mostShown << " %";
+                // A host thread that the machine's load keeps waiting may see
+                // the progress, or ask for the stop, only once the menu is
+                // whole: such a make is checked and made again, a few times.
+                StoppedMake seen;
+                size_t frames = 0;
+                for (int tries = 0; tries < kTriesForAStopInTime; ++tries) {
+                    seen = MakeAndStop(name, threads, [percent](int32_t progress) { return progress >= percent; });
+                    ASSERT_EQ(seen.result, 1);
+                    const DecodedVideo video = DecodeVideoFile(File(name));
+                    EXPECT_EQ(video.decodeErrors, 0);
+                    frames = video.frames.size();
+                    EXPECT_GE(ShareOf(frames), seen.mostShown)
+                        << frames << " frames, after progress showed " << seen.mostShown << " %";
+                    if (seen.atStop >= percent && frames < static_cast<size_t>(kLength) + 1) break;
+                }
+                ASSERT_GE(seen.atStop, percent) << "no stop was asked for in " << kTriesForAStopInTime << " makes";
+                EXPECT_LT(frames, static_cast<size_t>(kLength) + 1)
+                    << "the stop came too late in each of " << kTriesForAStopInTime << " makes";
             }
         }
     }
@@ -136,8 +147,11 @@ TEST_F(ThreadedStop, TheFramesOfAStoppedFileFollowOnToItsEnd) {
     std::uniform_int_distribution<int> percent(1, 95);
     std::uniform_int_distribution<int> spins(0, 2000);
     const char* const extensions[] = {".mpg", ".vob", ".nut", ".avi"};
+    // The host's spins are counted in its turns on a processor: under a
+    // heavy load the stops come late, and more are drawn until enough cut
+    // the menu short.
     int shortened = 0;
-    for (int attempt = 0; attempt < 30; ++attempt) {
+    for (int attempt = 0; attempt < 30 || (shortened < 15 && attempt < 90); ++attempt) {
         const char* extension = extensions[attempt % 4];
         const int threads = attempt % 6 < 3 ? 4 : 11;
         const std::string name = "random" + std::to_string(attempt) + extension;

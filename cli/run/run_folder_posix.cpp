@@ -59,7 +59,10 @@ Made MakePrivateFolder(const std::string& parent, const std::string& name, std::
     // here, this user's and private, is taken.
     if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISDIR(status.st_mode) ||
         status.st_uid != geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        error = descriptor < 0 ? LastError() : std::error_code(EEXIST, std::generic_category());
+        // Something other than a folder at the name, or nothing, is the
+        // same taking: the name is passed over for another, as a taken one is.
+        const bool nameTaken = descriptor >= 0 || errno == ENOTDIR || errno == ELOOP || errno == ENOENT;
+        error = nameTaken ? std::error_code(EEXIST, std::generic_category()) : LastError();
         if (descriptor >= 0) close(descriptor);
         // Only an empty folder goes: what someone else put there stays.
         unlinkat(parentDescriptor, name.c_str(), AT_REMOVEDIR);

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -249,6 +250,52 @@ TEST_F(ScriptFolderFallback, AnOwnFolderOthersMayWriteIsNotUsed) {
         EXPECT_TRUE(Exists(own));
         ASSERT_EQ(RunCommand("rm -r " + own), 0);
     }
+}
+#endif
+
+#ifndef _WIN32
+// Out of descriptors, no name can be created in the own folder either: the
+// folder made for the script does not stay behind empty.
+TEST_F(ScriptFolderFallback, AnOwnFolderThatTookNoScriptIsRemovedAgain) {
+    tamo::test::ScopedScriptFolder nowhere(m_dir.File("missing-folder"));
+    std::string path;
+    tamo::HeldScript held;
+    ScriptWrite written = ScriptWrite::Written;
+    {
+        // Every descriptor below the limit is in use, as in a process that ran out of them.
+        const int lowestFree = dup(0);
+        ASSERT_GE(lowestFree, 0);
+        close(lowestFree);
+        struct rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        struct rlimit lowered = saved;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        written = tamo::GetScriptPath("clip.rm", path, held);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    }
+    EXPECT_EQ(written, ScriptWrite::NotWritten);
+    EXPECT_FALSE(Exists(m_ownFolder)) << "the empty own folder was left";
+    EXPECT_TRUE(Exists(m_dir.File("temp")));
+}
+
+// A TMPDIR that is not a full path is not taken: it would name a folder
+// under whatever the current folder happens to be.
+TEST_F(ScriptFolderFallback, ARelativeTemporaryFolderIsNotTaken) {
+    tamo::test::ScopedScriptFolder nowhere(m_dir.File("missing-folder"));
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.Path());
+    const tamo::test::ScopedEnv relative("TMPDIR", "temp");
+    std::string path;
+    ScriptWrite written = ScriptWrite::NotWritten;
+    {
+        tamo::HeldScript held;
+        written = tamo::GetScriptPath("clip.rm", path, held);
+    }
+    std::filesystem::current_path(working);
+    EXPECT_EQ(written, ScriptWrite::Written);
+    EXPECT_EQ(path.rfind("/tmp/tamomakemenu-" + std::to_string(geteuid()) + "/tmp", 0), 0u) << path;
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.File("temp"))) << "something was made under the relative folder";
 }
 #endif
 

@@ -22,9 +22,21 @@ TEST(ThreadBudget, LargeFramesGetFewerThreadsAndNeverNone) {
         EXPECT_LT((386 + 150 * static_cast<uint64_t>(threads)) << 20, space) << threads << " threads";
         EXPECT_GE(threads, space == 2 * kGiB ? 4 : 12);
     }
-    // Wherever nothing fits, one thread, the library's own way.
-    EXPECT_EQ(ThreadsWithinAddressSpace(4 * kGiB, 8192, 8192), 1);
-    EXPECT_EQ(ThreadsWithinAddressSpace(0, 720, 576), 1);
+    // Wherever nothing fits, one thread, the library's own way, never 0
+    // (which would leave the count to the environment): where even the
+    // fixed share does not fit, and where it fits with no room for a thread
+    // (8192x8192 in the 2 GB, and in the 3 GB of a 32-bit Linux process).
+    struct Case {
+        uint64_t space;
+        int width, height;
+    };
+    const Case cases[] = {
+        {4 * kGiB, 8192, 8192}, {3 * kGiB, 8192, 8192}, {2 * kGiB, 8192, 8192}, {0, 720, 576},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ThreadsWithinAddressSpace(c.space, c.width, c.height), 1)
+            << (c.space >> 20) << " MB, " << c.width << "x" << c.height;
+    }
 }
 
 TEST(ThreadBudget, OnlyA32BitProcessIsHeldBack) {

@@ -60,11 +60,15 @@ std::string LastJsonLine(const TempDir& dir, const std::string& err) {
 }
 
 // The name of the folder a running run made beside its output, once it
-// has made it; empty when it does not within a few seconds.
-std::string RunsFolder(const TempDir& dir) {
-    for (int tries = 0; tries < 2000; ++tries) {
+// has made it; empty when the run ends without one. A loaded machine may
+// take many seconds to start the run and open its inputs: the wait is for
+// the run, with a bound only against one that hangs.
+std::string RunsFolder(const TempDir& dir, RunningTool& run) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < giveUp) {
         const auto left = Leftovers(dir);
         if (!left.empty()) return left.front();
+        if (run.EndsWithin(std::chrono::milliseconds(0))) return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return "";
@@ -255,7 +259,7 @@ TEST_F(ToolTemporaries, TheRunsFolderSwappedUnderItChangesNothing) {
     const std::string menu = File("m.mpg");
     fs::create_directory(File("elsewhere"));
     RunningTool render(LongMenu(menu), File("stdout.txt"));
-    const std::string folder = RunsFolder(m_dir);
+    const std::string folder = RunsFolder(m_dir, render);
     ASSERT_FALSE(folder.empty()) << "no folder of the run's own beside the output";
     // Named for the file, the process and a random part, so that a killed
     // run's folder says whose it was.
@@ -272,12 +276,27 @@ TEST_F(ToolTemporaries, TheRunsFolderSwappedUnderItChangesNothing) {
     fs::remove(File(folder));
 }
 
+// The same swap in the moment between the folder's making and its opening:
+// the run does not take what was put in its place, nor fail, but makes
+// another folder of its own.
+TEST_F(ToolTemporaries, TheRunsFolderSwappedBeforeItIsOpenedChangesNothing) {
+    const std::string menu = File("m.mpg");
+    fs::create_directory(File("elsewhere"));
+    tamo::test::ChildSetup setup;
+    setup.preload = TAMO_SWAPPED_FOLDER_LIBRARY;
+    const ToolResult result = tamo::test::RunTool(ShortMenu(menu), File("stdout.txt"), setup);
+    ASSERT_TRUE(fs::is_directory(File("moved-away"))) << "no folder was swapped";
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Frames(menu), kShortFrames);
+    EXPECT_TRUE(fs::is_empty(File("elsewhere"))) << "the run wrote into the swapped-in folder";
+}
+
 // A killed run leaves its folder, named for its output and its process,
 // which the next run neither uses nor removes.
 TEST_F(ToolTemporaries, AKilledRunsLeftoversAreItsOwn) {
     const std::string menu = File("m.mpg");
     RunningTool render(LongMenu(menu), File("stdout.txt"));
-    const std::string folder = RunsFolder(m_dir);
+    const std::string folder = RunsFolder(m_dir, render);
     ASSERT_FALSE(folder.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     render.Signal(SIGKILL);
