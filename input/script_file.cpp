@@ -11,6 +11,9 @@ namespace {
 
 // A folder where no name can be created would otherwise be tried for ever.
 constexpr int kMaxScriptNames = 100;
+// How often the library's own folder is made again for one name, should
+// other programs keep removing it.
+constexpr int kOwnFolderRemakes = 10;
 
 std::string g_scriptFolderForTesting;
 
@@ -35,9 +38,17 @@ platform::File CreateScriptName(const std::string& name, const std::string& ownF
     platform::RemoveUnheldFile(name.c_str());
     if (ownFolder.empty()) return platform::CreateHeldFile(name.c_str());
     std::lock_guard<std::mutex> lock(OwnFolderMutex());
-    ownFolderReady = platform::PrepareOwnFolder(ownFolder);
-    if (!ownFolderReady) return platform::File();
-    return platform::CreateHeldFile(name.c_str());
+    // Another program that uses the same folder removes it with its last
+    // script, and may make it again for its next, which can fall between
+    // the folder's making and its check, or the script's making, here: the
+    // folder is made ready again then, for a name that was not taken.
+    for (int attempt = 0;; ++attempt) {
+        ownFolderReady = platform::PrepareOwnFolder(ownFolder);
+        platform::File file = ownFolderReady ? platform::CreateHeldFile(name.c_str()) : platform::File();
+        if (file.IsOpen() || attempt == kOwnFolderRemakes) return file;
+        if (ownFolderReady && platform::IsNameTakenError(platform::LastSystemError())) return file;
+        if (!ownFolderReady && !platform::NameIsFree(ownFolder.c_str())) return file;
+    }
 }
 
 // The first name of the folder that can be created, held; an invalid file
@@ -51,8 +62,12 @@ platform::File CreateFirstFreeName(const std::string& folder, const std::string&
         name = ScriptName(folder, attempt);
         platform::File file = CreateScriptName(name, ownFolder, ownFolderReady);
         if (file.IsOpen()) return file;
-        onNameFailure(platform::LastSystemError(), name);
-        if (platform::NameIsFree(name.c_str())) break;
+        const int error = platform::LastSystemError();
+        onNameFailure(error, name);
+        // A name that was taken may be free again by now (another program's
+        // script gone meanwhile); only a free name that could not be created
+        // says the folder takes no file.
+        if (!platform::IsNameTakenError(error) && platform::NameIsFree(name.c_str())) break;
     }
     if (ownFolderReady) RemoveOwnFolderIfEmpty(ownFolder);
     return platform::File();

@@ -32,6 +32,10 @@ bool ReadMachineRegistryValue(const char* key, const char* valueName,
 // The system's error number of the latest failed call on this thread.
 int LastSystemError();
 
+// Whether that number says a name could not be created because a file of
+// that name was there.
+bool IsNameTakenError(int error);
+
 // An owned file handle, closed when it goes out of scope.
 class File {
 public:

@@ -102,6 +102,8 @@ bool ReadMachineRegistryValue(const char* key, const char* valueName,
 
 int LastSystemError() { return errno; }
 
+bool IsNameTakenError(int error) { return error == EEXIST; }
+
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept : m_descriptor(other.m_descriptor) { other.m_descriptor = -1; }

@@ -85,6 +85,8 @@ bool ReadMachineRegistryValue(const char* key, const char* valueName,
 
 int LastSystemError() { return static_cast<int>(GetLastError()); }
 
+bool IsNameTakenError(int error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept : m_handle(other.m_handle) { other.m_handle = nullptr; }

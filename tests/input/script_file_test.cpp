@@ -1,11 +1,13 @@
 // Script files: their names, text and zero byte, and how names that cannot
 // be created are passed over.
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -296,6 +298,33 @@ TEST_F(ScriptFolderFallback, ARelativeTemporaryFolderIsNotTaken) {
     EXPECT_EQ(written, ScriptWrite::Written);
     EXPECT_EQ(path.rfind("/tmp/tamomakemenu-" + std::to_string(geteuid()) + "/tmp", 0), 0u) << path;
     EXPECT_TRUE(std::filesystem::is_empty(m_dir.File("temp"))) << "something was made under the relative folder";
+}
+
+// Two programs that share the library's own folder: each one's last script
+// takes the folder with it, which must never take away the other's next
+// script between the folder's making and the script's.
+TEST_F(ScriptFolderFallback, TwoProgramsSharingTheOwnFolderEachGetEveryScript) {
+    tamo::test::ScopedScriptFolder nowhere(m_dir.File("missing-folder"));
+    constexpr int kScripts = 1500;
+    const auto failures = [] {
+        int failed = 0;
+        for (int index = 0; index < kScripts; ++index) {
+            std::string path;
+            tamo::HeldScript held;
+            if (tamo::GetScriptPath("clip.rm", path, held) != ScriptWrite::Written) ++failed;
+        }
+        return failed;
+    };
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) _exit(std::min(failures(), 100));
+    const int failedHere = failures();
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(failedHere, 0) << "scripts this program could not write";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "scripts the other program could not write";
+    EXPECT_FALSE(Exists(m_ownFolder));
 }
 #endif
 
