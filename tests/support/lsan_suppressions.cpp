@@ -1,5 +1,6 @@
-// Leaks of FFmpeg 5.1 itself that LeakSanitizer is told to ignore in the test
-// programs; every entry says which FFmpeg function leaks and why.
+// Leaks of FFmpeg 5.1 and of the encoder libraries it calls that LeakSanitizer
+// is told to ignore in the test programs; every entry says which function
+// leaks and why.
 //
 // libavdevice.so.59 (FFmpeg 5.1's lavfi input device): each lavfi_read_packet
 // peeks a picture or a block of samples at every output of the graph that has
@@ -16,8 +17,16 @@
 // reported (it is allocated outside libavdevice); only allocations made
 // under the device's own reads are ignored. The soname ties the entry to
 // FFmpeg 5.1.
+//
+// libx264.so.164 (Debian 12's x264): x264_encoder_open that refuses a picture
+// size (a width or height its 4:2:0 cannot take, such as 721x577) returns
+// without freeing the copy of the parameters it made first (the encoder's
+// parameter block and its duplicated strings). FFmpeg's libx264 wrapper gets
+// no encoder to close, so nothing can free them; an encoder that opens is
+// closed by avcodec_free_context and is not covered.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libavdevice.so.59\n";
+    return "leak:libavdevice.so.59\n"
+           "leak:x264_encoder_open_164\n";
 }
 
 // Debian's FFmpeg is built without frame pointers, so the fast unwinder stops
