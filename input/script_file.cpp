@@ -47,7 +47,9 @@ platform::File CreateScriptName(const std::string& name, const std::string& ownF
         platform::File file = ownFolderReady ? platform::CreateHeldFile(name.c_str()) : platform::File();
         if (file.IsOpen() || attempt == kOwnFolderRemakes) return file;
         if (ownFolderReady && platform::IsNameTakenError(platform::LastSystemError())) return file;
-        if (!ownFolderReady && !platform::NameIsFree(ownFolder.c_str())) return file;
+        // A folder found that is not as it must be is refused at once; one
+        // gone, or made again meanwhile, is tried again.
+        if (!ownFolderReady && platform::FaultOfOwnFolder(ownFolder) != platform::OwnFolderFault::None) return file;
     }
 }
 
