@@ -348,7 +348,8 @@ TEST_F(ToolWords, TheWordsAreDrawnInTheirColour) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colour);
         const ToolResult result = Run({"-q", "-b", background, "--preview", File("frame.png"), "--outline", "none",
-                                       "--text-size", "48", "--text-color", c.colour, "--title", "WHOM", clip});
+                                       "--text-size", "48", "--text-color", c.colour, "--title", "WHOM", "--grid", "1x1",
+                                       clip});
         ASSERT_TRUE(result.exited && result.status == 0) << result.err;
         const Rgb frame = ReadRgb(Dir(), File("frame.png"), 720, 576);
         ASSERT_EQ(frame.bytes.size(), 720u * 576 * 3);
