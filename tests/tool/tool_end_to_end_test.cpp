@@ -1,5 +1,7 @@
 // The built tamomakemenu end to end, on tiny fixtures made per test; every
 // menu it writes is decoded back.
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -308,6 +311,58 @@ TEST_F(Tool, DemoWritesItsInputsAndAMenuThatDecodes) {
     const DecodedVideo picture = DecodeVideoFile(folder + "/menu-frame.png");
     EXPECT_EQ(picture.frames.size(), 1u);
     EXPECT_EQ(picture.width, 720);
+
+    // The background's light frames enclose each clip with its label: the
+    // menu's white letters outside every frame are the title's, above them
+    // all, and none lies on a frame.
+    const auto rgb = [&](const std::string& name) {
+        const std::string raw = File(name + ".rgb");
+        EXPECT_TRUE(tamo::test::Ffmpeg("-i '" + folder + "/" + name + "' -f rawvideo -pix_fmt rgb24 '" + raw + "'"));
+        return tamo::test::ReadFileBytes(raw);
+    };
+    const std::string background = rgb("background.png"), frame = rgb("menu-frame.png");
+    ASSERT_EQ(background.size(), 720u * 576 * 3);
+    ASSERT_EQ(frame.size(), background.size());
+    const auto value = [](const std::string& bytes, int x, int y, int channel) {
+        return static_cast<unsigned char>(bytes[(static_cast<size_t>(y) * 720 + x) * 3 + channel]);
+    };
+    // The frames' pixels (the gradient's red stays far below), and the
+    // box of each frame, the frames taken in rows.
+    std::vector<std::array<int, 4>> boxes;  // left, top, right, bottom, inclusive
+    const auto light = [&](int x, int y) { return value(background, x, y, 0) > 150; };
+    for (int y = 0; y < 576; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            if (!light(x, y)) continue;
+            const bool known = std::any_of(boxes.begin(), boxes.end(), [&](const std::array<int, 4>& box) {
+                return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3];
+            });
+            if (known) continue;
+            // A new frame's top-left corner: its top edge runs right, its left edge down.
+            int right = x, bottom = y;
+            while (right + 1 < 720 && light(right + 1, y)) ++right;
+            while (bottom + 1 < 576 && light(x, bottom + 1)) ++bottom;
+            boxes.push_back({x, y, right, bottom});
+        }
+    }
+    ASSERT_EQ(boxes.size(), 4u);
+    int top = 576;
+    for (const auto& box : boxes) top = std::min(top, box[1]);
+    int letters = 0;
+    for (int y = 0; y < 576; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            const bool white = value(frame, x, y, 0) > 220 && value(frame, x, y, 1) > 220 && value(frame, x, y, 2) > 220;
+            if (!white) continue;
+            ASSERT_FALSE(light(x, y)) << "a letter on a frame at " << x << "," << y;
+            const bool framed = std::any_of(boxes.begin(), boxes.end(), [&](const std::array<int, 4>& box) {
+                return x > box[0] && x < box[2] && y > box[1] && y < box[3];
+            });
+            if (!framed) {
+                ASSERT_LT(y, top) << "a label's letter outside its frame at " << x << "," << y;
+                ++letters;
+            }
+        }
+    }
+    EXPECT_GT(letters, 100) << "the title is hardly drawn";
 }
 
 }  // namespace

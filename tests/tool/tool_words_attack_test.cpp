@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,62 @@ TEST_F(ToolWordsAttack, ATextHighlightWithoutLettersFallsBackToTheFrame) {
                              opaque((x0 + x1) / 2, y0 + 1));
         }
         EXPECT_EQ(framed, (std::vector<bool>{false, true}));
+    }
+}
+
+// With --highlight both, each button's pictures hold its frame and its
+// label's letters, both in the picture's colour, and nothing outside the
+// buttons' areas: the title is no button's and is never recoloured.
+TEST_F(ToolWordsAttack, ABothHighlightHoldsTheFrameAndTheLettersAndNothingElse) {
+    const std::string clip = BlueClip();
+    const ToolResult result = Run({"-q", "-b", Ground(), "-o", File("menu.vob"), "-t", "1", "--dvd", "pal", "--grid",
+                                   "2x1", "--title", "Holiday Menu", "--label", "Beach", "--label", "Hills",
+                                   "--highlight", "both", "--highlight-color", "ffff00,ff0000", "--buttons",
+                                   File("menu.xml"), clip, clip});
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    const std::string xml = tamo::test::ReadFileBytes(File("menu.xml"));
+    std::vector<Box> areas;
+    for (size_t at = xml.find("<button"); at != std::string::npos; at = xml.find("<button", at + 1)) {
+        areas.push_back(Box{NumberAfter(xml, at, "x0"), NumberAfter(xml, at, "y0"), NumberAfter(xml, at, "x1"),
+                            NumberAfter(xml, at, "y1")});
+    }
+    ASSERT_EQ(areas.size(), 2u);
+    for (const auto& [name, colour] : {std::pair<std::string, std::string>{"menu-highlight.png", std::string("\xff\xff\x00\xff", 4)},
+                                       {"menu-select.png", std::string("\xff\x00\x00\xff", 4)}}) {
+        SCOPED_TRACE(name);
+        const std::string raw = File("picture.rgba");
+        ASSERT_TRUE(tamo::test::Ffmpeg("-i '" + File(name) + "' -f rawvideo -pix_fmt rgba '" + raw + "'"));
+        const std::string rgba = tamo::test::ReadFileBytes(raw);
+        ASSERT_EQ(rgba.size(), 720u * 576 * 4);
+        const auto value = [&](int x, int y) { return rgba.substr((static_cast<size_t>(y) * 720 + x) * 4, 4); };
+        const auto opaque = [&](int x, int y) { return value(x, y)[3] != 0; };
+        int outside = 0;
+        for (int y = 0; y < 576; ++y) {
+            for (int x = 0; x < 720; ++x) {
+                if (!opaque(x, y)) continue;
+                ASSERT_EQ(value(x, y), colour) << "a pixel of another colour at " << x << "," << y;
+                const bool inArea = std::any_of(areas.begin(), areas.end(), [&](const Box& area) {
+                    return x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+                });
+                outside += inArea ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "pixels drawn outside every button";
+        for (size_t button = 0; button < areas.size(); ++button) {
+            SCOPED_TRACE("button " + std::to_string(button + 1));
+            const Box& area = areas[button];
+            // The frame: the middle of each side.
+            EXPECT_TRUE(opaque(area.left + 1, (area.top + area.bottom) / 2) &&
+                        opaque(area.right - 1, (area.top + area.bottom) / 2) &&
+                        opaque((area.left + area.right) / 2, area.top + 1) &&
+                        opaque((area.left + area.right) / 2, area.bottom - 1));
+            // The letters: ink well inside the frame.
+            int letters = 0;
+            for (int y = area.top + 8; y <= area.bottom - 8; ++y) {
+                for (int x = area.left + 8; x <= area.right - 8; ++x) letters += opaque(x, y) ? 1 : 0;
+            }
+            EXPECT_GT(letters, 50) << "the label's letters are not in the picture";
+        }
     }
 }
 

@@ -336,6 +336,43 @@ TEST_F(ToolWords, WithoutWordsTheMenuIsByteForByteTheSame) {
     EXPECT_TRUE(bytes == tamo::test::ReadFileBytes(File("styled.mpg")));
 }
 
+// The words' ink is the colour asked for: each channel where it belongs.
+TEST_F(ToolWords, TheWordsAreDrawnInTheirColour) {
+    struct Case {
+        const char* colour;
+        int channel;  // 0 red, 1 green, 2 blue
+    };
+    const Case cases[] = {{"ff0000", 0}, {"00ff00", 1}, {"0000ff", 2}};
+    const std::string background = Background("black");
+    const std::string clip = Clip("black");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const ToolResult result = Run({"-q", "-b", background, "--preview", File("frame.png"), "--outline", "none",
+                                       "--text-size", "48", "--text-color", c.colour, "--title", "WHOM", "--grid", "1x1",
+                                       clip});
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+        const Rgb frame = ReadRgb(Dir(), File("frame.png"), 720, 576);
+        ASSERT_EQ(frame.bytes.size(), 720u * 576 * 3);
+        // The ink: every pixel well above the black ground; its bright
+        // channel is the one asked for, the others far darker.
+        std::array<long long, 3> sums{};
+        int ink = 0;
+        for (int y = 0; y < 576; ++y) {
+            for (int x = 0; x < 720; ++x) {
+                const unsigned char* p = frame.At(x, y);
+                if (std::max({p[0], p[1], p[2]}) < 100) continue;
+                ++ink;
+                for (int channel = 0; channel < 3; ++channel) sums[channel] += p[channel];
+            }
+        }
+        ASSERT_GT(ink, 200) << "hardly any words drawn";
+        EXPECT_GT(sums[c.channel], ink * 150LL) << "the asked channel is dim";
+        for (int channel = 0; channel < 3; ++channel) {
+            if (channel != c.channel) EXPECT_LT(sums[channel] * 4, sums[c.channel]) << "channel " << channel;
+        }
+    }
+}
+
 // Braces, backslashes and "\N" are drawn as the letters they are: no libass
 // command in a label makes it larger or breaks its line.
 TEST_F(ToolWords, BracesAndBackslashesAreShownAsTyped) {
@@ -383,6 +420,9 @@ TEST_F(ToolWords, BadInputIsAUsageErrorOrAWarning) {
         {"title that cannot fit", {"--title", tallTitle}, 2, "do not fit the title-safe area"},
         {"more labels than videos", {"--label", "a", "--label", "b", "--label", "c"}, 2, "3 labels given for 2 videos"},
         {"text highlight without labels", {"--title", "x", "--highlight", "text"}, 2, "recolour the labels"},
+        {"both highlight without labels", {"--title", "x", "--highlight", "both"}, 2, "recolour the labels"},
+        {"title too wide", {"--title", longLabel}, 0, "of the title is too wide for the title-safe area; it ends in an ellipsis"},
+        {"family in other letter case", {"--title", "x", "--font", "DEJAVU sans"}, 0, ""},
     };
     const std::string background = Background("black");
     const std::string clip = Clip("blue");
