@@ -22,6 +22,16 @@
 using tamo::CMakeMenu;
 using FloatingPointGuard = tamo::platform::FloatingPointGuard;
 
+// Make's body is called from the export's own code in assembly on Windows,
+// with the C convention of the platform.
+#if defined(_WIN32) && !defined(_WIN64)
+#define TAMO_MAKE_BODY_CALL __cdecl
+#else
+#define TAMO_MAKE_BODY_CALL
+#endif
+
+extern "C" int32_t TAMO_MAKE_BODY_CALL tamo_MakeBody(TAMO_HANDLE handle, void** closeOnReturn) noexcept;
+
 namespace {
 
 constexpr uint32_t kInterfaceVersion = (1u << 16) | 2u;  // 1.2
@@ -151,15 +161,19 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetOutputPath(TAMO_HANDLE handle, const c
                    [&](CMakeMenu& menu) { return menu.SetOutputPath(HeldOrNull(NarrowName(path))); });
 }
 
-int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Make(TAMO_HANDLE handle) {
+// Make's work. *closeOnReturn is the handle (or null) that the export
+// closes as its last act: on Windows the export is make_export_win32.S,
+// which lets the reference this call took on the library go only once its
+// thread has left the library's code.
+extern "C" int32_t TAMO_MAKE_BODY_CALL tamo_MakeBody(TAMO_HANDLE handle, void** closeOnReturn) noexcept {
+    *closeOnReturn = nullptr;
     const FloatingPointGuard floatingPoint;
     if (handle == nullptr) return 0;
     CMakeMenu& menu = *Menu(handle);
     // Threads of the library's own run within this call: the library stays
     // loaded until this thread has returned from it, whatever FreeLibrary
     // another thread of the host calls meanwhile.
-    const tamo::platform::ModulePin pin(tamo::ResolveThreadCount(menu.Threads()) > 1,
-                                        static_cast<char*>(__builtin_frame_address(0)) + sizeof(void*));
+    tamo::platform::ModulePin pin(tamo::ResolveThreadCount(menu.Threads()) > 1);
     // One Make per menu: a second one, running or after the first, fails and
     // leaves the first one's file alone.
     const int32_t began = Guarded(handle, tamo::code::kMakeOutOfMemory, [](CMakeMenu& m) { return m.BeginMake() ? 1 : 0; });
@@ -173,8 +187,16 @@ int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Make(TAMO_HANDLE handle) {
         } catch (...) {
         }
     }
+    *closeOnReturn = pin.HandOn();
     return result;
 }
+
+#ifndef _WIN32
+int32_t TAMOMAKEMENU_CALL TamoMakeMenu_Make(TAMO_HANDLE handle) {
+    void* nothingToClose = nullptr;
+    return tamo_MakeBody(handle, &nothingToClose);
+}
+#endif
 
 int32_t TAMOMAKEMENU_CALL TamoMakeMenu_GetProgress(TAMO_HANDLE handle) {
     const FloatingPointGuard floatingPoint;

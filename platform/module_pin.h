@@ -7,23 +7,27 @@ namespace tamo::platform {
 
 class ModulePin {
 public:
-    // When pin is true, takes a reference to the module that holds this
-    // code. returnSlot is the address where the calling export's return
-    // address lies (just above its frame): once the calling thread's stack
-    // is above it, that thread has left the export.
-    ModulePin(bool pin, const void* returnSlot) noexcept;
-    // Hands the reference to a thread of its own, which lets it go (with
-    // FreeLibraryAndExitThread) once the calling thread has returned from
-    // the export into code that is not this module's, or has ended.
-    ~ModulePin();
+    // When pin is true, takes a reference to the module that holds this code.
+    explicit ModulePin(bool pin) noexcept;
+    // A reference not handed on stays, and the library with it, rather than
+    // going from under the code that runs now.
+    ~ModulePin() = default;
     ModulePin(const ModulePin&) = delete;
     ModulePin& operator=(const ModulePin&) = delete;
 
     bool Pinned() const { return m_module != nullptr; }
 
+    // Hands the reference to a thread of its own, which lets it go (with
+    // FreeLibraryAndExitThread) once the calling thread has closed the
+    // handle returned here. The caller closes it as the very last act of
+    // the export, by a jump into the system's close that returns straight
+    // to the host: no code of this module runs on that thread after it.
+    // Null when nothing is pinned, or when no such thread could be had (the
+    // reference then stays).
+    void* HandOn() noexcept;
+
 private:
     void* m_module = nullptr;
-    const void* m_returnSlot = nullptr;
 };
 
 }  // namespace tamo::platform

@@ -3,8 +3,8 @@
 namespace tamo::platform {
 
 // Nothing is pinned here: a dlclose during a call is the host's to avoid.
-ModulePin::ModulePin(bool /*pin*/, const void* /*returnSlot*/) noexcept {}
+ModulePin::ModulePin(bool /*pin*/) noexcept {}
 
-ModulePin::~ModulePin() = default;
+void* ModulePin::HandOn() noexcept { return nullptr; }
 
 }  // namespace tamo::platform

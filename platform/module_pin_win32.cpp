@@ -2,92 +2,63 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
 namespace tamo::platform {
 
 namespace {
 
-// What the releasing thread needs: the reference, the module's addresses,
-// the thread that made the call and where its call's frame ends.
+// What the releasing thread needs: the reference, and the pipe's end that
+// reads nothing until the caller closes the other.
 struct Release {
     HMODULE module;
-    uintptr_t moduleStart;
-    uintptr_t moduleEnd;
-    HANDLE caller;
-    uintptr_t returnSlot;
+    HANDLE readEnd;
 };
 
-// The module's image: from its handle (its base) over the size its header gives.
-uintptr_t ImageEnd(HMODULE module) {
-    const auto base = reinterpret_cast<const unsigned char*>(module);
-    const auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    return reinterpret_cast<uintptr_t>(base) + nt->OptionalHeader.SizeOfImage;
-}
-
-// Whether the caller has left the export: ended, or stopped (for a look)
-// with its stack above the export's return address and its code elsewhere.
-// Nothing that may take a lock runs while it is stopped.
-bool CallerHasLeft(const Release& release) {
-    if (WaitForSingleObject(release.caller, 0) == WAIT_OBJECT_0) return true;
-    if (SuspendThread(release.caller) == static_cast<DWORD>(-1)) return false;
-    CONTEXT context{};
-    context.ContextFlags = CONTEXT_CONTROL;
-    bool left = false;
-    if (GetThreadContext(release.caller, &context) != 0) {
-#if defined(_M_X64) || defined(__x86_64__)
-        const uintptr_t stack = context.Rsp, code = context.Rip;
-#else
-        const uintptr_t stack = context.Esp, code = context.Eip;
-#endif
-        left = stack > release.returnSlot && (code < release.moduleStart || code >= release.moduleEnd);
-    }
-    ResumeThread(release.caller);
-    return left;
-}
-
-DWORD WINAPI ReleaseWhenLeft(void* parameter) {
+// Waits for the end of the pipe, which comes when the caller has closed its
+// end on its way out of the export, then lets the reference go: the last
+// instruction of this module this thread runs, as the reference may be the
+// last one. A pipe that fails otherwise keeps the reference.
+DWORD WINAPI ReleaseWhenClosed(void* parameter) {
     const Release release = *static_cast<Release*>(parameter);
     HeapFree(GetProcessHeap(), 0, parameter);
-    while (!CallerHasLeft(release)) Sleep(1);
-    CloseHandle(release.caller);
-    // The last instruction of this module this thread runs: the reference
-    // may be the last one.
-    FreeLibraryAndExitThread(release.module, 0);
+    char nothing = 0;
+    DWORD count = 0;
+    while (ReadFile(release.readEnd, &nothing, 1, &count, nullptr) != 0) {
+    }
+    const bool closed = GetLastError() == ERROR_BROKEN_PIPE;
+    CloseHandle(release.readEnd);
+    if (closed) FreeLibraryAndExitThread(release.module, 0);
+    return 0;
 }
 
 }  // namespace
 
-ModulePin::ModulePin(bool pin, const void* returnSlot) noexcept : m_returnSlot(returnSlot) {
+ModulePin::ModulePin(bool pin) noexcept {
     if (!pin) return;
     HMODULE module = nullptr;
-    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&ImageEnd), &module) != 0) {
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&ReleaseWhenClosed),
+                           &module) != 0) {
         m_module = module;
     }
 }
 
-ModulePin::~ModulePin() {
-    if (m_module == nullptr) return;
-    HMODULE module = static_cast<HMODULE>(m_module);
-    HANDLE caller = nullptr;
+void* ModulePin::HandOn() noexcept {
+    if (m_module == nullptr) return nullptr;
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (CreatePipe(&readEnd, &writeEnd, nullptr, 1) == 0) return nullptr;
     auto* release = static_cast<Release*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Release)));
-    const bool duplicated =
-        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &caller,
-                        THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | SYNCHRONIZE, FALSE, 0) != 0;
-    if (release != nullptr && duplicated) {
-        *release = Release{module, reinterpret_cast<uintptr_t>(module), ImageEnd(module), caller,
-                           reinterpret_cast<uintptr_t>(m_returnSlot)};
-        HANDLE releaser = CreateThread(nullptr, 64 * 1024, ReleaseWhenLeft, release, 0, nullptr);
+    if (release != nullptr) {
+        *release = Release{static_cast<HMODULE>(m_module), readEnd};
+        HANDLE releaser = CreateThread(nullptr, 64 * 1024, ReleaseWhenClosed, release, 0, nullptr);
         if (releaser != nullptr) {
             CloseHandle(releaser);
-            return;
+            m_module = nullptr;
+            return writeEnd;
         }
+        HeapFree(GetProcessHeap(), 0, release);
     }
-    // No thread to hand it to: the reference stays, and the library with
-    // it, rather than going from under the code that runs now.
-    if (release != nullptr) HeapFree(GetProcessHeap(), 0, release);
-    if (duplicated) CloseHandle(caller);
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+    return nullptr;
 }
 
 }  // namespace tamo::platform

@@ -80,15 +80,26 @@ std::string RunsFolder(const TempDir& dir, RunningTool& run) {
 // tool goes on, seeing the signal or the end of the FIFO first, whichever
 // the sanitizer lets come. What must hold then is less: a last line that
 // parses and nothing left. (That the signal ends the wait at once is shown
-// by the other builds.)
-void LetTheWaitEndUnderThreadSanitizer(const std::string& fifo, int otherEnd) {
+// by the other builds.) A writer's end opens only once the tool has the
+// FIFO open to read, which a tool still on its way there has not: the open
+// is tried again until it takes or the tool has ended.
+void LetTheWaitEndUnderThreadSanitizer(const std::string& fifo, int otherEnd, RunningTool& tool) {
 #ifdef TAMO_SANITIZED_THREAD
-    const int end = open(fifo.c_str(), otherEnd | O_NONBLOCK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (end >= 0) close(end);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        const int end = open(fifo.c_str(), otherEnd | O_NONBLOCK);
+        if (end >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            close(end);
+            return;
+        }
+        if (tool.EndsWithin(std::chrono::milliseconds(0))) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 #else
     (void)fifo;
     (void)otherEnd;
+    (void)tool;
 #endif
 }
 
@@ -350,7 +361,7 @@ TEST_F(ToolTemporaries, AnInterruptEndsEveryWaitAtOnce) {
         }
         ASSERT_TRUE(waiting) << "the tool never waited on the FIFO";
         tool.Signal(SIGINT);
-        LetTheWaitEndUnderThreadSanitizer(c.fifo, c.otherEnd);
+        LetTheWaitEndUnderThreadSanitizer(c.fifo, c.otherEnd, tool);
         ASSERT_TRUE(tool.EndsWithin(kInterruptedEndsWithin)) << "the first interrupt did not end it";
         const ToolResult result = tool.Finish();
         EXPECT_TRUE(result.exited);
@@ -536,7 +547,7 @@ TEST_F(ToolTemporaries, AnInterruptAfterAStopOrIntoAStalledFifoSaysWhere) {
     }
     ASSERT_TRUE(waiting) << "the stopped render never waited on the sound's FIFO";
     stopped.Signal(SIGINT);
-    LetTheWaitEndUnderThreadSanitizer(File("sound.fifo"), O_WRONLY);
+    LetTheWaitEndUnderThreadSanitizer(File("sound.fifo"), O_WRONLY, stopped);
     ASSERT_TRUE(stopped.EndsWithin(kInterruptedEndsWithin));
     const ToolResult result = stopped.Finish();
     const std::string last = LastJsonLine(m_dir, result.err);
@@ -800,7 +811,7 @@ TEST_F(ToolTemporaries, AnOutputLinkToAFifoIsWrittenAsTheFifo) {
         }
         ASSERT_TRUE(waiting) << "the tool never waited on the FIFO";
         tool.Signal(SIGINT);
-        LetTheWaitEndUnderThreadSanitizer(File("out.fifo"), O_RDONLY);
+        LetTheWaitEndUnderThreadSanitizer(File("out.fifo"), O_RDONLY, tool);
         const bool ended = tool.EndsWithin(kInterruptedEndsWithin);
         if (!ended) tool.Signal(SIGKILL);
         const ToolResult result = tool.Finish();

@@ -5,8 +5,8 @@
  *
  *   free_library_host DLL BACKGROUND VIDEO OUTPUT
  *
- * Prints "made=R unloaded=U" and exits 0 when the Make succeeded and the DLL
- * was unloaded after it. */
+ * Prints "made=R unloaded=U" (R is what Make returned) and exits 0 when Make
+ * returned 0 or 1 and the DLL was unloaded after it. */
 #include <stdio.h>
 #include <windows.h>
 
@@ -79,5 +79,5 @@ int main(int argc, char** argv) {
     }
     printf("made=%lu unloaded=%d\n", made, unloaded);
     fflush(stdout);
-    return made == 1 && unloaded ? 0 : 1;
+    return (made == 0 || made == 1) && unloaded ? 0 : 1;
 }

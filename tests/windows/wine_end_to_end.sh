@@ -210,6 +210,11 @@ free-library)
         "$(windows_path "$work/back.png")" "$(windows_path "$work/long.avi")" "$(windows_path "$work/menu.mpg")" |
         tr -d '\r' | tail -n 1) || fail "the host that freed the DLL during Make: '$got'"
     [ "$got" = "made=1 unloaded=1" ] || fail "the host that freed the DLL during Make: '$got'"
+    # A Make on threads that fails gives its 0 as well, and lets the DLL go.
+    got=$(wine_run "$(windows_path "$work/free_host.exe")" "$(windows_path "${dll:-$TAMO_DLL}")" \
+        "$(windows_path "$work/back.png")" "$(windows_path "$work/long.avi")" "$(windows_path "$work/none/menu.mpg")" |
+        tr -d '\r' | tail -n 1) || fail "the host whose Make failed: '$got'"
+    [ "$got" = "made=0 unloaded=1" ] || fail "the host whose Make failed: '$got'"
     # The master video's 100 frames, and the menu ends with it.
     [ "$(frames_of menu.mpg)" = 100 ] || fail "menu frames $(frames_of menu.mpg)"
     [ "$(size_of menu.mpg)" = 1280x720 ] || fail "menu size $(size_of menu.mpg)"
