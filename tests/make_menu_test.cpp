@@ -254,7 +254,8 @@ TEST_F(MakeMenuTest, RefusedRateLeavesTheStreamUnconfigured) {
 }
 
 // An output that takes no data, found at the first write that reaches the
-// file or at the trailer: never a success.
+// file or at the trailer: never a success, and on worker threads the very
+// result and code the calling thread alone gives.
 #ifndef _WIN32
 // A full disk is /dev/full, which Linux alone has.
 TEST_F(MakeMenuTest, FullDiskIsAFailure) {
@@ -269,24 +270,41 @@ TEST_F(MakeMenuTest, FullDiskIsAFailure) {
         {"large menu, failing within the loop", "-f lavfi -i testsrc=s=160x120:r=25 -frames:v 600", 20, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Reset();
-        SetBackground("blue", "160x120");
-        AddSource(c.source, 0, 0, 160, 120);
-        m_object->SetCutTime(0, c.cutTime);
-        m_output = m_dir.File("full.mpg");
-        unlink(m_output.c_str());
-        ASSERT_EQ(symlink("/dev/full", m_output.c_str()), 0);
-        m_object->SetOutputPath(m_output.c_str());
-        const std::string traced = tamo::test::CaptureTrace([&] { EXPECT_EQ(m_object->MakeMenu(), 0); });
-        const uint32_t error = m_object->LastError();
-        EXPECT_TRUE(error == code::kLoopWriteFrame || error == code::kOutParameters) << std::hex << error;
-        if (error == code::kLoopWriteFrame) {
-            EXPECT_NE(traced.find("av_write_frame....err"), std::string::npos);
-        }
-        EXPECT_EQ(traced.find("CMakeMenu::MakeMenu....out"), std::string::npos);
-        if (c.failsWithinLoop) {
-            EXPECT_LT(m_object->Progress(), 100);
+        int aloneResult = -1;
+        uint32_t aloneError = 0;
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(threads) + " threads");
+            Reset();
+            SetBackground("blue", "160x120");
+            AddSource(c.source, 0, 0, 160, 120);
+            m_object->SetCutTime(0, c.cutTime);
+            m_object->SetThreads(threads);
+            m_output = m_dir.File("full.mpg");
+            unlink(m_output.c_str());
+            ASSERT_EQ(symlink("/dev/full", m_output.c_str()), 0);
+            m_object->SetOutputPath(m_output.c_str());
+            int made = -1;
+            const std::string traced = tamo::test::CaptureTrace([&] { made = m_object->MakeMenu(); });
+            EXPECT_EQ(made, 0);
+            const uint32_t error = m_object->LastError();
+            EXPECT_TRUE(error == code::kLoopWriteFrame || error == code::kOutParameters) << std::hex << error;
+            if (c.failsWithinLoop) {
+                EXPECT_EQ(error, code::kLoopWriteFrame) << std::hex << error;
+            }
+            if (error == code::kLoopWriteFrame) {
+                EXPECT_NE(traced.find("av_write_frame....err"), std::string::npos);
+            }
+            EXPECT_EQ(traced.find("CMakeMenu::MakeMenu....out"), std::string::npos);
+            if (c.failsWithinLoop) {
+                EXPECT_LT(m_object->Progress(), 100);
+            }
+            if (threads == 1) {
+                aloneResult = made;
+                aloneError = error;
+            } else {
+                EXPECT_EQ(made, aloneResult);
+                EXPECT_EQ(error, aloneError) << std::hex << error << " on threads, " << aloneError << " on one";
+            }
         }
     }
 }

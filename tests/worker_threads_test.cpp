@@ -116,6 +116,49 @@ TEST_F(WorkerThreads, WithEncoderThreadsTheFramesAreTheSamePictures) {
     }
 }
 
+// An odd height leaves the chroma planes a half line: the frames the workers
+// compose hold it whole, at its place. Wide enough that a chroma line is
+// longer than the padding after the last plane.
+TEST_F(WorkerThreads, AnOddHeightMenuKeepsItsBottomLine) {
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 47;
+    const auto make = [](const std::string& output, int threads) {
+        CMakeMenu menu;
+        menu.SetFrameSize(kWidth, kHeight);
+        EXPECT_EQ(menu.SetBkPicture(s_dir->File("bk.png").c_str()), 1);
+        int32_t number = 0;
+        EXPECT_EQ(menu.AddVideo(s_clips[0].path.c_str(), &number), 1);
+        menu.SetVideoPos(number, 8, 8, 64, 24);
+        menu.SetThreads(threads);
+        menu.SetOutputPath(s_dir->File(output).c_str());
+        EXPECT_EQ(menu.MakeMenu(), 1) << std::hex << menu.LastError();
+        return DecodeVideoFile(s_dir->File(output), Pixels::Keep);
+    };
+    const DecodedVideo alone = make("odd-alone.vob", 1);
+    ASSERT_EQ(alone.height, kHeight);
+    ASSERT_EQ(alone.frames.size(), 40u);
+    for (int threads : {2, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const DecodedVideo threaded = make("odd-threads" + std::to_string(threads) + ".vob", threads);
+        EXPECT_EQ(threaded.decodeErrors, 0);
+        ASSERT_EQ(threaded.height, kHeight);
+        ASSERT_EQ(threaded.frames.size(), alone.frames.size());
+        for (size_t i = 0; i < alone.frames.size(); ++i) {
+            const tamo::test::DecodedFrame& frame = threaded.frames[i];
+            EXPECT_GE(Psnr(frame, alone.frames[i]), 40.0) << "frame " << i;
+            // The bottom line is the blue background's (U 240, V 110).
+            const int bottom = frame.PlaneHeight(1) - 1;
+            EXPECT_NEAR(frame.Mean(0, 0, kHeight - 1, kWidth, 1), 41, 6) << "frame " << i;
+            for (int plane = 1; plane < 3; ++plane) {
+                double sum = 0;
+                for (int x = 0; x < frame.PlaneWidth(plane); ++x) sum += frame.At(plane, x, bottom);
+                EXPECT_NEAR(sum / frame.PlaneWidth(plane), plane == 1 ? 240 : 110, 6)
+                    << "plane " << plane << ", frame " << i;
+            }
+        }
+    }
+}
+
 TEST_F(WorkerThreads, AFailingVideoGivesTheCodeItGivesWithoutWorkers) {
     struct Case { unsigned zeroRect; tamo::ResultCode code; };
     const Case cases[] = {{1, tamo::code::kLoopMasterScalerCreate}, {3, tamo::code::kLoopOtherScalerCreate}};
