@@ -1,5 +1,6 @@
 // What a floating-point guard leaves for its caller: the caller's own
-// exception flags, none of those raised inside it.
+// exception flags, none of those raised inside it; and what it gives the code
+// inside: every exception masked, whatever the caller had unmasked.
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -41,15 +42,28 @@ uint32_t Mxcsr() {
 
 void SetMxcsr(uint32_t value) { __asm__ __volatile__("ldmxcsr %0" : : "m"(value)); }
 
+uint16_t X87Control() {
+    uint16_t control = 0;
+    __asm__ __volatile__("fnstcw %0" : "=m"(control));
+    return control;
+}
+
+void SetX87Control(uint16_t control) { __asm__ __volatile__("fldcw %0" : : "m"(control)); }
+
 // The thread's flags as they were, whatever a test left.
 class FloatingPointGuardTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_mxcsr = Mxcsr(); }
+    void SetUp() override {
+        m_mxcsr = Mxcsr();
+        m_x87Control = X87Control();
+    }
     void TearDown() override {
         __asm__ __volatile__("fnclex");
+        SetX87Control(m_x87Control);
         SetMxcsr(m_mxcsr);
     }
     uint32_t m_mxcsr = 0;
+    uint16_t m_x87Control = 0;
 };
 
 TEST_F(FloatingPointGuardTest, X87FlagsRaisedInsideAreNotLeftForTheCaller) {
@@ -66,6 +80,25 @@ TEST_F(FloatingPointGuardTest, X87FlagsRaisedInsideAreNotLeftForTheCaller) {
         }
         EXPECT_EQ(X87Flags(), callerHadInvalid ? kX87Invalid : 0);
     }
+}
+
+// A caller that unmasked the x87 exceptions alone, as a host's fldcw does
+// (the SSE unit left as it was): a division by zero on the x87 unit inside
+// the guard raises a flag and no trap, and the caller gets its control word
+// back.
+TEST_F(FloatingPointGuardTest, X87ExceptionsTheCallerUnmaskedAreMaskedInside) {
+    const uint16_t unmasked = static_cast<uint16_t>(m_x87Control & ~(kX87Invalid | kX87ZeroDivide));
+    __asm__ __volatile__("fnclex");
+    SetX87Control(unmasked);
+    {
+        tamo::platform::FloatingPointGuard guard;
+        EXPECT_EQ(X87Control() & kX87Flags, kX87Flags) << "an x87 exception is unmasked inside the guard";
+        X87DivideByZero(false);
+        X87DivideByZero(true);
+        EXPECT_EQ(X87Flags(), kX87Invalid | kX87ZeroDivide);
+    }
+    EXPECT_EQ(X87Control(), unmasked);
+    EXPECT_EQ(X87Flags(), 0);
 }
 
 TEST_F(FloatingPointGuardTest, SseFlagsRaisedInsideAreNotLeftForTheCaller) {

@@ -300,6 +300,38 @@ TEST_F(StretchEncode, AOneFrameMenuOnThreadsStartsWhenItDoesOnOne) {
     }
 }
 
+// Past the first minute, each stretch's GOP headers count on in minutes and
+// seconds as the one encoder of the whole menu counts them. Small frames
+// keep a menu of a minute and more quick.
+TEST_F(StretchEncode, GopTimeCodesRunOnPastTheMinute) {
+    constexpr int kSeconds = 62;
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=32x32:r=25 -frames:v " + std::to_string(kSeconds * 25 + 10) +
+                       " -c:v mpeg4 -bf 0 -q:v 4 " + File("minute.avi")));
+    const auto make = [](const std::string& name, int threads) {
+        CMakeMenu menu;
+        menu.SetFrameSize(64, 48);
+        EXPECT_EQ(menu.SetBkPicture(File("bk.png").c_str()), 1);
+        int32_t number = 0;
+        EXPECT_EQ(menu.AddVideo(File("minute.avi").c_str(), &number), 1);
+        menu.SetVideoPos(number, 8, 8, 32, 32);
+        menu.SetCutTime(0, kSeconds);
+        menu.SetThreads(threads);
+        menu.SetOutputPath(File(name).c_str());
+        EXPECT_EQ(menu.MakeMenu(), 1) << std::hex << menu.LastError();
+        return CheckDecoderBuffer(File(name));
+    };
+    // 62 s at 25 frames a second: 1551 frames, 104 GOPs of 15.
+    const DecoderBufferReport alone = make("minute-alone.m2v", 1);
+    EXPECT_EQ(alone.pictures, kSeconds * 25 + 1) << alone.Summary();
+    EXPECT_EQ(alone.gops, 104) << alone.Summary();
+    EXPECT_EQ(alone.timeCodeMismatches, 0) << alone.Summary();
+    const DecoderBufferReport threaded = make("minute-threads.m2v", 4);
+    EXPECT_EQ(threaded.pictures, alone.pictures) << threaded.Summary();
+    EXPECT_EQ(threaded.gops, alone.gops) << threaded.Summary();
+    EXPECT_EQ(threaded.timeCodeMismatches, 0) << threaded.Summary();
+    EXPECT_EQ(threaded.badMarkers, 0) << threaded.Summary();
+}
+
 TEST_F(StretchEncode, DvdauthorTakesTheJoinedStream) {
     for (int threads : {1, 4}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
