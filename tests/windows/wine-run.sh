@@ -99,4 +99,11 @@ if [ "${TAMO_WINE_EXPECT_OUTPUT:-0}" = 1 ] && [ ! -s "$output" ] && [ ! -s "$err
     explain_silence "$took" "$@"
     [ "$status" -ne 0 ] || status=1
 fi
+# A 64-bit program that died of an exception nobody handled may still end
+# with status 0 under Wine 8 ("wine: Unhandled exception ...", "wine:
+# Unhandled page fault ..."): that line of Wine's counts as the failure.
+if [ "$status" -eq 0 ] && grep -q "^wine: Unhandled " "$errors"; then
+    echo "wine-run: '$1' died of an unhandled exception, yet ended with status 0: counted as a failure" >&2
+    status=1
+fi
 exit $status
