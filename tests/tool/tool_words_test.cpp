@@ -412,7 +412,11 @@ TEST_F(ToolWords, BadInputIsAUsageErrorOrAWarning) {
     const std::vector<Case> cases = {
         {"title not UTF-8", {"--title", "caf\xe9"}, 2, "--title: the text is not UTF-8"},
         {"label not UTF-8", {"--label", "ok", "--label", "\xff\xfe"}, 2, "--label (label 2): the text is not UTF-8"},
+        // U+0000 and U+07FF in three bytes: overlong, so no UTF-8.
+        {"label overlong in three bytes", {"--label", "a\xe0\x80\x80"}, 2, "--label (label 1): the text is not UTF-8"},
+        {"title overlong in three bytes", {"--title", "\xe0\x9f\xbf"}, 2, "--title: the text is not UTF-8"},
         {"missing font file", {"--title", "x", "--font", "/no/such/font.ttf"}, 2, "no such font file"},
+        {"missing OpenType font file", {"--title", "x", "--font", "no-such-font.otf"}, 2, "no such font file"},
         {"not a font file", {"--title", "x", "--font", "menu.ttf"}, 2, "not a font file"},
         {"unknown family", {"--title", "x", "--font", "No Such Family Qx"}, 0, "is not installed; the words are drawn in"},
         {"empty label", {"--label", "", "--label", "two"}, 0, ""},

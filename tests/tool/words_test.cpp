@@ -119,6 +119,10 @@ TEST(Utf8Text, OnlyWellFormedTextIsUtf8) {
         {"caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x8e\xac", true},
         {"caf\xe9", false},             // Latin-1
         {"\xc0\xaf", false},            // overlong
+        {"\xe0\x80\x80", false},        // overlong in three bytes
+        {"\xe0\x9f\xbf", false},        // U+07FF in three bytes
+        {"\xe0\xa0\x80", true},         // U+0800, the first of three bytes
+        {"\xf0\x8f\xbf\xbf", false},    // U+FFFF in four bytes
         {"\xed\xa0\x80", false},        // a surrogate
         {"\xf4\x90\x80\x80", false},    // past U+10FFFF
         {"\xe6\x97", false},            // cut short
