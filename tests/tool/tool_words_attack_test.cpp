@@ -336,6 +336,24 @@ TEST_F(ToolWordsAttack, LabelsFromNamesShowTheNameAsTyped) {
     }
 }
 
+// A label is one line of text: a line break, a tab or another control
+// character in it is a space, so the label is drawn whole on one line, as
+// its words with spaces between them.
+TEST_F(ToolWordsAttack, ControlCharactersInALabelAreSpaces) {
+    const std::string clip = BlueClip();
+    const auto drawn = [&](const std::string& label) {
+        const Frame frame = Preview({"--outline", "none", "--label", label, clip + "@200,100,320x240"});
+        return frame.rgb;
+    };
+    const std::string spaced = drawn("Beach House");
+    const Frame shown{720, 576, spaced};
+    ASSERT_FALSE(shown.InkIn(Box{0, 341, 719, 575}).Empty()) << "no label under the video";
+    for (const char* label : {"Beach\nHouse", "Beach\tHouse", "Beach\x1b" "House"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(label)));
+        EXPECT_TRUE(drawn(label) == spaced) << "not drawn as 'Beach House'";
+    }
+}
+
 // The rows of `frame` holding ink, in bands: rows less than 12 apart (the
 // lines of one label) in one.
 std::vector<Box> InkBands(const Frame& frame) {
@@ -469,6 +487,20 @@ TEST_F(ToolWordsAttack, FontsAndMissingCharactersAreToldPlainly) {
                                        File(std::string(name) + ".rgb") + "'"));
     }
     EXPECT_TRUE(tamo::test::ReadFileBytes(File("bare.rgb")) == tamo::test::ReadFileBytes(File("file.rgb")));
+
+    // A plain file beside the run that is no font, named like the family
+    // asked for, leaves the family to be used: the menu is made, the words
+    // drawn as without --font.
+    tamo::test::WriteFileBytes(File("DejaVu Sans"), "not a font");
+    const std::string here = "cd '" + File("") + "' && '" TAMOMAKEMENU_PATH "'";
+    ASSERT_EQ(tamo::test::RunCommand(here + " --font 'DejaVu Sans' --preview family.png" + common + " 2>family.log"), 0)
+        << tamo::test::ReadFileBytes(File("family.log"));
+    ASSERT_EQ(tamo::test::RunCommand(here + " -q --preview default.png" + common), 0);
+    for (const char* name : {"family", "default"}) {
+        ASSERT_TRUE(tamo::test::Ffmpeg("-i '" + File(std::string(name) + ".png") + "' -f rawvideo -pix_fmt rgb24 '" +
+                                       File(std::string(name) + ".rgb") + "'"));
+    }
+    EXPECT_TRUE(tamo::test::ReadFileBytes(File("family.rgb")) == tamo::test::ReadFileBytes(File("default.rgb")));
 }
 
 }  // namespace
