@@ -363,6 +363,50 @@ TEST_F(Tool, DemoWritesItsInputsAndAMenuThatDecodes) {
         }
     }
     EXPECT_GT(letters, 100) << "the title is hardly drawn";
+
+    // The command it prints makes the same menu: a shell reads the title
+    // and each label as one argument, and the tool given those arguments
+    // writes the same pictures.
+    const std::string intro = "demo: the same menu by hand:\n  ";
+    const size_t start = result.out.find(intro);
+    ASSERT_NE(start, std::string::npos) << result.out;
+    const size_t from = start + intro.size();
+    const std::string command = result.out.substr(from, result.out.find('\n', from) - from);
+    tamo::test::WriteFileBytes(File("command.sh"), "tamomakemenu() { printf '%s\\n' \"$@\"; }\n" + command + "\n");
+    std::istringstream lines(tamo::test::Output("bash '" + File("command.sh") + "'"));
+    std::vector<std::string> arguments;
+    for (std::string line; std::getline(lines, line);) arguments.push_back(line);
+    const auto after = [&arguments](const std::string& option) {
+        std::vector<std::string> values;
+        for (size_t index = 0; index + 1 < arguments.size(); ++index) {
+            if (arguments[index] == option) values.push_back(arguments[index + 1]);
+        }
+        return values;
+    };
+    EXPECT_EQ(after("--title"), std::vector<std::string>{"TamoMakeMenu demo"}) << command;
+    EXPECT_EQ(after("--label"), (std::vector<std::string>{"Colour bars", "Bouncing square", "Rings", "Chequers"}))
+        << command;
+    ASSERT_EQ(after("-o"), std::vector<std::string>{folder + "/menu.mpg"}) << command;
+    const std::string again = File("again.mpg");
+    for (size_t index = 0; index + 1 < arguments.size(); ++index) {
+        if (arguments[index] == "-o") arguments[index + 1] = again;
+    }
+    arguments.push_back("-q");
+    const ToolResult byHand = Run(arguments);
+    ASSERT_TRUE(byHand.exited && byHand.status == 0) << command << "\n" << byHand.err;
+    const auto frameSums = [this](const std::string& menuFile) {
+        const std::string sums = File("sums.txt");
+        EXPECT_TRUE(tamo::test::Ffmpeg("-i '" + menuFile + "' -map 0:v -f framemd5 '" + sums + "'"));
+        std::istringstream text(tamo::test::ReadFileBytes(sums));
+        std::string kept;
+        for (std::string line; std::getline(text, line);) {
+            if (!line.empty() && line[0] != '#') kept += line.substr(line.rfind(',') + 1) + "\n";
+        }
+        return kept;
+    };
+    const std::string demoSums = frameSums(folder + "/menu.mpg");
+    EXPECT_FALSE(demoSums.empty());
+    EXPECT_TRUE(frameSums(again) == demoSums) << "the printed command makes another menu: " << command;
 }
 
 }  // namespace
