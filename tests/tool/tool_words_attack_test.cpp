@@ -127,6 +127,46 @@ int NumberAfter(const std::string& text, size_t at, const std::string& name) {
     return found == std::string::npos ? -1 : std::stoi(text.substr(found + name.size() + 2));
 }
 
+// A video placed low, its label above it: its button covers both, every
+// pixel of the video and of the label's letters, and its highlight too.
+TEST_F(ToolWordsAttack, AButtonCoversItsVideoAndTheLabelAboveIt) {
+    const std::string clip = BlueClip();
+    const std::vector<std::string> words = {"--dvd", "pal", "--outline", "none", "--label", "Label above",
+                                            clip + "@200,330,320x180"};
+    const Frame frame = Preview(words);
+    const Box label = frame.InkIn(frame.Whole());
+    ASSERT_FALSE(label.Empty());
+    ASSERT_LT(label.bottom, 330) << "the label is not above the video";
+    std::vector<std::string> render = {"-q", "-b", Ground(), "-o", File("menu.vob"), "-t", "1", "--highlight", "text",
+                                       "--buttons", File("menu.xml")};
+    render.insert(render.end(), words.begin(), words.end());
+    const ToolResult result = Run(render);
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    const std::string xml = tamo::test::ReadFileBytes(File("menu.xml"));
+    const size_t at = xml.find("<button");
+    ASSERT_NE(at, std::string::npos) << xml;
+    const Box area{NumberAfter(xml, at, "x0"), NumberAfter(xml, at, "y0"), NumberAfter(xml, at, "x1"),
+                   NumberAfter(xml, at, "y1")};
+    int outside = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const bool inArea = x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+            if ((frame.Ink(x, y) || frame.Blue(x, y)) && !inArea) ++outside;
+        }
+    }
+    EXPECT_EQ(outside, 0) << "pixels of the video or the label outside the button " << area.left << "," << area.top
+                          << " to " << area.right << "," << area.bottom;
+    const std::string raw = File("highlight.rgba");
+    ASSERT_TRUE(tamo::test::Ffmpeg("-i '" + File("menu-highlight.png") + "' -f rawvideo -pix_fmt rgba '" + raw + "'"));
+    const std::string rgba = tamo::test::ReadFileBytes(raw);
+    ASSERT_EQ(rgba.size(), 720u * 576 * 4);
+    int letters = 0;
+    for (int y = label.top; y <= label.bottom; ++y) {
+        for (int x = label.left; x <= label.right; ++x) letters += rgba[(static_cast<size_t>(y) * 720 + x) * 4 + 3] != 0;
+    }
+    EXPECT_GT(letters, 50) << "the label's letters are not in the highlight";
+}
+
 // Moving up, down, left and right goes by the grid's rows and columns,
 // however tall each button's label is; where no button lies, it stays.
 TEST_F(ToolWordsAttack, ButtonNeighboursFollowTheGridWhateverTheLabels) {
