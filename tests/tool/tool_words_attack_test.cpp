@@ -167,6 +167,66 @@ TEST_F(ToolWordsAttack, AButtonCoversItsVideoAndTheLabelAboveIt) {
     EXPECT_GT(letters, 50) << "the label's letters are not in the highlight";
 }
 
+// With --highlight text the highlight holds the label's letters alone: the
+// outline and the shadow drawn round them on the menu are not recoloured,
+// so the letters highlighted with an outline are those without one.
+TEST_F(ToolWordsAttack, ATextHighlightRecoloursTheLettersWithoutTheirOutline) {
+    const std::string clip = BlueClip();
+    const auto highlighted = [&](const std::string& name, const std::vector<std::string>& look) {
+        std::vector<std::string> arguments = {"-q", "-b", Ground(), "-o", File(name + ".vob"), "-t", "1", "--dvd",
+                                              "pal", "--label", "Beach Hills", "--text-size", "32", "--highlight",
+                                              "text", "--buttons", File(name + ".xml")};
+        arguments.insert(arguments.end(), look.begin(), look.end());
+        arguments.push_back(clip + "@200,100,320x240");
+        const ToolResult result = Run(arguments);
+        EXPECT_TRUE(result.exited && result.status == 0) << result.err;
+        const std::string raw = File(name + ".rgba");
+        EXPECT_TRUE(tamo::test::Ffmpeg("-i '" + File(name + "-highlight.png") + "' -f rawvideo -pix_fmt rgba '" + raw +
+                                       "'"));
+        const std::string rgba = tamo::test::ReadFileBytes(raw);
+        std::vector<bool> opaque(720 * 576);
+        for (size_t pixel = 0; pixel < opaque.size() && pixel * 4 + 3 < rgba.size(); ++pixel) {
+            opaque[pixel] = rgba[pixel * 4 + 3] != 0;
+        }
+        return opaque;
+    };
+    const std::vector<bool> outlined = highlighted("outlined", {});
+    const std::vector<bool> bare = highlighted("bare", {"--outline", "none"});
+    // The outline moves the label by a pixel or a few; the shapes are
+    // compared with their boxes' corners laid on each other.
+    const auto corner = [](const std::vector<bool>& mask) {
+        Box box;
+        for (size_t pixel = 0; pixel < mask.size(); ++pixel) {
+            if (mask[pixel]) box.Add(static_cast<int>(pixel % 720), static_cast<int>(pixel / 720));
+        }
+        return std::make_pair(box.left, box.top);
+    };
+    const auto [outlinedLeft, outlinedTop] = corner(outlined);
+    const auto [bareLeft, bareTop] = corner(bare);
+    const auto near = [&bare](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < 720 && ny < 576 && bare[static_cast<size_t>(ny) * 720 + nx]) return true;
+            }
+        }
+        return false;
+    };
+    int letters = 0, shown = 0, beyond = 0;
+    for (int y = 0; y < 576; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            letters += bare[static_cast<size_t>(y) * 720 + x] ? 1 : 0;
+            if (!outlined[static_cast<size_t>(y) * 720 + x]) continue;
+            ++shown;
+            beyond += near(x - outlinedLeft + bareLeft, y - outlinedTop + bareTop) ? 0 : 1;
+        }
+    }
+    ASSERT_GT(letters, 200);
+    EXPECT_EQ(beyond, 0) << "the highlight reaches beyond the letters";
+    EXPECT_LT(shown, letters * 11 / 10) << "the highlight is larger than the letters";
+    EXPECT_GT(shown, letters * 9 / 10) << "the highlight leaves letters out";
+}
+
 // Moving up, down, left and right goes by the grid's rows and columns,
 // however tall each button's label is; where no button lies, it stays.
 TEST_F(ToolWordsAttack, ButtonNeighboursFollowTheGridWhateverTheLabels) {
