@@ -125,12 +125,25 @@ bool WaitsOnAFifo(const RunningTool& tool) {
     return Contains(where, "wait_for_partner") || Contains(where, "nanosleep");
 }
 
+// Where a thread waits in the kernel (its wchan); empty for a thread that
+// has ended meanwhile, whose file no longer reads.
+std::string WaitOfTask(const std::string& task) {
+    const int file = open((task + "/wchan").c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return "";
+    char where[256];
+    const ssize_t length = read(file, where, sizeof where);
+    close(file);
+    return length > 0 ? std::string(where, static_cast<size_t>(length)) : "";
+}
+
 // Whether a thread of the tool is in `wait`, a name of the kernel's (its
-// wchan): not the main thread's alone.
+// wchan): not the main thread's alone. The tool's threads come and go
+// while they are looked at.
 bool AThreadWaitsIn(const RunningTool& tool, const std::string& wait) {
     std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(tool.Pid()) + "/task", error)) {
-        if (Contains(tamo::test::ReadFileBytes(task.path().string() + "/wchan"), wait)) return true;
+    for (fs::directory_iterator task("/proc/" + std::to_string(tool.Pid()) + "/task", error), end;
+         !error && task != end; task.increment(error)) {
+        if (Contains(WaitOfTask(task->path().string()), wait)) return true;
     }
     return false;
 }
