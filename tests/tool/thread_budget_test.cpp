@@ -39,6 +39,43 @@ TEST(ThreadBudget, LargeFramesGetFewerThreadsAndNeverNone) {
     }
 }
 
+// The rule at the edges, worked out by hand: three quarters of the space,
+// less 256 MB and 16 bytes a pixel for the run, holds whole threads of 20
+// bytes a pixel. Each case lies where one byte less, or a fixed share
+// reckoned at the thread's rate, gives one thread fewer.
+TEST(ThreadBudget, ThreadsAreCountedAtTheirEdges) {
+    constexpr uint64_t kMiB = uint64_t{1} << 20;
+    struct Case {
+        uint64_t space;
+        int width, height;
+        int threads;
+    };
+    const Case cases[] = {
+        // 1024x1024: 272 MB fixed, 20 MB a thread. 416 MB: 312 usable, 40 left.
+        {416 * kMiB, 1024, 1024, 2},
+        // 3 bytes fewer usable than 312 MB: just under 40 left.
+        {416 * kMiB - 4, 1024, 1024, 1},
+        // 496 MB: 372 usable, 100 left.
+        {496 * kMiB, 1024, 1024, 5},
+        {496 * kMiB - 4, 1024, 1024, 4},
+        // 2048x1024: 288 MB fixed, 40 MB a thread. 544 MB: 408 usable, 120 left.
+        {544 * kMiB, 2048, 1024, 3},
+        // 3840x2160, 8294400 pixels: 268435456 + 132710400 = 401145856 fixed,
+        // 165888000 a thread; fifteen need 2889465856 usable, which a space
+        // of 3852621144 gives (963155286 quarters) and one of 3852621143
+        // does not (963155285 quarters: 2889465855).
+        {3852621144, 3840, 2160, 15},
+        {3852621143, 3840, 2160, 14},
+        // 3686 MB, a 64-bit Windows' 4 GB with some in use: 2898788352
+        // usable, 2497642496 left, 15.06 threads.
+        {3686 * kMiB, 3840, 2160, 15},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ThreadsWithinAddressSpace(c.space, c.width, c.height), c.threads)
+            << c.space << " bytes, " << c.width << "x" << c.height;
+    }
+}
+
 TEST(ThreadBudget, OnlyA32BitProcessIsHeldBack) {
     if (sizeof(void*) > 4) {
         EXPECT_FALSE(tamomakemenu::LimitingAddressSpace().has_value());

@@ -246,4 +246,49 @@ TEST(ToolSound, ASoundThatEndsEarlyKeepsItsLastSamples) {
     }
 }
 
+// Root mean square of the samples in [from, to).
+double Loudness(const std::vector<float>& samples, size_t from, size_t to) {
+    double energy = 0;
+    for (size_t i = from; i < to; ++i) energy += static_cast<double>(samples[i]) * samples[i];
+    return to > from ? std::sqrt(energy / static_cast<double>(to - from)) : 0.0;
+}
+
+// A sound longer than the menu: its last frame, which the menu's end cuts
+// midway (29 frames at 25 per second are 55680 samples, 48 1/3 MP2 frames
+// and 36 1/4 AC-3 frames), is silent past that end, not the source's sound
+// for the rest of the frame.
+TEST(ToolSound, ASoundLongerThanTheMenuIsSilentPastTheMenusEnd) {
+    TempDir dir;
+    ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=blue:s=64x48 -frames:v 1 " + dir.File("bg.png")));
+    ASSERT_TRUE(
+        tamo::test::Ffmpeg("-f lavfi -i testsrc=s=64x48:r=25 -frames:v 29 -c:v mpeg4 " + dir.File("clip.mp4")));
+    const std::string tone = dir.File("tone.wav");
+    ASSERT_TRUE(tamo::test::Ffmpeg("-f lavfi -i sine=f=440:r=48000:d=3 -af volume=4 " + tone));
+    // Past either decoder's delay (481 samples in MP2's filter bank, 256 in
+    // AC-3's) and the fade of the cut.
+    constexpr size_t kDelay = 576;
+    for (const char* codec : {"mp2", "ac3"}) {
+        SCOPED_TRACE(codec);
+        const std::string menu = dir.File(std::string("menu-") + codec + ".mpg");
+        const tamo::test::ToolResult result =
+            tamo::test::RunTool({"-q", "-b", dir.File("bg.png"), "-o", menu, "-s", "64x48", "--grid", "1x1", "--audio",
+                                 tone, "--audio-codec", codec, dir.File("clip.mp4")},
+                                dir.File("stdout.txt"));
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+        const int frames = std::stoi(tamo::test::Output("ffprobe -v error -select_streams v:0 -count_frames "
+                                                        "-show_entries stream=nb_read_frames -of csv=p=0 " +
+                                                        menu));
+        ASSERT_EQ(frames, 29);
+        const size_t end = static_cast<size_t>(frames) * kRate / 25;
+        const std::vector<float> sound = MenuSound(menu);
+        // The track ends with its last frame, the menu's end within it.
+        ASSERT_GE(sound.size(), end + kDelay + 128);
+        ASSERT_LT(sound.size(), end + 1536 + 1);
+        // The tone (0.35 RMS) up to the end, silence after it.
+        EXPECT_GT(Loudness(sound, end - kRate / 10, end), 0.3) << "the tone is missing before the menu's end";
+        EXPECT_LT(Loudness(sound, end + kDelay, sound.size()), 0.01)
+            << "the source's sound goes on past the menu's end";
+    }
+}
+
 }  // namespace
