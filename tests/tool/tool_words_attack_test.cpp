@@ -398,7 +398,8 @@ TEST_F(ToolWordsAttack, RightToLeftWordsRunFromTheRight) {
 }
 
 // --labels-from-names shows a file's name without its folder and extension,
-// as --label would show it typed; a name that is not UTF-8 is a usage error.
+// as --label would show it typed (a name that starts with its only dot, as
+// hidden files do, has no extension); a name that is not UTF-8 is a usage error.
 TEST_F(ToolWordsAttack, LabelsFromNamesShowTheNameAsTyped) {
     const std::string clip = BlueClip();
     struct Case {
@@ -411,6 +412,7 @@ TEST_F(ToolWordsAttack, LabelsFromNamesShowTheNameAsTyped) {
         {"caf\xe9.mp4", ""},
 #endif
         {"a.b.c.mp4", "a.b.c"},
+        {".intro", ".intro"},  // a dot that starts the name is no extension
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
