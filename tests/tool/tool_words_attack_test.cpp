@@ -227,6 +227,37 @@ TEST_F(ToolWordsAttack, ATextHighlightRecoloursTheLettersWithoutTheirOutline) {
     EXPECT_GT(shown, letters * 9 / 10) << "the highlight leaves letters out";
 }
 
+// The menu draws each layer of the words (shadow, outline, letters) at its
+// own offset; the highlight's letters, drawn apart, lie on the menu's white
+// letters, pixel for pixel but for the edges the shadow darkens.
+TEST_F(ToolWordsAttack, TheHighlightedLettersLieOnTheMenusLetters) {
+    const std::string clip = BlueClip();
+    const std::vector<std::string> layout = {"--dvd", "pal", "--label", "Beach Hills", "--text-size", "40",
+                                             clip + "@200,100,320x240"};
+    const Frame frame = Preview(layout);
+    std::vector<std::string> render = {"-q", "-b", Ground(), "-o", File("menu.vob"), "-t", "1", "--highlight", "text",
+                                       "--buttons", File("menu.xml")};
+    render.insert(render.end(), layout.begin(), layout.end());
+    const ToolResult result = Run(render);
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    const std::string raw = File("highlight.rgba");
+    ASSERT_TRUE(tamo::test::Ffmpeg("-i '" + File("menu-highlight.png") + "' -f rawvideo -pix_fmt rgba '" + raw + "'"));
+    const std::string rgba = tamo::test::ReadFileBytes(raw);
+    ASSERT_EQ(rgba.size(), 720u * 576 * 4);
+    int highlighted = 0, letters = 0, both = 0;
+    for (int y = 0; y < 576; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            const bool shown = rgba[(static_cast<size_t>(y) * 720 + x) * 4 + 3] != 0;
+            highlighted += shown ? 1 : 0;
+            letters += frame.Ink(x, y) ? 1 : 0;
+            both += shown && frame.Ink(x, y) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(letters, 300);
+    EXPECT_GT(both * 10, highlighted * 9) << "the highlight lies off the letters";
+    EXPECT_GT(both * 10, letters * 9) << "letters lie outside the highlight";
+}
+
 // Moving up, down, left and right goes by the grid's rows and columns,
 // however tall each button's label is; where no button lies, it stays.
 TEST_F(ToolWordsAttack, ButtonNeighboursFollowTheGridWhateverTheLabels) {
@@ -398,7 +429,8 @@ TEST_F(ToolWordsAttack, RightToLeftWordsRunFromTheRight) {
 }
 
 // --labels-from-names shows a file's name without its folder and extension,
-// as --label would show it typed; a name that is not UTF-8 is a usage error.
+// as --label would show it typed (a name that starts with its only dot, as
+// hidden files do, has no extension); a name that is not UTF-8 is a usage error.
 TEST_F(ToolWordsAttack, LabelsFromNamesShowTheNameAsTyped) {
     const std::string clip = BlueClip();
     struct Case {
@@ -411,6 +443,7 @@ TEST_F(ToolWordsAttack, LabelsFromNamesShowTheNameAsTyped) {
         {"caf\xe9.mp4", ""},
 #endif
         {"a.b.c.mp4", "a.b.c"},
+        {".intro", ".intro"},  // a dot that starts the name is no extension
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

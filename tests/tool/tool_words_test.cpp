@@ -425,6 +425,12 @@ TEST_F(ToolWords, BadInputIsAUsageErrorOrAWarning) {
         {"more labels than videos", {"--label", "a", "--label", "b", "--label", "c"}, 2, "3 labels given for 2 videos"},
         {"text highlight without labels", {"--title", "x", "--highlight", "text"}, 2, "recolour the labels"},
         {"both highlight without labels", {"--title", "x", "--highlight", "both"}, 2, "recolour the labels"},
+        {"text highlight with a video unlabelled",
+         {"--buttons", "menu.xml", "--highlight", "text", "--label", "one", "--label", ""}, 0,
+         "video 2 has no label to recolour; with --highlight text its button shows its frame"},
+        // Both highlights show the frame anyway: nothing to warn of.
+        {"both highlight with a video unlabelled",
+         {"--buttons", "menu.xml", "--highlight", "both", "--label", "one", "--label", ""}, 0, ""},
         {"title too wide", {"--title", longLabel}, 0, "of the title is too wide for the title-safe area; it ends in an ellipsis"},
         {"family in other letter case", {"--title", "x", "--font", "DEJAVU sans"}, 0, ""},
     };
@@ -434,7 +440,7 @@ TEST_F(ToolWords, BadInputIsAUsageErrorOrAWarning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> arguments = {"-b", background, "--preview", File("frame.png"), "--grid", "2x1"};
-        for (const auto& word : c.words) arguments.push_back(word == "menu.ttf" ? File("menu.ttf") : word);
+        for (const auto& word : c.words) arguments.push_back(word == "menu.ttf" || word == "menu.xml" ? File(word) : word);
         arguments.insert(arguments.end(), {clip, clip});
         const ToolResult result = Run(arguments);
         ASSERT_TRUE(result.exited);

@@ -1,6 +1,9 @@
 // The words' layout with a stand-in for libass whose letters are all as wide
 // as half their height, so that every width can be worked out by hand; and
 // the check of what users type.
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "cli/layout/placement.h"
@@ -110,6 +113,66 @@ TEST(WordLayout, ATitleTooTallForThePictureIsAnError) {
     EXPECT_FALSE(LayOutWords(options, PlaceVideos(options), {}, Measure).error.empty());
 }
 
+// With --margin the grid keeps that margin on every side, its labels or not.
+TEST(WordLayout, AGridWithAMarginKeepsItOnEverySide) {
+    for (const int margin : {0, 30}) {
+        SCOPED_TRACE(margin);
+        Options options = GridOptions(2, {"one", "two"});
+        options.grid = Grid{2, 1};
+        options.margin = margin;
+        const WordLayout layout = LayOutWords(options, PlaceVideos(options), {}, Measure);
+        ASSERT_TRUE(layout.error.empty()) << layout.error;
+        ASSERT_EQ(layout.rects.size(), 2u);
+        EXPECT_GE(layout.rects[0].left, margin);
+        EXPECT_LE(layout.rects[1].left + layout.rects[1].width, 720 - margin);
+        // The grid sits in the middle: as much room on the right as on the left.
+        EXPECT_LE(std::abs(720 - (layout.rects[1].left + layout.rects[1].width) - layout.rects[0].left), 4);
+    }
+}
+
+// Videos of unlike shapes in one row end at unlike heights; their labels
+// still stand on one baseline, under the lowest of them.
+TEST(WordLayout, TheLabelsOfOneRowShareABaseline) {
+    Options options = GridOptions(2, {"one", "two"});
+    options.grid = Grid{2, 1};
+    options.fit = Fit::Keep;
+    const std::vector<std::optional<Ratio>> aspects = {Ratio{4, 3}, Ratio{16, 9}};
+    const WordLayout layout = LayOutWords(options, PlaceVideos(options, aspects), aspects, Measure);
+    ASSERT_TRUE(layout.error.empty()) << layout.error;
+    const int bottom0 = layout.rects[0].top + layout.rects[0].height;
+    const int bottom1 = layout.rects[1].top + layout.rects[1].height;
+    ASSERT_NE(bottom0, bottom1) << "the videos should end at unlike heights";
+    const auto first = LinesOf(layout, 0);
+    const auto second = LinesOf(layout, 1);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    // The stand-in's ink stands on the baseline: equal tops, equal heights.
+    EXPECT_EQ(first[0]->box.top, second[0]->box.top);
+    EXPECT_GE(first[0]->box.top, std::max(bottom0, bottom1));
+}
+
+// The last of nine cells with no margin straddles the title-safe area's
+// right edge, leaving its label two columns: the ellipsis that is left of it
+// starts inside the area and ends outside it, which is warned of.
+TEST(WordLayout, ALabelReachingPastTheSafeAreaOnTheRightIsWarnedOf) {
+    std::vector<std::string> labels(9, "");
+    labels[8] = "W";
+    Options options = GridOptions(9, labels);
+    options.grid = Grid{9, 1};
+    options.margin = 0;
+    const WordLayout layout = LayOutWords(options, PlaceVideos(options), {}, Measure);
+    ASSERT_TRUE(layout.error.empty()) << layout.error;
+    const auto lines = LinesOf(layout, 8);
+    ASSERT_EQ(lines.size(), 1u);
+    const int safeRight = 720 - 72;
+    ASSERT_LE(lines[0]->box.left, safeRight);
+    ASSERT_GT(lines[0]->box.left + lines[0]->box.width, safeRight);
+    const bool warned = std::any_of(layout.warnings.begin(), layout.warnings.end(), [](const std::string& warning) {
+        return warning.find("the label of video 9 reaches outside the title-safe area") != std::string::npos;
+    });
+    EXPECT_TRUE(warned);
+}
+
 TEST(Utf8Text, OnlyWellFormedTextIsUtf8) {
     const struct {
         std::string text;
@@ -160,6 +223,31 @@ TEST(WordLayout, ATitleThatLeavesTinyVideosIsWarnedOf) {
     ASSERT_TRUE(layout.error.empty()) << layout.error;
     ASSERT_EQ(layout.warnings.size(), 1u);
     EXPECT_NE(layout.warnings[0].find("a third of their height"), std::string::npos) << layout.warnings[0];
+}
+
+// The words' heights run from 8 to 200 pixels, both ends taken, as the
+// message says.
+TEST(WordOptionsCheck, TextSizesFrom8To200) {
+    const struct {
+        const char* value;
+        std::optional<int> size;  // none: a usage error
+    } cases[] = {
+        {"7", std::nullopt}, {"8", 8}, {"200", 200}, {"201", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        for (const char* option : {"--text-size", "--title-size"}) {
+            SCOPED_TRACE(std::string(option) + " " + c.value);
+            const CommandLine parsed = ParseCommandLine({"-b", "bg.png", "-o", "m.mpg", option, c.value, "a@0,0,8x8"});
+            if (!c.size) {
+                EXPECT_EQ(parsed.command, Command::UsageError);
+                EXPECT_NE(parsed.error.find("8 to 200"), std::string::npos) << parsed.error;
+                continue;
+            }
+            ASSERT_NE(parsed.command, Command::UsageError) << parsed.error;
+            const WordOptions& words = parsed.options.words;
+            EXPECT_EQ(std::string(option) == "--text-size" ? words.size : words.titleSize, c.size);
+        }
+    }
 }
 
 // Colour names in any case, grey spelt either way; a name not known is a
