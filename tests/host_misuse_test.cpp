@@ -101,6 +101,10 @@ TEST_F(HostMisuse, CallsThatChangeTheMenuChangeNothingWhileItIsMade) {
     // A second Make at the same time.
     EXPECT_EQ(TamoMakeMenu_Make(handle), 0);
     EXPECT_EQ(TamoMakeMenu_GetLastError(handle), code::kMakeRepeated);
+    // The refused Make leaves the running one as it was: the menu is still
+    // being made, and calls that would change it are still refused.
+    EXPECT_EQ(TamoMakeMenu_SetVideoPos(handle, 1, 0, 0, 8, 8), 0);
+    EXPECT_EQ(TamoMakeMenu_GetLastError(handle), code::kCalledDuringMake);
     EXPECT_FALSE(m_done) << "Make ended while it was called into";
     m_maker.join();
 
