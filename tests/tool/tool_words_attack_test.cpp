@@ -481,7 +481,7 @@ TEST_F(ToolWordsAttack, ControlCharactersInALabelAreSpaces) {
     const std::string spaced = drawn("Beach House");
     const Frame shown{720, 576, spaced};
     ASSERT_FALSE(shown.InkIn(Box{0, 341, 719, 575}).Empty()) << "no label under the video";
-    for (const char* label : {"Beach\nHouse", "Beach\tHouse", "Beach\x1b" "House"}) {
+    for (const char* label : {"Beach\nHouse", "Beach\tHouse", "Beach\x1b" "House", "Beach\x7f" "House"}) {
         SCOPED_TRACE(::testing::PrintToString(std::string(label)));
         EXPECT_TRUE(drawn(label) == spaced) << "not drawn as 'Beach House'";
     }
