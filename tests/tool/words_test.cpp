@@ -74,6 +74,11 @@ TEST(WordLayout, ALabelShrinksThenBreaksThenEndsInAnEllipsis) {
             EXPECT_LE(line->box.width, 576);
             shown += line->text;
         }
+        // The lines of one label keep a gap between them.
+        for (size_t line = 1; line < lines.size(); ++line) {
+            EXPECT_GT(lines[line]->box.top, lines[line - 1]->box.top + lines[line - 1]->box.height)
+                << "line " << line + 1 << " touches the line above it";
+        }
         const bool cut = shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "\xE2\x80\xA6") == 0;
         EXPECT_EQ(cut, c.cut) << shown;
         // Cut after a whole word where words are cut.
@@ -169,6 +174,25 @@ TEST(WordLayout, ALabelReachingPastTheSafeAreaOnTheRightIsWarnedOf) {
     ASSERT_GT(lines[0]->box.left + lines[0]->box.width, safeRight);
     const bool warned = std::any_of(layout.warnings.begin(), layout.warnings.end(), [](const std::string& warning) {
         return warning.find("the label of video 9 reaches outside the title-safe area") != std::string::npos;
+    });
+    EXPECT_TRUE(warned);
+}
+
+// Two videos placed one over the other: their labels fall on each other,
+// which is warned of.
+TEST(WordLayout, LabelsOfTwoVideosThatMeetAreWarnedOf) {
+    Options options = GridOptions(2, {"aaaa", "bbbb"});
+    options.videos[0].rect = Rect{200, 200, 100, 60};
+    options.videos[1].rect = Rect{210, 200, 100, 60};
+    const WordLayout layout = LayOutWords(options, PlaceVideos(options), {}, Measure);
+    ASSERT_TRUE(layout.error.empty()) << layout.error;
+    const auto first = LinesOf(layout, 0);
+    const auto second = LinesOf(layout, 1);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    ASSERT_GT(first[0]->box.left + first[0]->box.width, second[0]->box.left) << "the labels do not meet";
+    const bool warned = std::any_of(layout.warnings.begin(), layout.warnings.end(), [](const std::string& warning) {
+        return warning.find("the label of video 1 overlaps the label of video 2") != std::string::npos;
     });
     EXPECT_TRUE(warned);
 }
