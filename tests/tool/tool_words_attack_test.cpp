@@ -572,6 +572,27 @@ TEST_F(ToolWordsAttack, TheLabelsOfOneRowShareABaseline) {
                                                                << feet[2] << ", " << feet[3];
 }
 
+// The shadow lies half transparent on what is under it: white words with a
+// white outline on white show only their shadow, whose darkest pixel is a
+// grey, never black (the shadow's colour at full strength).
+TEST_F(ToolWordsAttack, TheShadowIsHalfTransparent) {
+    const std::string white = Made("white.png", "-f lavfi -i color=c=white:s=720x576 -frames:v 1");
+    const ToolResult result = Run({"-b", white, "--preview", File("shadow.png"), "--text-color", "ffffff", "--outline",
+                                   "ffffff", "--text-size", "40", "--label", "Shadow", BlueClip() + "@200,100,320x240"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_TRUE(tamo::test::Ffmpeg("-i '" + File("shadow.png") + "' -f rawvideo -pix_fmt rgb24 '" + File("shadow.rgb") +
+                                   "'"));
+    const Frame frame{720, 576, tamo::test::ReadFileBytes(File("shadow.rgb"))};
+    int darkest = 255;
+    for (int y = 341; y < 576; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            for (int channel = 0; channel < 3; ++channel) darkest = std::min<int>(darkest, frame.At(x, y)[channel]);
+        }
+    }
+    EXPECT_LT(darkest, 200) << "no shadow under the words";
+    EXPECT_GT(darkest, 50) << "the shadow is painted at full strength";
+}
+
 // What --font names and what the words hold are told plainly: a folder or a
 // device is no font file; a font file in the current folder, named without
 // an extension, is that font; characters that no installed font has are
@@ -590,7 +611,19 @@ TEST_F(ToolWordsAttack, FontsAndMissingCharactersAreToldPlainly) {
         {{"--font", "/dev/null"}, 2, "is not a plain file"},
         {{"--label", "a\\b {x}"}, 0, ""},
     };
-    if (!thaiFont) cases.push_back({{"--label", "Thai " + thai}, 0, "no installed font has the characters U+0E14, U+0E27"});
+    if (!thaiFont) {
+        cases.push_back({{"--label", "Thai " + thai}, 0, "no installed font has the characters U+0E14, U+0E27"});
+        // Eight are named, and only more than eight are counted.
+        std::string eight, nine;
+        for (unsigned code = 0x0E01; code <= 0x0E09; ++code) {
+            const std::string letter = {'\xe0', '\xb8', static_cast<char>(0x80 + (code & 0x3F))};
+            if (code < 0x0E09) eight += letter;
+            nine += letter;
+        }
+        cases.push_back({{"--label", eight}, 0,
+                         "U+0E01, U+0E02, U+0E03, U+0E04, U+0E05, U+0E06, U+0E07, U+0E08; they show as empty boxes"});
+        cases.push_back({{"--label", nine}, 0, "U+0E07, U+0E08 and 1 more; they show as empty boxes"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
         std::vector<std::string> arguments = {"-b", Ground(), "--preview", File("frame.png")};
