@@ -15,8 +15,6 @@ public:
     ModulePin(const ModulePin&) = delete;
     ModulePin& operator=(const ModulePin&) = delete;
 
-    bool Pinned() const { return m_module != nullptr; }
-
     // Hands the reference to a thread of its own, which lets it go (with
     // FreeLibraryAndExitThread) once the calling thread has closed the
     // handle returned here. The caller closes it as the very last act of
