@@ -1,0 +1,353 @@
+// The words' drawing held to rules worked out by hand: where the baseline of
+// DejaVu Sans lies, the colours and opacity of each layer libass gives, how
+// far the shadow lies and how wide the outline is, how ink is laid over a
+// picture, and what the tool says of a font file it cannot use.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/words/ass_text.h"
+#include "cli/words/font_choice.h"
+#include "cli/words/text_ink.h"
+#include "cli/words/text_renderer.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace tamomakemenu;
+using tamo::test::TempDir;
+
+// DejaVu Sans, as its file says: ascender 1901 and descender 483 of the
+// line's height, which libass scales to the font's size.
+constexpr double kAscender = 1901.0 / (1901.0 + 483.0);
+
+TextStyle Style(int size, std::optional<Colour> outline = std::nullopt, Colour colour = Colour{200, 100, 50}) {
+    TextStyle style;
+    style.family = "DejaVu Sans";
+    style.size = size;
+    style.colour = colour;
+    style.outline = outline;
+    return style;
+}
+
+const InkLayer* LayerOf(const TextInk& ink, bool letters) {
+    for (const InkLayer& layer : ink.layers) {
+        if (layer.letters == letters) return &layer;
+    }
+    return nullptr;
+}
+
+// The coverage of `layer` at a point of the ink's box, 0 outside it.
+int CoverageAt(const InkLayer& layer, int x, int y) {
+    x -= layer.left;
+    y -= layer.top;
+    if (x < 0 || y < 0 || x >= layer.width || y >= layer.height) return 0;
+    return layer.coverage[static_cast<size_t>(y) * layer.width + x];
+}
+
+struct Centroid {
+    double x = 0, y = 0;
+};
+
+Centroid CentroidOf(const InkLayer& layer) {
+    double sum = 0, x = 0, y = 0;
+    for (int row = 0; row < layer.height; ++row) {
+        for (int column = 0; column < layer.width; ++column) {
+            const double c = layer.coverage[static_cast<size_t>(row) * layer.width + column];
+            sum += c;
+            x += c * (layer.left + column);
+            y += c * (layer.top + row);
+        }
+    }
+    return Centroid{x / sum, y / sum};
+}
+
+// Whether the pixels some layer covers at all fill the ink's box to each of
+// its edges, and no further.
+void ExpectTheBoxHoldsTheInkExactly(const TextInk& ink) {
+    int left = ink.width, right = -1, top = ink.height, bottom = -1;
+    for (const InkLayer& layer : ink.layers) {
+        for (int y = 0; y < layer.height; ++y) {
+            for (int x = 0; x < layer.width; ++x) {
+                if (layer.coverage[static_cast<size_t>(y) * layer.width + x] == 0) continue;
+                left = std::min(left, x + layer.left);
+                right = std::max(right, x + layer.left);
+                top = std::min(top, y + layer.top);
+                bottom = std::max(bottom, y + layer.top);
+            }
+        }
+    }
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(right, ink.width - 1);
+    EXPECT_EQ(bottom, ink.height - 1);
+}
+
+// DejaVu Sans's "H": 1138 units of 2048 wide and 1493 high, standing on the
+// baseline; the em is the size less the room the line keeps for the
+// ascender and descender.
+double Em(int size) { return size * 2048.0 / 2384.0; }
+double HWidth(int size) { return 1138.0 / 2048.0 * Em(size); }
+double HHeight(int size) { return 1493.0 / 2048.0 * Em(size); }
+
+// A box of ink spans the letter's own extent and the smoothed pixel, at
+// most, at either end.
+void ExpectSpans(int pixels, double extent, const std::string& what) {
+    EXPECT_GE(pixels, extent - 0.5) << what;
+    EXPECT_LE(pixels, extent + 2.0) << what;
+}
+
+class WordDrawing : public ::testing::Test {
+protected:
+    static FontChoice Font() {
+        FontChoice font = ChooseFont("");
+        EXPECT_TRUE(font.error.empty()) << font.error;
+        return font;
+    }
+    TextRenderer renderer{Font(), 1.0};
+};
+
+// The baseline is the foot of an "H": the row under the last one the letter
+// covers at least half, which is the ascender rounded to the nearest row.
+TEST_F(WordDrawing, TheBaselineIsTheFontsAscenderRoundedToARow) {
+    for (const int size : {16, 24, 30, 48, 64, 100}) {
+        const int expected = static_cast<int>(std::lround(size * kAscender));
+        EXPECT_EQ(renderer.Baseline(Style(size)), expected) << "size " << size;
+        EXPECT_EQ(renderer.Baseline(Style(size, Colour{0, 0, 0})), expected) << "size " << size << " with an outline";
+    }
+}
+
+// Without an outline there is one layer, the letters, in the words' colour
+// and opaque; its box is the box of the ink, which lies the ascender less
+// the letter's height below the line's top.
+TEST_F(WordDrawing, LettersAloneAreOneOpaqueLayerInTheirColour) {
+    const int size = 48;
+    const TextInk ink = renderer.Draw("H", Style(size));
+    ASSERT_EQ(ink.layers.size(), 1u);
+    const InkLayer& letters = ink.layers.front();
+    EXPECT_TRUE(letters.letters);
+    EXPECT_EQ(letters.colour.red, 200);
+    EXPECT_EQ(letters.colour.green, 100);
+    EXPECT_EQ(letters.colour.blue, 50);
+    EXPECT_EQ(letters.opacity, 255);
+    ExpectTheBoxHoldsTheInkExactly(ink);
+    EXPECT_NEAR(ink.top, size * kAscender - HHeight(size), 1.0);
+    ExpectSpans(ink.height, HHeight(size), "the height");
+    ExpectSpans(ink.width, HWidth(size), "the width");
+}
+
+// With an outline: the letters in their colour, the outline in its colour,
+// both opaque, and the shadow black at 0x60 of transparency (159 of 255).
+TEST_F(WordDrawing, EachLayerHasItsColourAndOpacity) {
+    const Colour outline{10, 120, 230};
+    const TextInk ink = renderer.Draw("Ho", Style(48, outline));
+    int letters = 0, outlines = 0, shadows = 0;
+    for (const InkLayer& layer : ink.layers) {
+        const bool isOutline = layer.colour.red == 10 && layer.colour.green == 120 && layer.colour.blue == 230;
+        if (layer.letters) {
+            ++letters;
+            EXPECT_EQ(layer.colour.red, 200);
+            EXPECT_EQ(layer.colour.green, 100);
+            EXPECT_EQ(layer.colour.blue, 50);
+            EXPECT_EQ(layer.opacity, 255);
+        } else if (isOutline) {
+            ++outlines;
+            EXPECT_EQ(layer.opacity, 255);
+        } else {
+            ++shadows;
+            EXPECT_EQ(layer.colour.red, 0);
+            EXPECT_EQ(layer.colour.green, 0);
+            EXPECT_EQ(layer.colour.blue, 0);
+            EXPECT_EQ(layer.opacity, 255 - 0x60);
+        }
+    }
+    EXPECT_EQ(letters, 1);
+    EXPECT_EQ(outlines, 1);
+    EXPECT_EQ(shadows, 1);
+}
+
+// The shadow is the outlined letters moved right and down by the size over
+// 16 (at least a pixel); the outline reaches the size over 14 (at least a
+// pixel) out of the letters, so that a stem is twice that wider with it.
+TEST_F(WordDrawing, TheShadowsOffsetAndTheOutlinesWidthFollowTheSize) {
+    struct Case {
+        int size;
+        double shadow;
+        double outline;
+    };
+    // At 8 pixels the stem is too thin to measure its outline by halves.
+    for (const Case& c : {Case{8, 1.0, 0.0}, Case{32, 2.0, 32 / 14.0}, Case{64, 4.0, 64 / 14.0}}) {
+        const TextInk ink = renderer.Draw("l", Style(c.size, Colour{0, 0, 255}));
+        const InkLayer* letters = LayerOf(ink, true);
+        const InkLayer* outline = nullptr;
+        const InkLayer* shadow = nullptr;
+        for (const InkLayer& layer : ink.layers) {
+            if (layer.letters) continue;
+            (layer.colour.blue == 255 ? outline : shadow) = &layer;
+        }
+        ASSERT_TRUE(letters && outline && shadow) << "size " << c.size;
+        const Centroid lit = CentroidOf(*outline);
+        const Centroid dark = CentroidOf(*shadow);
+        EXPECT_NEAR(dark.x - lit.x, c.shadow, 0.3) << "size " << c.size;
+        EXPECT_NEAR(dark.y - lit.y, c.shadow, 0.3) << "size " << c.size;
+        // Across the middle of the stem: the pixels covered at least half.
+        const int row = letters->top + letters->height / 2;
+        int stem = 0, outlined = 0;
+        for (int x = 0; x < ink.width; ++x) {
+            stem += CoverageAt(*letters, x, row) >= 128;
+            outlined += CoverageAt(*outline, x, row) >= 128;
+        }
+        if (c.outline > 0) {
+            EXPECT_NEAR(outlined - stem, 2 * c.outline, 1.0) << "size " << c.size;
+        }
+        // The outline follows the letter: it is no box around the line.
+        int empty = 0;
+        for (int x = 0; x < outline->width; ++x) empty += CoverageAt(*outline, outline->left + x, outline->top) == 0;
+        EXPECT_GT(empty, 0) << "size " << c.size;
+    }
+}
+
+// With an outline the box holds every layer's faintest pixel, and the
+// outline is softened: across a stem its edge fades over more than the one
+// pixel a hard edge's smoothing gives, on either side.
+TEST_F(WordDrawing, TheOutlinedInksBoxHoldsEveryLayerAndItsEdgesAreSoft) {
+    const TextInk ink = renderer.Draw("Hl", Style(48, Colour{0, 0, 255}));
+    ExpectTheBoxHoldsTheInkExactly(ink);
+    const InkLayer* outline = nullptr;
+    for (const InkLayer& layer : ink.layers) {
+        if (!layer.letters && layer.colour.blue == 255) outline = &layer;
+    }
+    ASSERT_NE(outline, nullptr);
+    const int row = outline->top + outline->height / 2;
+    int partial = 0;
+    for (int x = 0; x < ink.width; ++x) {
+        const int c = CoverageAt(*outline, x, row);
+        partial += c > 0 && c < 255;
+    }
+    // Four edges: two of the "H" and two of the "l", each soft over 2 or more.
+    EXPECT_GE(partial, 8);
+}
+
+// The letters are scaled across by the shape of the menu's pixels: from
+// NTSC's 4:3 pixels to PAL's 16:9 ones their width changes by the ratio of
+// the two shapes, 1.6, and their height not at all.
+TEST(WordDrawingAspect, TheLettersWidthFollowsThePixelsShape) {
+    const auto drawn = [](double aspect) {
+        TextRenderer renderer(ChooseFont(""), aspect);
+        return renderer.Draw("HHHH", Style(48));
+    };
+    const TextInk narrow = drawn(8.0 / 9.0);
+    const TextInk wide = drawn(64.0 / 45.0);
+    const TextInk square = drawn(1.0);
+    const double ratio = static_cast<double>(std::max(narrow.width, wide.width)) / std::min(narrow.width, wide.width);
+    EXPECT_NEAR(ratio, 1.6, 0.05) << narrow.width << " and " << wide.width;
+    EXPECT_LT(std::min(narrow.width, wide.width), square.width);
+    EXPECT_GT(std::max(narrow.width, wide.width), square.width);
+    EXPECT_EQ(narrow.height, square.height);
+    EXPECT_EQ(wide.height, square.height);
+}
+
+// Ink is laid over the picture as coverage x opacity of its colour, the
+// rest of the picture's, rounded to the nearest level; channels in order.
+TEST(WordInk, IsBlendedByCoverageAndOpacityRoundedToTheNearestLevel) {
+    struct Case {
+        int coverage;
+        int opacity;
+        uint8_t expected[3];
+    };
+    // Colour (200, 100, 50) over (10, 20, 30): each channel is
+    // (c * a + p * (65025 - a)) / 65025 rounded, a = coverage * opacity.
+    const Case cases[] = {
+        {255, 255, {200, 100, 50}},
+        {0, 255, {10, 20, 30}},
+        {255, 0, {10, 20, 30}},
+        {128, 255, {105, 60, 40}},   // a = 32640
+        {255, 159, {128, 70, 42}},   // a = 40545: 128.47, 69.88, 42.47
+        {100, 100, {39, 32, 33}},    // a = 10000: 39.22, 32.30, 33.07
+        {1, 255, {11, 20, 30}},      // a = 255: 10.75, 20.31, 30.08
+    };
+    for (const Case& c : cases) {
+        TextInk ink;
+        ink.width = 2;
+        ink.height = 1;
+        InkLayer layer;
+        layer.width = 1;
+        layer.height = 1;
+        layer.left = 1;
+        layer.coverage = {static_cast<uint8_t>(c.coverage)};
+        layer.colour = Colour{200, 100, 50};
+        layer.opacity = c.opacity;
+        ink.layers.push_back(layer);
+        RgbPicture picture;
+        picture.width = 3;
+        picture.height = 2;
+        for (int pixel = 0; pixel < 6; ++pixel) picture.rgb.insert(picture.rgb.end(), {10, 20, 30});
+        // The box's corner at (1, 1): the layer's one pixel lands on (2, 1),
+        // the last column and row.
+        PaintInk(ink, 1, 1, picture);
+        for (int pixel = 0; pixel < 6; ++pixel) {
+            const uint8_t* rgb = &picture.rgb[static_cast<size_t>(pixel) * 3];
+            const bool painted = pixel == 5;
+            for (int channel = 0; channel < 3; ++channel) {
+                const int want = painted ? c.expected[channel] : std::vector<int>{10, 20, 30}[channel];
+                EXPECT_EQ(rgb[channel], want) << "coverage " << c.coverage << " opacity " << c.opacity << " pixel "
+                                              << pixel << " channel " << channel;
+            }
+        }
+    }
+}
+
+// A font file is read whole; one that cannot be read says so, one that is
+// read but holds no font says that.
+TEST(WordFontFile, WhatCannotBeReadIsToldApartFromWhatIsNoFont) {
+    TempDir dir;
+    std::ifstream dejaVu("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const std::vector<char> font((std::istreambuf_iterator<char>(dejaVu)), std::istreambuf_iterator<char>());
+    ASSERT_GT(font.size(), 1000u);
+    const std::string truncated = dir.Path() + "/truncated.ttf";
+    std::ofstream(truncated, std::ios::binary).write(font.data(), 200);
+    const std::string empty = dir.Path() + "/empty.otf";
+    std::ofstream(empty, std::ios::binary).flush();
+    const std::string whole = dir.Path() + "/whole.ttf";
+    std::ofstream(whole, std::ios::binary).write(font.data(), static_cast<std::streamsize>(font.size()));
+    const std::string missing = dir.Path() + "/gone/missing.ttf";
+    const std::string underAFile = whole + "/inside.ttf";
+
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {truncated, "--font '" + truncated + "': not a font file (TrueType or OpenType) that can be read"},
+        {empty, "--font '" + empty + "': not a font file (TrueType or OpenType) that can be read"},
+        {missing, "--font '" + missing + "': the file cannot be read"},
+        {underAFile, "--font '" + underAFile + "': the file cannot be read"},
+        {whole, ""},
+    };
+    for (const Case& c : cases) {
+        const FontChoice choice = ChooseFont(c.path);
+        EXPECT_EQ(choice.error, c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(choice.family, "DejaVu Sans");
+            EXPECT_EQ(choice.fileData.size(), font.size());
+        }
+    }
+    // A file its reader may not open, where the system holds that.
+    if (geteuid() != 0) {
+        const std::string locked = dir.Path() + "/locked.ttf";
+        std::ofstream(locked, std::ios::binary).write(font.data(), static_cast<std::streamsize>(font.size()));
+        ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+        EXPECT_EQ(ChooseFont(locked).error, "--font '" + locked + "': the file cannot be read");
+    }
+}
+
+}  // namespace
