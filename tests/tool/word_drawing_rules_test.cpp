@@ -17,6 +17,7 @@
 
 #include "cli/words/ass_text.h"
 #include "cli/words/font_choice.h"
+#include "cli/words/font_name.h"
 #include "cli/words/text_ink.h"
 #include "cli/words/text_renderer.h"
 #include "tests/support/test_support.h"
@@ -348,6 +349,90 @@ TEST(WordFontFile, WhatCannotBeReadIsToldApartFromWhatIsNoFont) {
         ASSERT_EQ(chmod(locked.c_str(), 0), 0);
         EXPECT_EQ(ChooseFont(locked).error, "--font '" + locked + "': the file cannot be read");
     }
+}
+
+// What --font names: a file when it holds a folder (either slash) or ends
+// in a font's extension in any case, else a family.
+TEST(WordFontFile, AFileIsNamedByAFolderOrAFontsExtension) {
+    struct Case {
+        const char* font;
+        bool file;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", false}, {"Sans.Bold", false}, {"x.woff", false}, {"", false},
+        {"a.ttf", true},         {"a.otf", true},      {"a.ttc", true},   {"a.otc", true},
+        {"A.TTF", true},         {"b.OtF", true},      {"fonts/a", true}, {"fonts\\a", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NamesFontFile(c.font), c.file) << "'" << c.font << "'";
+}
+
+// Runs in `folder` for its scope.
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder) : m_old(getcwd(nullptr, 0)) { EXPECT_EQ(chdir(folder.c_str()), 0); }
+    ~InFolder() {
+        EXPECT_EQ(chdir(m_old), 0);
+        std::free(m_old);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    char* m_old;
+};
+
+// A family in any case is the installed one; one not installed is replaced
+// by the one fontconfig gives, which the warning names with its file; a name
+// that is a file here is that file when it holds a font, else a family.
+TEST(WordFontFamily, WhatIsDrawnAndWhatTheWarningSays) {
+    const FontChoice byDefault = ChooseFont("");
+    EXPECT_EQ(byDefault.family, "DejaVu Sans");
+    EXPECT_EQ(byDefault.warning, "");
+    EXPECT_EQ(byDefault.error, "");
+    EXPECT_TRUE(byDefault.fileData.empty());
+    const FontChoice anyCase = ChooseFont("dejavu SANS");
+    EXPECT_EQ(anyCase.warning, "");
+    EXPECT_EQ(anyCase.family, "dejavu SANS");
+
+    const FontChoice unknown = ChooseFont("Nowhere Grotesk");
+    EXPECT_EQ(unknown.error, "");
+    EXPECT_FALSE(unknown.family.empty());
+    EXPECT_NE(unknown.family, "Nowhere Grotesk");
+    const std::string start = "the font family 'Nowhere Grotesk' is not installed; the words are drawn in '" +
+                              unknown.family + "' (/";
+    EXPECT_EQ(unknown.warning.substr(0, start.size()), start) << unknown.warning;
+    EXPECT_EQ(unknown.warning.substr(unknown.warning.size() - 9), ") instead") << unknown.warning;
+
+    TempDir dir;
+    InFolder here(dir.Path());
+    std::ofstream("Menu Font") << "not a font\n";
+    const FontChoice notAFont = ChooseFont("Menu Font");
+    EXPECT_EQ(notAFont.error, "");
+    EXPECT_TRUE(notAFont.fileData.empty());
+    std::ifstream dejaVu("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::ofstream("House Font", std::ios::binary) << dejaVu.rdbuf();
+    const FontChoice aFont = ChooseFont("House Font");
+    EXPECT_EQ(aFont.error, "");
+    EXPECT_EQ(aFont.family, "DejaVu Sans");
+    EXPECT_EQ(aFont.file, "House Font");
+    EXPECT_FALSE(aFont.fileData.empty());
+}
+
+// Where no font at all is installed, the warning says the words may not
+// show.
+TEST(WordFontFamily, NoFontAtAllIsWarnedOf) {
+    TempDir dir;
+    const std::string config = dir.File("fonts.conf");
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir.Path() << "</dir><cachedir>"
+                          << dir.Path() << "</cachedir></fontconfig>\n";
+    const char* old = std::getenv("FONTCONFIG_FILE");
+    const std::string kept = old ? old : "";
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    const FontChoice choice = ChooseFont("DejaVu Sans");
+    if (old) setenv("FONTCONFIG_FILE", kept.c_str(), 1);
+    else unsetenv("FONTCONFIG_FILE");
+    EXPECT_EQ(choice.warning, "no font of the family 'DejaVu Sans' or any other is installed; the words may not show");
+    EXPECT_EQ(choice.error, "");
 }
 
 }  // namespace
