@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/options.h"
 #include "cli/words/ass_text.h"
 #include "cli/words/font_choice.h"
 #include "cli/words/font_name.h"
 #include "cli/words/text_ink.h"
 #include "cli/words/text_renderer.h"
+#include "cli/words/utf8_text.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -433,6 +435,136 @@ TEST(WordFontFamily, NoFontAtAllIsWarnedOf) {
     else unsetenv("FONTCONFIG_FILE");
     EXPECT_EQ(choice.warning, "no font of the family 'DejaVu Sans' or any other is installed; the words may not show");
     EXPECT_EQ(choice.error, "");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tamomakemenu;
+
+// The edges of UTF-8: the first and last character of each length, either
+// side of the surrogates, and bytes that cannot follow a lead.
+TEST(Utf8Edges, EveryBoundaryOfWellFormedText) {
+    const struct {
+        std::string text;
+        bool utf8;
+    } cases[] = {
+        {"\x7f", true},                  // the last of one byte
+        {"\xc2\x80", true},              // U+0080, the first of two bytes
+        {"\xc1\xbf", false},             // U+007F in two bytes
+        {"\xdf\xbf", true},              // U+07FF
+        {"\xed\x9f\xbf", true},          // U+D7FF, below the surrogates
+        {"\xed\xbf\xbf", false},         // U+DFFF, the last surrogate
+        {"\xee\x80\x80", true},          // U+E000, above them
+        {"\xef\xbf\xbf", true},          // U+FFFF
+        {"\xf0\x90\x80\x80", true},      // U+10000, the first of four bytes
+        {"\xf4\x8f\xbf\xbf", true},      // U+10FFFF, the last character
+        {"\xf5\x80\x80\x80", false},     // no such lead
+        {"\xc3\xc3", false},             // a lead where a continuation goes
+        {"\xc3\x28", false},             // a plain letter where it goes
+        {"\xe2\x82", false},             // cut short at the end
+        {"a\xc3\xa9", true},             // a whole character at the very end
+        {"\xff", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsUtf8(c.text), c.utf8) << testing::PrintToString(c.text);
+}
+
+// Control characters, DEL among them, become spaces; everything from a
+// space up, and every byte of a character past ASCII, stays.
+TEST(Utf8Edges, ControlsBecomeSpacesAndNothingElseChanges) {
+    EXPECT_EQ(WithoutControls(std::string("a\x01\x1f\x7f\tb\x00", 7)), "a    b ");
+    EXPECT_EQ(WithoutControls(" ~caf\xc3\xa9 \xe2\x80\xa8"), " ~caf\xc3\xa9 \xe2\x80\xa8");
+}
+
+// A title breaks at a line feed, a carriage return and line feed, and a
+// typed "\n"; a carriage return alone is a control, a space.
+TEST(Utf8Edges, TitleLinesBreakAtEveryKindOfLineEnd) {
+    const struct {
+        std::string typed;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one\r\ntwo", {"one", "two"}},
+        {"one\r\n\r\ntwo", {"one", "", "two"}},
+        {"a\rb", {"a b"}},
+        {"\\nsecond", {"", "second"}},
+        {"end\r", {"end "}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TitleLines(c.typed), c.lines) << testing::PrintToString(c.typed);
+}
+
+CommandLine Parsed(std::vector<std::string> words, std::vector<std::string> videos = {"a.mp4"}) {
+    std::vector<std::string> arguments = {"-b", "bg.png", "-o", "m.mpg"};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    for (const std::string& video : videos) arguments.push_back(video + "@0,0,8x8");
+    return ParseCommandLine(arguments);
+}
+
+// Each of the words' options refuses what it cannot take, in these words.
+TEST(WordOptionsWording, EachRefusalSaysWhatIsWrong) {
+    TempDir dir;
+    const std::string folder = dir.Path();
+    const struct {
+        std::vector<std::string> words;
+        std::vector<std::string> videos;
+        std::string error;
+    } cases[] = {
+        {{"--title", "caf\xe9"}, {"a.mp4"}, "--title: the text is not UTF-8; give it in UTF-8"},
+        {{"--label", "ok", "--label", "\xff"}, {"a.mp4", "b.mp4"},
+         "--label (label 2): the text is not UTF-8; give it in UTF-8"},
+        {{"--font", "\xc3"}, {"a.mp4"}, "--font: the text is not UTF-8; give it in UTF-8"},
+        {{"--title", ""}, {"a.mp4"}, "--title wants a text"},
+        {{"--title", "\\n \n"}, {"a.mp4"}, "--title wants a text"},
+        {{"--font", ""}, {"a.mp4"}, "--font wants a font family, such as 'DejaVu Sans', or a font file"},
+        {{"--label", "a", "--labels-from-names"}, {"a.mp4"},
+         "--label and --labels-from-names exclude each other; give one of them"},
+        {{"--label", "a", "--label", "b", "--label", "c"}, {"a.mp4", "b.mp4"},
+         "3 labels given for 2 videos; give at most one --label a video"},
+        {{"--highlight", "both", "--title", "T"}, {"a.mp4"},
+         "--highlight text and both recolour the labels: give --label or --labels-from-names"},
+        {{"--highlight", "text", "--label", " "}, {"a.mp4"},
+         "--highlight text and both recolour the labels: give --label or --labels-from-names"},
+        {{"--highlight", "box", "--label", "a"}, {"a.mp4"}, "--highlight wants frame, text or both, not 'box'"},
+        {{"--font", folder + "/gone.ttf"}, {"a.mp4"}, "--font '" + folder + "/gone.ttf': no such font file"},
+        {{"--font", folder + "/"}, {"a.mp4"}, "--font '" + folder + "/' is a folder; give a font file in it"},
+        {{"--font", "/dev/null"}, {"a.mp4"}, "--font '/dev/null' is not a plain file; give a font file"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine parsed = Parsed(c.words, c.videos);
+        EXPECT_EQ(parsed.command, Command::UsageError) << testing::PrintToString(c.words);
+        EXPECT_EQ(parsed.error, c.error) << testing::PrintToString(c.words);
+    }
+}
+
+// What the words' options take: as many labels as videos, an outline or
+// none, each look of the highlight, labels from the files' names.
+TEST(WordOptionsWording, WhatIsTakenIsKept) {
+    const CommandLine two = Parsed({"--label", "a", "--label", "b"}, {"a.mp4", "b.mp4"});
+    ASSERT_NE(two.command, Command::UsageError) << two.error;
+    EXPECT_EQ(two.options.words.labels, (std::vector<std::string>{"a", "b"}));
+
+    const CommandLine none = Parsed({"--outline", "none", "--label", "a"});
+    ASSERT_NE(none.command, Command::UsageError) << none.error;
+    EXPECT_FALSE(none.options.words.outline.has_value());
+    const CommandLine red = Parsed({"--outline", "ff0000", "--label", "a"});
+    ASSERT_NE(red.command, Command::UsageError) << red.error;
+    EXPECT_EQ(red.options.words.outline, (Colour{255, 0, 0}));
+
+    const struct {
+        const char* look;
+        HighlightLook expected;
+    } looks[] = {{"frame", HighlightLook::Frame}, {"text", HighlightLook::Text}, {"both", HighlightLook::Both}};
+    for (const auto& l : looks) {
+        const CommandLine parsed = Parsed({"--highlight", l.look, "--label", "a"});
+        ASSERT_NE(parsed.command, Command::UsageError) << parsed.error;
+        EXPECT_EQ(parsed.options.highlightLook, l.expected) << l.look;
+    }
+
+    // A name's extension goes, but a name that is all extension keeps it;
+    // on this system a backslash is a letter of the name.
+    const CommandLine named = Parsed({"--labels-from-names"}, {"clips/.hidden", "x/a.b.mp4", "dir.d/plain", "a\\b.mp4"});
+    ASSERT_NE(named.command, Command::UsageError) << named.error;
+    EXPECT_EQ(named.options.words.labels, (std::vector<std::string>{".hidden", "a.b", "plain", "a\\b"}));
 }
 
 }  // namespace
