@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -220,8 +221,7 @@ TEST_F(WordDrawing, TheShadowsOffsetAndTheOutlinesWidthFollowTheSize) {
 }
 
 // With an outline the box holds every layer's faintest pixel, and the
-// outline is softened: across a stem its edge fades over more than the one
-// pixel a hard edge's smoothing gives, on either side.
+// outline is softened: across a stem its edges fade over several pixels.
 TEST_F(WordDrawing, TheOutlinedInksBoxHoldsEveryLayerAndItsEdgesAreSoft) {
     const TextInk ink = renderer.Draw("Hl", Style(48, Colour{0, 0, 255}));
     ExpectTheBoxHoldsTheInkExactly(ink);
@@ -236,8 +236,9 @@ TEST_F(WordDrawing, TheOutlinedInksBoxHoldsEveryLayerAndItsEdgesAreSoft) {
         const int c = CoverageAt(*outline, x, row);
         partial += c > 0 && c < 255;
     }
-    // Four edges: two of the "H" and two of the "l", each soft over 2 or more.
-    EXPECT_GE(partial, 8);
+    // Four edges, two of the "H" and two of the "l": softened, each fades
+    // over five pixels or more (a hard edge's smoothing gives about three).
+    EXPECT_GE(partial, 20);
 }
 
 // The letters are scaled across by the shape of the menu's pixels: from
@@ -257,6 +258,27 @@ TEST(WordDrawingAspect, TheLettersWidthFollowsThePixelsShape) {
     EXPECT_GT(std::max(narrow.width, wide.width), square.width);
     EXPECT_EQ(narrow.height, square.height);
     EXPECT_EQ(wide.height, square.height);
+}
+
+// What is typed is drawn as typed: a brace opens no command, a backslash
+// makes no line break and no hard space.
+TEST_F(WordDrawing, BracesAndBackslashesAreLettersNotCommands) {
+    const int size = 40;
+    // As a command, "\fscx10" would squeeze the letters to a tenth.
+    EXPECT_GT(renderer.Draw("{\\fscx10}HHHH", Style(size)).width, renderer.Draw("HHHH", Style(size)).width);
+    EXPECT_GT(renderer.Draw("a{\\fscx10}HHHH}", Style(size)).width, renderer.Draw("aHHHH", Style(size)).width);
+    // As a line break, "\N" would put the second "H" a line lower.
+    EXPECT_LT(renderer.Draw("H\\NH", Style(size)).height, size);
+    EXPECT_LT(renderer.Draw("H\\nH", Style(size)).height, size);
+    // As a hard space, "\h" would draw nothing.
+    EXPECT_FALSE(renderer.Draw("\\h", Style(size)).Empty());
+}
+
+// A character no font has is noted, by its code, once drawn.
+TEST_F(WordDrawing, ACharacterNoFontHasIsNoted) {
+    EXPECT_TRUE(renderer.MissingCharacters().empty());
+    renderer.Draw("a\xf4\x8f\xbf\xbd b", Style(24));  // U+10FFFD, a private character
+    EXPECT_EQ(renderer.MissingCharacters(), (std::set<unsigned>{0x10FFFD}));
 }
 
 // Ink is laid over the picture as coverage x opacity of its colour, the
