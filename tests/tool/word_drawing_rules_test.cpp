@@ -274,6 +274,29 @@ TEST_F(WordDrawing, BracesAndBackslashesAreLettersNotCommands) {
     EXPECT_FALSE(renderer.Draw("\\h", Style(size)).Empty());
 }
 
+// A line takes its direction from its first strong letter: Hebrew first,
+// the line runs from the right, so the Latin word after it (its "g"s the
+// only ink under the baseline) ends up on the left; Latin first, on the
+// left as well, since it comes first.
+TEST_F(WordDrawing, ALineRunsTheWayItsFirstStrongLetterReads) {
+    const int size = 48;
+    const int baseline = static_cast<int>(std::lround(size * kAscender));
+    for (const char* text : {"\xd7\x90\xd7\x91\xd7\x92\xd7\x93 gggg", "gggg \xd7\x90\xd7\x91\xd7\x92\xd7\x93"}) {
+        const TextInk ink = renderer.Draw(text, Style(size));
+        const InkLayer* letters = LayerOf(ink, true);
+        ASSERT_NE(letters, nullptr);
+        int left = 0, right = 0;
+        for (int y = baseline + 3 - ink.top; y < ink.height; ++y) {
+            for (int x = 0; x < ink.width; ++x) {
+                if (CoverageAt(*letters, x, y) < 128) continue;
+                (x < ink.width / 2 ? left : right) += 1;
+            }
+        }
+        EXPECT_GT(left, 50) << text;
+        EXPECT_EQ(right, 0) << text;
+    }
+}
+
 // A character no font has is noted, by its code, once drawn.
 TEST_F(WordDrawing, ACharacterNoFontHasIsNoted) {
     EXPECT_TRUE(renderer.MissingCharacters().empty());
