@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/dvd/buttons.h"
 #include "cli/options.h"
 #include "cli/words/ass_text.h"
 #include "cli/words/font_choice.h"
@@ -610,6 +611,34 @@ TEST(WordOptionsWording, WhatIsTakenIsKept) {
     const CommandLine named = Parsed({"--labels-from-names"}, {"clips/.hidden", "x/a.b.mp4", "dir.d/plain", "a\\b.mp4"});
     ASSERT_NE(named.command, Command::UsageError) << named.error;
     EXPECT_EQ(named.options.words.labels, (std::vector<std::string>{".hidden", "a.b", "plain", "a\\b"}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tamomakemenu;
+
+// Right of a button is the one in its row, though another lies nearer but
+// lower down: what lies to the side counts twice what lies ahead.
+TEST(ButtonRules, ANeighbourInLineWinsOverANearerOneAside) {
+    //  A . . B
+    //    C
+    const std::vector<Rect> rects = {{0, 0, 20, 20}, {300, 0, 20, 20}, {100, 120, 20, 20}};
+    const std::vector<ButtonLinks> links = ButtonNeighbours(rects);
+    EXPECT_EQ(links[0].right, 1u);
+    EXPECT_EQ(links[1].left, 0u);
+    EXPECT_EQ(links[0].down, 2u);
+    EXPECT_EQ(links[2].up, 0u);
+}
+
+// Every character XML gives a meaning is escaped in the pictures' names.
+TEST(ButtonRules, ThePicturesNamesAreEscapedForXml) {
+    const ButtonPictures pictures = PicturesBeside("it's <my>/menu.xml");
+    const std::string xml = SpumuxXml({{10, 20, 100, 80}}, pictures, {720, 576});
+    EXPECT_NE(xml.find("<subpictures format=\"PAL\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("highlight=\"it&apos;s &lt;my&gt;/menu-highlight.png\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("select=\"it&apos;s &lt;my&gt;/menu-select.png\""), std::string::npos) << xml;
 }
 
 }  // namespace
