@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #ifdef TAMO_HAVE_LIBASS
@@ -54,7 +53,12 @@ FontChoice FromFile(const std::string& path) {
     FontChoice choice;
     choice.file = path;
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    choice.fileData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read through the stream, not its buffer: a failure while reading then
+    // marks the stream bad instead of throwing out of here.
+    std::vector<char> block(64 * 1024);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        choice.fileData.insert(choice.fileData.end(), block.begin(), block.begin() + in.gcount());
+    }
     if (!in.good() && !in.eof()) choice.error = "--font '" + path + "': the file cannot be read";
     else choice.family = FamilyOf(choice.fileData);
     if (choice.error.empty() && choice.family.empty()) {

@@ -390,6 +390,12 @@ TEST(WordFontFile, WhatCannotBeReadIsToldApartFromWhatIsNoFont) {
             EXPECT_EQ(choice.fileData.size(), font.size());
         }
     }
+    // A file that opens but fails while it is read: the kernel's memory of
+    // this process, unmapped at its start.
+    const std::string failing = "/proc/self/mem";
+    if (std::ifstream(failing).is_open()) {
+        EXPECT_EQ(ChooseFont(failing).error, "--font '" + failing + "': the file cannot be read");
+    }
     // A file its reader may not open, where the system holds that.
     if (geteuid() != 0) {
         const std::string locked = dir.Path() + "/locked.ttf";
