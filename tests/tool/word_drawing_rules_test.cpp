@@ -25,6 +25,7 @@
 #include "cli/words/text_renderer.h"
 #include "cli/words/utf8_text.h"
 #include "tests/support/test_support.h"
+#include "tests/tool/tool_process.h"
 
 namespace {
 
@@ -645,6 +646,139 @@ TEST(ButtonRules, ThePicturesNamesAreEscapedForXml) {
     EXPECT_NE(xml.find("<subpictures format=\"PAL\">"), std::string::npos) << xml;
     EXPECT_NE(xml.find("highlight=\"it&apos;s &lt;my&gt;/menu-highlight.png\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("select=\"it&apos;s &lt;my&gt;/menu-select.png\""), std::string::npos) << xml;
+}
+
+}  // namespace
+
+namespace {
+
+using tamo::test::TempDir;
+
+// The buttons' pictures of a menu the tool makes, as RGBA.
+class ButtonPicturesMade : public ::testing::Test {
+protected:
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+    // Makes the menu with `arguments` and the videos at `places`; returns
+    // the highlight and the select picture.
+    std::pair<std::string, std::string> Make(const std::vector<std::string>& arguments,
+                                             const std::vector<std::string>& places) {
+        EXPECT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=black:s=720x576 -frames:v 1 '" + File("ground.png") + "'"));
+        EXPECT_TRUE(tamo::test::Ffmpeg("-f lavfi -i color=c=blue:s=64x48:r=25:d=1 -c:v mpeg4 '" + File("blue.mp4") + "'"));
+        std::vector<std::string> all = {"-q", "-b", File("ground.png"), "-o", File("menu.vob"), "-t", "1", "--dvd", "pal",
+                                        "--highlight-color", "102030,c0b0a0", "--buttons", File("menu.xml")};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        for (const std::string& place : places) all.push_back(File("blue.mp4") + "@" + place);
+        const tamo::test::ToolResult result = tamo::test::RunTool(all, File("out.txt"));
+        EXPECT_TRUE(result.exited && result.status == 0) << result.err;
+        return {Rgba("menu-highlight.png"), Rgba("menu-select.png")};
+    }
+
+private:
+    std::string Rgba(const std::string& png) {
+        const std::string raw = File(png + ".rgba");
+        EXPECT_TRUE(tamo::test::Ffmpeg("-i '" + File(png) + "' -f rawvideo -pix_fmt rgba '" + raw + "'"));
+        return tamo::test::ReadFileBytes(raw);
+    }
+    TempDir m_dir;
+};
+
+std::string PixelAt(const std::string& rgba, int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * 720 + x) * 4;
+    if (at + 4 > rgba.size()) return "outside";
+    char text[16];
+    std::snprintf(text, sizeof text, "%02x%02x%02x/%02x", static_cast<unsigned char>(rgba[at]),
+                  static_cast<unsigned char>(rgba[at + 1]), static_cast<unsigned char>(rgba[at + 2]),
+                  static_cast<unsigned char>(rgba[at + 3]));
+    return text;
+}
+
+struct Window {
+    int left, top, right, bottom;  // right and bottom: one past
+};
+
+bool Opaque(const std::string& rgba, int x, int y) { return PixelAt(rgba, x, y).substr(7) != "00"; }
+
+// The box of what is opaque in `window`; left > right when nothing is.
+Window OpaqueBox(const std::string& rgba, const Window& window) {
+    Window box{window.right, window.bottom, window.left - 1, window.top - 1};
+    for (int y = window.top; y < window.bottom; ++y) {
+        for (int x = window.left; x < window.right; ++x) {
+            if (!Opaque(rgba, x, y)) continue;
+            box.left = std::min(box.left, x), box.right = std::max(box.right, x + 1);
+            box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y + 1);
+        }
+    }
+    return box;
+}
+
+// The lengths of the opaque runs along a row (or a column) of the box.
+std::vector<int> Runs(const std::string& rgba, const Window& box, bool row, int at) {
+    std::vector<int> runs;
+    bool inRun = false;
+    const int from = row ? box.left : box.top, to = row ? box.right : box.bottom;
+    for (int i = from; i < to; ++i) {
+        const bool opaque = row ? Opaque(rgba, i, at) : Opaque(rgba, at, i);
+        if (opaque && !inRun) runs.push_back(0);
+        if (opaque) ++runs.back();
+        inRun = opaque;
+    }
+    return runs;
+}
+
+// A frame is four pixels thick inside its rectangle on every side, opaque,
+// in the highlight and the select colour; inside it and around it the
+// pictures are clear.
+TEST_F(ButtonPicturesMade, AFrameIsFourPixelsThickOpaqueAndInItsColour) {
+    const auto [highlight, select] = Make({}, {"200,100,320x240", "40,400,80x60"});
+    for (const auto& [rgba, colour] : {std::pair{highlight, "102030/ff"}, std::pair{select, "c0b0a0/ff"}}) {
+        ASSERT_EQ(rgba.size(), 720u * 576 * 4);
+        for (const Window window : {Window{150, 50, 600, 390}, Window{0, 350, 160, 500}}) {
+            const Window box = OpaqueBox(rgba, window);
+            ASSERT_LT(box.left, box.right);
+            EXPECT_GE(box.right - box.left, 60);
+            EXPECT_EQ(Runs(rgba, box, true, (box.top + box.bottom) / 2), (std::vector<int>{4, 4})) << colour;
+            EXPECT_EQ(Runs(rgba, box, false, (box.left + box.right) / 2), (std::vector<int>{4, 4})) << colour;
+            EXPECT_EQ(Runs(rgba, box, true, box.top), (std::vector<int>{box.right - box.left})) << colour;
+            EXPECT_EQ(Runs(rgba, box, false, box.right - 1), (std::vector<int>{box.bottom - box.top})) << colour;
+            for (int y = window.top; y < window.bottom; ++y) {
+                for (int x = window.left; x < window.right; ++x) {
+                    const std::string pixel = PixelAt(rgba, x, y);
+                    if (pixel != "000000/00") ASSERT_EQ(pixel, colour) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// With --highlight text a button with letters shows them and no frame; one
+// without keeps its frame. With both, the frame and the letters; with
+// frame, the frame alone.
+TEST_F(ButtonPicturesMade, TheLookDecidesFrameAndLetters) {
+    struct Case {
+        const char* look;
+        bool labelledFramed;
+        bool letters;
+    };
+    for (const Case& c : {Case{"text", false, true}, Case{"both", true, true}, Case{"frame", true, false}}) {
+        SCOPED_TRACE(c.look);
+        const auto [highlight, select] = Make({"--highlight", c.look, "--label", "HHHH", "--label", "", "--text-size", "40"},
+                                              {"100,100,200x150", "400,100,200x150"});
+        ASSERT_EQ(highlight.size(), 720u * 576 * 4);
+        const Window labelled{60, 60, 340, 420};
+        const Window bare{360, 60, 640, 420};
+        // Across the middle of the videos: a frame's two edges, or nothing.
+        const std::vector<int> edges = {4, 4};
+        EXPECT_EQ(Runs(highlight, labelled, true, 175), c.labelledFramed ? edges : std::vector<int>());
+        EXPECT_EQ(Runs(highlight, bare, true, 175), edges);
+        // Inside the frame, or the letters' own box: the letters, or nothing.
+        const Window box = OpaqueBox(highlight, labelled);
+        size_t letters = 0;
+        for (int y = box.top + 4; y < box.bottom - 4; ++y) {
+            for (int x = box.left + 4; x < box.right - 4; ++x) letters += Opaque(highlight, x, y);
+        }
+        if (c.letters) EXPECT_GT(letters, 200u);
+        else EXPECT_EQ(letters, 0u);
+    }
 }
 
 }  // namespace
