@@ -420,4 +420,25 @@ TEST(WordLayoutRules, AButtonCoversItsVideoAndItsOwnLabel) {
     }
 }
 
+
+// Two rows of 216 without words; a title of 32-pixel lines ending on 348
+// leaves cells of 72, a third: warned of; one line fewer, 88: not.
+TEST(WordLayoutRules, VideosLeftAThirdOfTheirHeightAreWarnedOf) {
+    for (const size_t lines : {7u, 8u}) {
+        SCOPED_TRACE(lines);
+        Options options = Picture();
+        options.grid = Grid{1, 2};
+        options.videos = {VideoArgument{"v.mp4", std::nullopt}, VideoArgument{"v.mp4", std::nullopt}};
+        options.words.titleLines = std::vector<std::string>(lines, "x");
+        options.words.titleSize = 32;
+        const WordLayout layout = Lay(options);
+        ASSERT_TRUE(layout.error.empty()) << layout.error;
+        ASSERT_EQ(PlaceVideos(options).rects.at(0).height, 216);
+        EXPECT_EQ(layout.rects.at(0).height, lines == 8 ? 72 : 88);
+        const std::vector<std::string> warning = {
+            "the words leave the videos of --grid 1x2 a third of their height or less (576x72); give fewer title "
+            "lines, or a smaller --title-size or --text-size"};
+        EXPECT_EQ(layout.warnings, lines == 8 ? warning : std::vector<std::string>{});
+    }
+}
 }  // namespace
