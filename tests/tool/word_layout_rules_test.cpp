@@ -117,6 +117,9 @@ TEST(WordLayoutRules, GridCellsLeaveAStripForTheirLabels) {
     const std::string twoLines = Repeat('a', 40) + " " + Repeat('b', 40);
     Options margin70 = GridOf(1, 1, {"ab"});
     margin70.margin = 70;
+    Options margin3 = GridOf(2, 2, {Repeat('a', 20), ""});
+    margin3.margin = 3;
+    margin3.words.size = 28;
     const std::vector<Case> cases = {
         // strip 4 + 24: 432 of 460; baseline 490 + 4 + 24.
         {"one line", GridOf(1, 1, {"ab"}), false, {}, {{72, 58, 576, 432}}, {{{"ab", 24, {348, 494, 24, 24}}}}},
@@ -144,6 +147,12 @@ TEST(WordLayoutRules, GridCellsLeaveAStripForTheirLabels) {
         // A margin wider than the title-safe area's: the grid keeps it, the
         // label the area: 70,70,580x436, the video 408 of it.
         {"a wide margin", margin70, false, {}, {{70, 70, 580, 408}}, {{{"ab", 24, {348, 482, 24, 24}}}}},
+        // Cells of 352 at 5 and 360, 3 apart: each label keeps 6 from its
+        // cell's side, so that the next cell's label stays half a size (14)
+        // away; 279 columns from the area's edge, 72, too few for 20 letters
+        // of 28 (280), which shrink to 27. Strip 5 + 27.
+        {"a narrow margin", margin3, false, {}, {{5, 58, 352, 428}, {360, 58, 352, 428}},
+         {{{Repeat('a', 20), 27, {72, 491, 270, 27}}}, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
