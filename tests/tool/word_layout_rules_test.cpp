@@ -126,7 +126,7 @@ TEST(WordLayoutRules, GridCellsLeaveAStripForTheirLabels) {
         {"spaces around it go", GridOf(1, 1, {"  ab  "}), false, {}, {{72, 58, 576, 432}},
          {{{"ab", 24, {348, 494, 24, 24}}}}},
         {"spaces alone are no label", GridOf(1, 1, {"   "}), false, {}, {{72, 58, 576, 460}}, {{}}},
-        {"stretched, whatever its shape", GridOf(1, 1, {"ab"}), false, {Ratio{4, 3}}, {{72, 58, 576, 432}},
+        {"stretched, whatever its shape", GridOf(1, 1, {"ab"}), false, {Ratio{16, 9}}, {{72, 58, 576, 432}},
          {{{"ab", 24, {348, 494, 24, 24}}}}},
         // At the floor, 16: strip 4 + 16 + 18 (one pitch) = 38, 422 rounded
         // down to 420; baseline 478 + 4 + 16 = 498.
