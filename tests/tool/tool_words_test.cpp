@@ -428,6 +428,10 @@ TEST_F(ToolWords, BadInputIsAUsageErrorOrAWarning) {
         {"text highlight with a video unlabelled",
          {"--buttons", "menu.xml", "--highlight", "text", "--label", "one", "--label", ""}, 0,
          "video 2 has no label to recolour; with --highlight text its button shows its frame"},
+        // A zero-width space is a label without a letter to recolour.
+        {"text highlight with a label of no letters",
+         {"--buttons", "menu.xml", "--highlight", "text", "--label", "one", "--label", "\xe2\x80\x8b"}, 0,
+         "video 2 has no label to recolour; with --highlight text its button shows its frame"},
         // Both highlights show the frame anyway: nothing to warn of.
         {"both highlight with a video unlabelled",
          {"--buttons", "menu.xml", "--highlight", "both", "--label", "one", "--label", ""}, 0, ""},
