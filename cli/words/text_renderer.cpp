@@ -67,7 +67,9 @@ TextRenderer::TextRenderer(const FontChoice& font, double pixelAspect) : m_libra
     if (!m_renderer) throw std::runtime_error("the words cannot be drawn: libass does not start");
     ass_set_frame_size(m_renderer.get(), kCanvasWidth, kCanvasHeight);
     ass_set_storage_size(m_renderer.get(), kCanvasWidth, kCanvasHeight);
-    ass_set_pixel_aspect(m_renderer.get(), pixelAspect);
+    // libass widens the letters by the ratio it is given; a screen widens
+    // each pixel by its shape, so the letters are narrowed by as much first.
+    ass_set_pixel_aspect(m_renderer.get(), 1.0 / pixelAspect);
     ass_set_fonts(m_renderer.get(), nullptr, font.family.c_str(), ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
 }
 

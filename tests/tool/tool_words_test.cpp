@@ -247,7 +247,9 @@ TEST_F(ToolWords, EveryWordLiesInsideTheTitleSafeAreaApartFromTheVideosAndEachOt
             arguments.insert(arguments.end(), c.layout.begin(), c.layout.end());
             for (int video = 0; video < c.videos && labelled != -2; ++video) {
                 arguments.push_back("--label");
-                const std::string label = c.longLabels ? longText : "Chapter " + std::to_string(video + 1);
+                // Short labels fit their cells whole, so that one alone takes
+                // the strip all of them take and the videos stay where they are.
+                const std::string label = c.longLabels ? longText : "Part " + std::to_string(video + 1);
                 arguments.push_back(labelled == -1 || labelled == video ? label : "");
             }
             for (int video = 0; video < c.videos; ++video) arguments.push_back(clip + (c.layout.empty() ? corners[video] : ""));

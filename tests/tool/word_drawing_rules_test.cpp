@@ -243,9 +243,11 @@ TEST_F(WordDrawing, TheOutlinedInksBoxHoldsEveryLayerAndItsEdgesAreSoft) {
     EXPECT_GE(partial, 20);
 }
 
-// The letters are scaled across by the shape of the menu's pixels: from
-// NTSC's 4:3 pixels to PAL's 16:9 ones their width changes by the ratio of
-// the two shapes, 1.6, and their height not at all.
+// The letters are drawn for the screen, which shows a pixel as wide as its
+// shape: on PAL's 16:9 pixels (wider than high) they take fewer pixels
+// across than on square ones, on NTSC's 4:3 pixels (narrower) more; from
+// one to the other their width changes by the ratio of the two shapes, 1.6,
+// and their height not at all.
 TEST(WordDrawingAspect, TheLettersWidthFollowsThePixelsShape) {
     const auto drawn = [](double aspect) {
         TextRenderer renderer(ChooseFont(""), aspect);
@@ -256,8 +258,8 @@ TEST(WordDrawingAspect, TheLettersWidthFollowsThePixelsShape) {
     const TextInk square = drawn(1.0);
     const double ratio = static_cast<double>(std::max(narrow.width, wide.width)) / std::min(narrow.width, wide.width);
     EXPECT_NEAR(ratio, 1.6, 0.05) << narrow.width << " and " << wide.width;
-    EXPECT_LT(std::min(narrow.width, wide.width), square.width);
-    EXPECT_GT(std::max(narrow.width, wide.width), square.width);
+    EXPECT_LT(wide.width, square.width);
+    EXPECT_GT(narrow.width, square.width);
     EXPECT_EQ(narrow.height, square.height);
     EXPECT_EQ(wide.height, square.height);
 }
