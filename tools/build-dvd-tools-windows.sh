@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Cross-builds the DVD authoring programs for Windows (i686 or x86_64) with
+# Debian's mingw-w64, from Debian's own source packages: dvdauthor.exe and
+# spumux.exe (dvdauthor), on static libraries of libxml2, libpng and zlib
+# built from their Debian sources too, so that each program stands alone
+# beside Windows' own DLLs. The result is cached outside the work tree, keyed
+# by the source versions, this script and the compiler, and reused while it
+# is there.
+#
+#   bash tools/build-dvd-tools-windows.sh ARCH     (ARCH: i686 or x86_64)
+#
+# Prints the installation prefix on its last line; the programs are in its
+# bin/, their licences in licenses/. TAMOMAKEMENU_CACHE sets the cache folder
+# as for FFmpeg's build (tools/cache-folder.sh).
+set -euo pipefail
+
+arch=${1:?usage: build-dvd-tools-windows.sh i686|x86_64}
+case "$arch" in
+    i686 | x86_64) triple=$arch-w64-mingw32 ;;
+    *) echo "build-dvd-tools-windows: unknown architecture '$arch'" >&2; exit 2 ;;
+esac
+tools=$(cd "$(dirname "$0")" && pwd)
+jobs=${TAMO_BUILD_JOBS:-$(nproc)}
+sources=(dvdauthor libxml2 libpng1.6 zlib)
+
+bash "$tools/enable-debian-sources.sh"
+# The version apt-get source fetches for each (without the epoch, which the
+# file names leave out), read from the lists alone.
+versions=()
+for source in "${sources[@]}"; do
+    dsc=$(apt-get source --print-uris -qq "$source" | awk '$2 ~ /\.dsc$/ {print $2}')
+    version=${dsc#"${source}_"}
+    versions+=("$source=${version%.dsc}")
+done
+
+# The compilers of the win32 thread model: nothing here wants POSIX threads.
+compiler=$("$triple-gcc-win32" --version | head -n 1)
+key=$( { printf '%s\n' "$arch" "${versions[@]}" "$compiler"; cat "$0"; } | sha256sum | cut -c1-16)
+build_name=dvd-tools-$arch-$key
+
+source "$tools/cache-folder.sh"
+tamo_reuse_cached "dvd-tools-windows/$build_name" "build-dvd-tools-windows: $arch"
+
+tamo_start_build "$cache_root/work-dvd-tools-$arch-$key"
+
+cd "$work"
+echo "build-dvd-tools-windows: $arch: fetching the sources of ${versions[*]}"
+apt-get source -qq "${sources[@]}" >/dev/null 2>&1 || apt-get source "${sources[@]}"
+source_of() { find "$work" -maxdepth 1 -type d -name "$1-*" | head -n 1; }
+
+# libgcc goes into every program, so that they need Windows' DLLs alone.
+cc="$triple-gcc-win32"
+cflags=(-O2 -static-libgcc)
+mkdir -p "$prefix/bin" "$prefix/licenses" "$work/static/include" "$work/static/lib"
+static=$work/static
+
+# compile_into LIBRARY SOURCE... [-- OPTION...]: the C files compiled with
+# the options, on all the cores, and archived as the static library LIBRARY.
+compile_into() {
+    local library=$1 objects=$work/objects-${1##*/} files=() options=()
+    shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do files+=("$1"); shift; done
+    [ $# -eq 0 ] || { shift; options=("$@"); }
+    mkdir -p "$objects"
+    printf '%s\n' "${files[@]}" | (cd "$objects" && xargs -P "$jobs" -n 4 "$cc" "${cflags[@]}" "${options[@]}" -c) ||
+        { echo "build-dvd-tools-windows: compiling into $library failed" >&2; exit 1; }
+    "$triple-ar" rcs "$library" "$objects"/*.o
+}
+
+# zlib and libpng, whose own few C files need no configuring.
+echo "build-dvd-tools-windows: $arch: building zlib and libpng"
+zlib_source=$(source_of zlib)
+compile_into "$static/lib/libz.a" "$zlib_source"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
+cp "$zlib_source/zlib.h" "$zlib_source/zconf.h" "$static/include/"
+png_source=$(source_of libpng1.6)
+cp "$png_source/scripts/pnglibconf.h.prebuilt" "$png_source/pnglibconf.h"
+compile_into "$static/lib/libpng.a" "$png_source"/{png,pngerror,pngget,pngmem,pngpread,pngread,pngrio,pngrtran,pngrutil,pngset,pngtrans,pngwio,pngwrite,pngwtran,pngwutil}.c \
+    -- -I"$static/include" -DPNG_INTEL_SSE_OPT=0
+cp "$png_source/png.h" "$png_source/pngconf.h" "$png_source/pnglibconf.h" "$static/include/"
+
+# libxml2: the parser, the tree and the text reader dvdauthor reads its XML
+# with; Windows has no iconv, and UTF-8, UTF-16 and the ISO-8859 encodings
+# are libxml2's own.
+echo "build-dvd-tools-windows: $arch: building libxml2"
+mkdir -p "$work/build-libxml2"
+cd "$work/build-libxml2"
+"$(source_of libxml2)/configure" --host="$triple" --prefix="$static" --enable-static --disable-shared \
+    --disable-dependency-tracking --with-minimum --with-tree --with-reader --with-push --with-output \
+    --with-iso8859x --without-iconv --without-zlib --without-lzma --without-python --without-threads \
+    CC="$cc" CFLAGS="-O2" >"$work/libxml2-configure.log" 2>&1 ||
+    { tail -n 40 "$work/libxml2-configure.log" config.log; exit 1; }
+make -j"$jobs" libxml2.la >"$work/libxml2-make.log" 2>&1 || { tail -n 40 "$work/libxml2-make.log"; exit 1; }
+make install-libLTLIBRARIES >/dev/null
+make -C include install >/dev/null
+cd "$work"
+
+# dvdauthor and spumux, compiled from the files their Makefile lists, with
+# the settings configure finds for mingw written out, spumux with PNG pictures
+# alone (no ImageMagick, GraphicsMagick, FreeType, FriBidi or fontconfig:
+# the menus' buttons come as PNG), file names taken as UTF-8 as everywhere.
+echo "build-dvd-tools-windows: $arch: building dvdauthor and spumux"
+dvdauthor_source=$(source_of dvdauthor)/src
+mkdir -p "$work/dvdauthor" "$work/dvdauthor/include"
+cd "$work/dvdauthor"
+flex -s -B -Cem -odvdvml.c -Pdvdvm "$dvdauthor_source/dvdvml.l"
+bison -o dvdvmy.c -d -p dvdvm "$dvdauthor_source/dvdvmy.y" 2>/dev/null
+read -r name version bugs < <(sed -n 's/^AC_INIT(\([^,]*\),\([^,]*\),\([^)]*\)).*/\1 \2 \3/p' "$(source_of dvdauthor)/configure.ac")
+{
+    printf '#define PACKAGE_%s "%s"\n' NAME "$name" VERSION "$version" BUGREPORT "$bugs" STRING "$name $version"
+    for have in STDBOOL_H STDLIB_H STDINT_H STRING_H STRINGS_H UNISTD_H INTTYPES_H MEMORY_H SYS_STAT_H SYS_TYPES_H \
+                GETOPT_H IO_H GETOPT_LONG SETMODE DECL_O_BINARY; do
+        echo "#define HAVE_$have 1"
+    done
+    echo '#define _FILE_OFFSET_BITS 64'
+    # Windows' mkdir takes no mode.
+    echo '#include <io.h>'
+    echo '#define mkdir(path, mode) mkdir(path)'
+} >config.h
+# nl_langinfo is used for iconv alone, which this build is without.
+: >include/langinfo.h
+dvdauthor_files=(dvdauthor dvdcompile dvdvml dvdvmy dvdifo dvdvob dvdpgc dvdcli readxml conffile compat)
+spumux_files=(subgen subgen-parse-xml readxml subgen-encode subgen-image conffile compat subrender subreader subfont)
+for file in $(printf '%s\n' "${dvdauthor_files[@]}" "${spumux_files[@]}" | sort -u); do
+    [ -f "$file.c" ] || ln -s "$dvdauthor_source/$file.c" "$file.c"
+done
+common_options=(-I. -Iinclude -I"$dvdauthor_source" -I"$static/include" -I"$static/include/libxml2" -DLIBXML_STATIC
+                '-DSYSCONFDIR="/etc"')
+program() {
+    local name=$1
+    shift
+    "$cc" "${cflags[@]}" "${common_options[@]}" -o "$prefix/bin/$name.exe" "$@" -L"$static/lib" -lxml2 -lpng -lz -lm \
+        >>"$work/dvdauthor-make.log" 2>&1 || { tail -n 40 "$work/dvdauthor-make.log"; exit 1; }
+}
+program dvdauthor "${dvdauthor_files[@]/%/.c}"
+program spumux "${spumux_files[@]/%/.c}"
+"$triple-strip" "$prefix/bin/dvdauthor.exe" "$prefix/bin/spumux.exe"
+cd "$work"
+
+# What a package needs beside the programs: the licences and the versions.
+cp "$(source_of dvdauthor)/COPYING" "$prefix/licenses/dvdauthor-COPYING"
+for source in "${sources[@]}"; do
+    cp "$(source_of "$source")/debian/copyright" "$prefix/licenses/$source-debian-copyright"
+done
+cp "$(source_of libxml2)/Copyright" "$prefix/licenses/libxml2-Copyright"
+cp "$png_source/LICENSE" "$prefix/licenses/libpng-LICENSE"
+printf '%s\n' "${versions[@]}" >"$prefix/versions.txt"
+echo "build-dvd-tools-windows: $arch: built in $(( $(date +%s) - started )) s"
+touch "$prefix/.complete"
+echo "$prefix"
