@@ -2,10 +2,11 @@
 # Cross-builds the DVD authoring programs for Windows (i686 or x86_64) with
 # Debian's mingw-w64, from Debian's own source packages: dvdauthor.exe and
 # spumux.exe (dvdauthor), on static libraries of libxml2, libpng and zlib
-# built from their Debian sources too, so that each program stands alone
-# beside Windows' own DLLs. The result is cached outside the work tree, keyed
-# by the source versions, this script and the compiler, and reused while it
-# is there.
+# built from their Debian sources too; spumux draws text subtitles with the
+# FreeType and FriBidi DLLs of the text libraries' build
+# (tools/build-text-windows.sh), which the package holds anyway. The result
+# is cached outside the work tree, keyed by the source versions, this script,
+# the compiler and the text libraries' build, and reused while it is there.
 #
 #   bash tools/build-dvd-tools-windows.sh ARCH     (ARCH: i686 or x86_64)
 #
@@ -35,7 +36,8 @@ done
 
 # The compilers of the win32 thread model: nothing here wants POSIX threads.
 compiler=$("$triple-gcc-win32" --version | head -n 1)
-key=$( { printf '%s\n' "$arch" "${versions[@]}" "$compiler"; cat "$0"; } | sha256sum | cut -c1-16)
+text=$(bash "$tools/build-text-windows.sh" "$arch" | tail -n 1)
+key=$( { printf '%s\n' "$arch" "${versions[@]}" "$compiler" "$text"; cat "$0"; } | sha256sum | cut -c1-16)
 build_name=dvd-tools-$arch-$key
 
 source "$tools/cache-folder.sh"
@@ -89,15 +91,20 @@ cd "$work/build-libxml2"
     --with-iso8859x --without-iconv --without-zlib --without-lzma --without-python --without-threads \
     CC="$cc" CFLAGS="-O2" >"$work/libxml2-configure.log" 2>&1 ||
     { tail -n 40 "$work/libxml2-configure.log" config.log; exit 1; }
-make -j"$jobs" libxml2.la >"$work/libxml2-make.log" 2>&1 || { tail -n 40 "$work/libxml2-make.log"; exit 1; }
-make install-libLTLIBRARIES >/dev/null
-make -C include install >/dev/null
+# Debian's patches change Makefile.am for tests alone: the Makefile.in that
+# comes with the source serves, and automake is not run again.
+no_autotools=(ACLOCAL=true AUTOMAKE=true AUTOCONF=true AUTOHEADER=true)
+make -j"$jobs" "${no_autotools[@]}" libxml2.la >"$work/libxml2-make.log" 2>&1 ||
+    { tail -n 40 "$work/libxml2-make.log"; exit 1; }
+make "${no_autotools[@]}" install-libLTLIBRARIES >/dev/null
+make "${no_autotools[@]}" -C include install >/dev/null
 cd "$work"
 
 # dvdauthor and spumux, compiled from the files their Makefile lists, with
 # the settings configure finds for mingw written out, spumux with PNG pictures
-# alone (no ImageMagick, GraphicsMagick, FreeType, FriBidi or fontconfig:
-# the menus' buttons come as PNG), file names taken as UTF-8 as everywhere.
+# alone (no ImageMagick or GraphicsMagick: the menus' buttons come as PNG)
+# and fonts named by their files (no fontconfig), file names taken as UTF-8
+# as everywhere.
 echo "build-dvd-tools-windows: $arch: building dvdauthor and spumux"
 dvdauthor_source=$(source_of dvdauthor)/src
 mkdir -p "$work/dvdauthor" "$work/dvdauthor/include"
@@ -108,23 +115,34 @@ read -r name version bugs < <(sed -n 's/^AC_INIT(\([^,]*\),\([^,]*\),\([^)]*\)).
 {
     printf '#define PACKAGE_%s "%s"\n' NAME "$name" VERSION "$version" BUGREPORT "$bugs" STRING "$name $version"
     for have in STDBOOL_H STDLIB_H STDINT_H STRING_H STRINGS_H UNISTD_H INTTYPES_H MEMORY_H SYS_STAT_H SYS_TYPES_H \
-                GETOPT_H IO_H GETOPT_LONG SETMODE DECL_O_BINARY; do
+                GETOPT_H IO_H GETOPT_LONG SETMODE DECL_O_BINARY FREETYPE FT2BUILD_H FRIBIDI; do
         echo "#define HAVE_$have 1"
     done
     echo '#define _FILE_OFFSET_BITS 64'
-    # Windows' mkdir takes no mode.
+    # Windows' mkdir takes no mode, and _commit is its fsync.
     echo '#include <io.h>'
     echo '#define mkdir(path, mode) mkdir(path)'
+    echo '#define fsync(descriptor) _commit(descriptor)'
 } >config.h
-# nl_langinfo is used for iconv alone, which this build is without.
+# nl_langinfo is used for iconv alone, which this build is without; of the
+# network's header spumux takes the byte order's four conversions.
 : >include/langinfo.h
+mkdir -p include/netinet
+{
+    echo '#include <stdint.h>'
+    printf '#define %s(value) %s(value)\n' htonl __builtin_bswap32 ntohl __builtin_bswap32 \
+        htons __builtin_bswap16 ntohs __builtin_bswap16
+} >include/netinet/in.h
 dvdauthor_files=(dvdauthor dvdcompile dvdvml dvdvmy dvdifo dvdvob dvdpgc dvdcli readxml conffile compat)
 spumux_files=(subgen subgen-parse-xml readxml subgen-encode subgen-image conffile compat subrender subreader subfont)
 for file in $(printf '%s\n' "${dvdauthor_files[@]}" "${spumux_files[@]}" | sort -u); do
     [ -f "$file.c" ] || ln -s "$dvdauthor_source/$file.c" "$file.c"
 done
+text_libraries=(freetype2 fribidi)
+read -r -a text_cflags < <(PKG_CONFIG_LIBDIR="$text/lib/pkgconfig" pkg-config --cflags "${text_libraries[@]}")
+read -r -a text_libs < <(PKG_CONFIG_LIBDIR="$text/lib/pkgconfig" pkg-config --libs "${text_libraries[@]}")
 common_options=(-I. -Iinclude -I"$dvdauthor_source" -I"$static/include" -I"$static/include/libxml2" -DLIBXML_STATIC
-                '-DSYSCONFDIR="/etc"')
+                '-DSYSCONFDIR="/etc"' -I"$text/include" "${text_cflags[@]}")
 program() {
     local name=$1
     shift
@@ -132,7 +150,7 @@ program() {
         >>"$work/dvdauthor-make.log" 2>&1 || { tail -n 40 "$work/dvdauthor-make.log"; exit 1; }
 }
 program dvdauthor "${dvdauthor_files[@]/%/.c}"
-program spumux "${spumux_files[@]/%/.c}"
+program spumux "${spumux_files[@]/%/.c}" "${text_libs[@]}"
 "$triple-strip" "$prefix/bin/dvdauthor.exe" "$prefix/bin/spumux.exe"
 cd "$work"
 
