@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the DVD authoring programs for Windows (i686 or x86_64) with
 # Debian's mingw-w64, from Debian's own source packages: dvdauthor.exe and
-# spumux.exe (dvdauthor), on static libraries of libxml2, libpng and zlib
-# built from their Debian sources too; spumux draws text subtitles with the
+# spumux.exe (dvdauthor) and genisoimage.exe (cdrkit), on static libraries of
+# libxml2, libpng, zlib and bzip2 built from their Debian sources too; spumux
+# draws text subtitles with the
 # FreeType and FriBidi DLLs of the text libraries' build
 # (tools/build-text-windows.sh), which the package holds anyway. The result
 # is cached outside the work tree, keyed by the source versions, this script,
@@ -22,7 +23,7 @@ case "$arch" in
 esac
 tools=$(cd "$(dirname "$0")" && pwd)
 jobs=${TAMO_BUILD_JOBS:-$(nproc)}
-sources=(dvdauthor libxml2 libpng1.6 zlib)
+sources=(dvdauthor cdrkit libxml2 libpng1.6 zlib bzip2)
 
 bash "$tools/enable-debian-sources.sh"
 # The version apt-get source fetches for each (without the epoch, which the
@@ -69,8 +70,22 @@ compile_into() {
     "$triple-ar" rcs "$library" "$objects"/*.o
 }
 
-# zlib and libpng, whose own few C files need no configuring.
-echo "build-dvd-tools-windows: $arch: building zlib and libpng"
+# The few POSIX headers the programs include that Windows lacks, with what
+# the programs take of them: the byte order's conversions of the network's
+# header (spumux, genisoimage), of <endian.h> and <byteswap.h> (genisoimage's
+# checksums).
+posix=$work/posix-headers
+mkdir -p "$posix/netinet" "$posix/sys"
+{
+    echo '#include <stdint.h>'
+    printf '#define %s(value) %s(value)\n' htonl __builtin_bswap32 ntohl __builtin_bswap32 \
+        htons __builtin_bswap16 ntohs __builtin_bswap16
+} >"$posix/netinet/in.h"
+printf '#define %s\n' '__LITTLE_ENDIAN 1234' '__BIG_ENDIAN 4321' '__BYTE_ORDER __LITTLE_ENDIAN' >"$posix/endian.h"
+printf '#define bswap_%s(value) __builtin_bswap%s(value)\n' 16 16 32 32 64 64 >"$posix/byteswap.h"
+
+# zlib, libpng and bzip2, whose own few C files need no configuring.
+echo "build-dvd-tools-windows: $arch: building zlib, libpng and bzip2"
 zlib_source=$(source_of zlib)
 compile_into "$static/lib/libz.a" "$zlib_source"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
 cp "$zlib_source/zlib.h" "$zlib_source/zconf.h" "$static/include/"
@@ -79,6 +94,9 @@ cp "$png_source/scripts/pnglibconf.h.prebuilt" "$png_source/pnglibconf.h"
 compile_into "$static/lib/libpng.a" "$png_source"/{png,pngerror,pngget,pngmem,pngpread,pngread,pngrio,pngrtran,pngrutil,pngset,pngtrans,pngwio,pngwrite,pngwtran,pngwutil}.c \
     -- -I"$static/include" -DPNG_INTEL_SSE_OPT=0
 cp "$png_source/png.h" "$png_source/pngconf.h" "$png_source/pnglibconf.h" "$static/include/"
+bzip2_source=$(source_of bzip2)
+compile_into "$static/lib/libbz2.a" "$bzip2_source"/{blocksort,huffman,crctable,randtable,compress,decompress,bzlib}.c
+cp "$bzip2_source/bzlib.h" "$static/include/"
 
 # libxml2: the parser, the tree and the text reader dvdauthor reads its XML
 # with; Windows has no iconv, and UTF-8, UTF-16 and the ISO-8859 encodings
@@ -124,15 +142,8 @@ read -r name version bugs < <(sed -n 's/^AC_INIT(\([^,]*\),\([^,]*\),\([^)]*\)).
     echo '#define mkdir(path, mode) mkdir(path)'
     echo '#define fsync(descriptor) _commit(descriptor)'
 } >config.h
-# nl_langinfo is used for iconv alone, which this build is without; of the
-# network's header spumux takes the byte order's four conversions.
+# nl_langinfo is used for iconv alone, which this build is without.
 : >include/langinfo.h
-mkdir -p include/netinet
-{
-    echo '#include <stdint.h>'
-    printf '#define %s(value) %s(value)\n' htonl __builtin_bswap32 ntohl __builtin_bswap32 \
-        htons __builtin_bswap16 ntohs __builtin_bswap16
-} >include/netinet/in.h
 dvdauthor_files=(dvdauthor dvdcompile dvdvml dvdvmy dvdifo dvdvob dvdpgc dvdcli readxml conffile compat)
 spumux_files=(subgen subgen-parse-xml readxml subgen-encode subgen-image conffile compat subrender subreader subfont)
 for file in $(printf '%s\n' "${dvdauthor_files[@]}" "${spumux_files[@]}" | sort -u); do
@@ -141,7 +152,7 @@ done
 text_libraries=(freetype2 fribidi)
 read -r -a text_cflags < <(PKG_CONFIG_LIBDIR="$text/lib/pkgconfig" pkg-config --cflags "${text_libraries[@]}")
 read -r -a text_libs < <(PKG_CONFIG_LIBDIR="$text/lib/pkgconfig" pkg-config --libs "${text_libraries[@]}")
-common_options=(-I. -Iinclude -I"$dvdauthor_source" -I"$static/include" -I"$static/include/libxml2" -DLIBXML_STATIC
+common_options=(-I. -Iinclude -I"$posix" -I"$dvdauthor_source" -I"$static/include" -I"$static/include/libxml2" -DLIBXML_STATIC
                 '-DSYSCONFDIR="/etc"' -I"$text/include" "${text_cflags[@]}")
 program() {
     local name=$1
@@ -151,11 +162,103 @@ program() {
 }
 program dvdauthor "${dvdauthor_files[@]/%/.c}"
 program spumux "${spumux_files[@]/%/.c}" "${text_libs[@]}"
-"$triple-strip" "$prefix/bin/dvdauthor.exe" "$prefix/bin/spumux.exe"
 cd "$work"
+
+# genisoimage with cdrkit's own CMake build, the image maker alone and none
+# of the programs that write discs: no SCSI (libusal), so no -M or -C from
+# a drive (from an image file they work); the rest, UDF and -dvd-video among
+# it, as on Linux.
+echo "build-dvd-tools-windows: $arch: building genisoimage"
+cdrkit_source=$(source_of cdrkit)
+sed -i 's/^SUBDIRS(.*/SUBDIRS(include genisoimage libhfs_iso librols libunls)/' "$cdrkit_source/CMakeLists.txt"
+sed -i -e '/AddScgBits/d' -e 's/ -DUSE_SCG//' \
+    -e 's/^TARGET_LINK_LIBRARIES(genisoimage .*/TARGET_LINK_LIBRARIES(genisoimage hfs_iso unls rols z bz2)/' \
+    "$cdrkit_source/genisoimage/CMakeLists.txt"
+sed -i 's/ -DUSE_SCG//' "$cdrkit_source/libhfs_iso/CMakeLists.txt"
+# (Running programs, librols' fexec, is not the image maker's.)
+sed -i 's/ fexec\.c//' "$cdrkit_source/librols/CMakeLists.txt"
+# Windows gives every file the inode 0: the inodes are not cached (hard
+# links are not found, as on Cygwin), and directory loops, which only
+# symbolic links Windows does not show could make, are not looked for.
+sed -i 's/^int\tcache_inodes = 1;.*/int\tcache_inodes = 0;/' "$cdrkit_source/genisoimage/genisoimage.c"
+sed -i 's/^\tif (!follow_links &&$/\tif (!follow_links \&\& cache_inodes \&\&/' "$cdrkit_source/genisoimage/tree.c"
+grep -q '^int.cache_inodes = 0;' "$cdrkit_source/genisoimage/genisoimage.c" &&
+    grep -q 'if (!follow_links && cache_inodes &&' "$cdrkit_source/genisoimage/tree.c" ||
+    { echo "build-dvd-tools-windows: genisoimage's inode checks were not found" >&2; exit 1; }
+# What genisoimage takes of POSIX that Windows lacks: no users (the image's
+# owner is 0, as -r makes it anyway), no symbolic links, no sbrk for its
+# memory statistics, devices' numbers, and stat that takes a folder's name
+# with a slash at its end (msvcrt's refuses it). Its jigdo templates'
+# -jigdo-exclude and -jigdo-force-md5 patterns need regular expressions,
+# which Windows has not: given one, it says so and stops.
+printf '#define %s\n' 'major(device) ((int)(((device) >> 8) & 0xff))' 'minor(device) ((int)((device) & 0xff))' \
+    'makedev(major, minor) ((((major) & 0xff) << 8) | ((minor) & 0xff))' >"$posix/sys/sysmacros.h"
+cat >"$posix/regex.h" <<'EOF'
+#include <stdio.h>
+#include <stdlib.h>
+typedef struct { int unused; } regex_t;
+typedef struct { int rm_so, rm_eo; } regmatch_t;
+#define REG_NEWLINE 4
+static inline int regcomp(regex_t *compiled, const char *pattern, int flags) {
+    (void)compiled, (void)flags;
+    fprintf(stderr, "genisoimage: this build takes no patterns (\"%s\")\n", pattern);
+    exit(1);
+}
+static inline int regexec(const regex_t *compiled, const char *text, size_t count, regmatch_t *matches, int flags) {
+    (void)compiled, (void)text, (void)count, (void)matches, (void)flags;
+    return 1;
+}
+EOF
+cat >"$posix/genisoimage-windows.h" <<'EOF'
+#define _POSIX_VERSION 200112L
+#include <sys/types.h>
+#include <sys/stat.h>
+#include <string.h>
+typedef char *caddr_t;
+typedef int uid_t;
+typedef int gid_t;
+typedef unsigned short nlink_t;
+#define __THROW
+#define getuid() 0
+#define getgid() 0
+#define setreuid(real, effective) 0
+#define sbrk(increment) ((void *)0)
+/* With 64-bit offsets stat is _stat64, whose calls come here. */
+static inline int genisoimage_stat(const char *path, struct _stat64 *status) {
+    char name[4096];
+    size_t length = strlen(path);
+    if (length >= sizeof name) return (_stat64)(path, status);
+    memcpy(name, path, length + 1);
+    while (length > 1 && (name[length - 1] == '/' || name[length - 1] == '\\') && name[length - 2] != ':')
+        name[--length] = 0;
+    return (_stat64)(name, status);
+}
+#define _stat64(path, status) genisoimage_stat(path, status)
+#define lstat(path, status) stat(path, status)
+EOF
+cat >"$work/toolchain.cmake" <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER $cc)
+set(CMAKE_FIND_ROOT_PATH /usr/$triple)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+EOF
+# The answers its checks cannot get by running a Windows program, and no
+# POSIX threads (winpthread) or libmagic.
+cmake -S "$cdrkit_source" -B "$work/build-cdrkit" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+    -DBITFIELDS_HTOL=1 -DBITFIELDS_HTOL__TRYRUN_OUTPUT= -DUSE_PTHREAD=0 -DUSE_MAGIC=0 \
+    -DCMAKE_C_FLAGS="-O2 -D_FILE_OFFSET_BITS=64 -include $posix/genisoimage-windows.h -I$posix -I$static/include" \
+    -DCMAKE_EXE_LINKER_FLAGS="-static-libgcc -L$static/lib" >"$work/cdrkit-configure.log" 2>&1 ||
+    { tail -n 40 "$work/cdrkit-configure.log"; exit 1; }
+cmake --build "$work/build-cdrkit" --target genisoimage -j"$jobs" >"$work/cdrkit-make.log" 2>&1 ||
+    { tail -n 40 "$work/cdrkit-make.log"; exit 1; }
+cp "$work/build-cdrkit/genisoimage/genisoimage.exe" "$prefix/bin/"
+"$triple-strip" "$prefix/bin/dvdauthor.exe" "$prefix/bin/spumux.exe" "$prefix/bin/genisoimage.exe"
 
 # What a package needs beside the programs: the licences and the versions.
 cp "$(source_of dvdauthor)/COPYING" "$prefix/licenses/dvdauthor-COPYING"
+cp "$cdrkit_source/COPYING" "$prefix/licenses/cdrkit-COPYING"
 for source in "${sources[@]}"; do
     cp "$(source_of "$source")/debian/copyright" "$prefix/licenses/$source-debian-copyright"
 done

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The package's dvdauthor.exe and spumux.exe under Wine author a disc that a
-# player reads: a menu of two buttons made with spumux, two titles, and
-# libdvdnav (tests/tool/dvd_navigate.c, built here for Linux) following
-# each button to its title. Where the Linux dvdauthor is of the same Debian
-# version, its programs make the same bytes from the same inputs.
+# The package's dvdauthor.exe, spumux.exe and genisoimage.exe under Wine
+# author a disc and its image that a player reads: a menu of two buttons made
+# with spumux, two titles, and libdvdnav (tests/tool/dvd_navigate.c, built
+# here for Linux) following each button to its title, in the folder and in
+# the image (through its UDF), whose ISO 9660 side isoinfo reads. Where the
+# Linux dvdauthor is of the same Debian version, its programs make the same
+# bytes from the same inputs.
 #
 #   wine_dvd_tools.sh
 #
@@ -72,13 +74,26 @@ VIDEO_FORMAT=PAL package_program dvdauthor -o disc -x dvd.xml >dvdauthor.log 2>&
     fail "dvdauthor.exe: $(tail -n 3 dvdauthor.log)"
 quiet_log dvdauthor.log dvdauthor.exe
 
-# The player's view: the menu's two buttons where the picture has them, and
-# each leads to its own title.
-for button in 1 2; do
-    ./dvd_navigate disc "$button" >navigate.txt 2>/dev/null || fail "button $button reached no title"
-    grep -qx "button 1 100 300 100 180" navigate.txt || fail "button 1: $(grep '^button' navigate.txt)"
-    grep -qx "button 2 100 300 300 380" navigate.txt || fail "button 2: $(grep '^button' navigate.txt)"
-    [ "$(grep '^title' navigate.txt)" = "title $button" ] || fail "button $button: $(grep '^title' navigate.txt)"
+package_program genisoimage -dvd-video -V TAMO_DISC -o disc.iso disc >genisoimage.log 2>&1 ||
+    fail "genisoimage.exe: $(tail -n 3 genisoimage.log)"
+! grep -i -E 'warning|error' genisoimage.log || fail "genisoimage.exe warned"
+
+# The player's view, of the folder and of the image: the menu's two buttons
+# where the picture has them, and each leads to its own title.
+for disc in disc disc.iso; do
+    for button in 1 2; do
+        ./dvd_navigate "$disc" "$button" >navigate.txt 2>/dev/null || fail "$disc: button $button reached no title"
+        grep -qx "button 1 100 300 100 180" navigate.txt || fail "$disc: button 1: $(grep '^button' navigate.txt)"
+        grep -qx "button 2 100 300 300 380" navigate.txt || fail "$disc: button 2: $(grep '^button' navigate.txt)"
+        [ "$(grep '^title' navigate.txt)" = "title $button" ] ||
+            fail "$disc: button $button: $(grep '^title' navigate.txt)"
+    done
+done
+# The image's ISO 9660 side: its label, and the folder's files at their sizes.
+isoinfo -d -i disc.iso | grep -qx 'Volume id: TAMO_DISC' || fail "the image's label: $(isoinfo -d -i disc.iso)"
+for file in disc/VIDEO_TS/*; do
+    isoinfo -i disc.iso -x "/VIDEO_TS/$(basename "$file");1" | cmp -s - "$file" ||
+        fail "the image's $(basename "$file") is not the folder's"
 done
 
 # The same programs of the same source on Linux: the same bytes.
