@@ -2,8 +2,8 @@
 # Cross-builds the DVD authoring programs for Windows (i686 or x86_64) with
 # Debian's mingw-w64, from Debian's own source packages: dvdauthor.exe and
 # spumux.exe (dvdauthor) and genisoimage.exe (cdrkit), on static libraries of
-# libxml2, libpng, zlib and bzip2 built from their Debian sources too; spumux
-# draws text subtitles with the
+# libxml2, libpng, zlib and bzip2 built from their Debian sources too, so that
+# they need Windows' own DLLs alone; spumux draws text subtitles with the
 # FreeType and FriBidi DLLs of the text libraries' build
 # (tools/build-text-windows.sh), which the package holds anyway. The result
 # is cached outside the work tree, keyed by the source versions, this script,
