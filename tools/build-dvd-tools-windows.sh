@@ -2,12 +2,11 @@
 # Cross-builds the DVD authoring programs for Windows (i686 or x86_64) with
 # Debian's mingw-w64, from Debian's own source packages: dvdauthor.exe and
 # spumux.exe (dvdauthor) and genisoimage.exe (cdrkit), on static libraries of
-# libxml2, libpng, zlib and bzip2 built from their Debian sources too, so that
-# they need Windows' own DLLs alone; spumux draws text subtitles with the
-# FreeType and FriBidi DLLs of the text libraries' build
-# (tools/build-text-windows.sh), which the package holds anyway. The result
-# is cached outside the work tree, keyed by the source versions, this script,
-# the compiler and the text libraries' build, and reused while it is there.
+# libxml2, libpng, zlib, bzip2, FreeType and FriBidi (with which spumux draws
+# text subtitles) built from their Debian sources too, so that each program
+# needs Windows' own DLLs alone. The result is cached outside the work tree,
+# keyed by the source versions, this script and the compiler, and reused
+# while it is there.
 #
 #   bash tools/build-dvd-tools-windows.sh ARCH     (ARCH: i686 or x86_64)
 #
@@ -23,22 +22,23 @@ case "$arch" in
 esac
 tools=$(cd "$(dirname "$0")" && pwd)
 jobs=${TAMO_BUILD_JOBS:-$(nproc)}
-sources=(dvdauthor cdrkit libxml2 libpng1.6 zlib bzip2)
+sources=(dvdauthor cdrkit libxml2 libpng1.6 zlib bzip2 freetype fribidi)
 
 bash "$tools/enable-debian-sources.sh"
 # The version apt-get source fetches for each (without the epoch, which the
 # file names leave out), read from the lists alone.
+# One question to apt for all of them: each costs a second or two.
+dscs=$(apt-get source --print-uris -qq "${sources[@]}" | awk '$2 ~ /\.dsc$/ {print $2}')
 versions=()
 for source in "${sources[@]}"; do
-    dsc=$(apt-get source --print-uris -qq "$source" | awk '$2 ~ /\.dsc$/ {print $2}')
+    dsc=$(grep -m 1 "^${source}_" <<<"$dscs") || { echo "build-dvd-tools-windows: no source of $source" >&2; exit 1; }
     version=${dsc#"${source}_"}
     versions+=("$source=${version%.dsc}")
 done
 
 # The compilers of the win32 thread model: nothing here wants POSIX threads.
 compiler=$("$triple-gcc-win32" --version | head -n 1)
-text=$(bash "$tools/build-text-windows.sh" "$arch" | tail -n 1)
-key=$( { printf '%s\n' "$arch" "${versions[@]}" "$compiler" "$text"; cat "$0"; } | sha256sum | cut -c1-16)
+key=$( { printf '%s\n' "$arch" "${versions[@]}" "$compiler"; cat "$0"; } | sha256sum | cut -c1-16)
 build_name=dvd-tools-$arch-$key
 
 source "$tools/cache-folder.sh"
@@ -84,8 +84,9 @@ mkdir -p "$posix/netinet" "$posix/sys"
 printf '#define %s\n' '__LITTLE_ENDIAN 1234' '__BIG_ENDIAN 4321' '__BYTE_ORDER __LITTLE_ENDIAN' >"$posix/endian.h"
 printf '#define bswap_%s(value) __builtin_bswap%s(value)\n' 16 16 32 32 64 64 >"$posix/byteswap.h"
 
-# zlib, libpng and bzip2, whose own few C files need no configuring.
-echo "build-dvd-tools-windows: $arch: building zlib, libpng and bzip2"
+# zlib, libpng, bzip2, FreeType and FriBidi, whose C files need no
+# configuring.
+echo "build-dvd-tools-windows: $arch: building zlib, libpng, bzip2, FreeType and FriBidi"
 zlib_source=$(source_of zlib)
 compile_into "$static/lib/libz.a" "$zlib_source"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
 cp "$zlib_source/zlib.h" "$zlib_source/zconf.h" "$static/include/"
@@ -97,6 +98,137 @@ cp "$png_source/png.h" "$png_source/pngconf.h" "$png_source/pnglibconf.h" "$stat
 bzip2_source=$(source_of bzip2)
 compile_into "$static/lib/libbz2.a" "$bzip2_source"/{blocksort,huffman,crctable,randtable,compress,decompress,bzlib}.c
 cp "$bzip2_source/bzlib.h" "$static/include/"
+# FreeType's own base and the modules of TrueType and OpenType fonts and of
+# both rasterizers (spumux draws its letters in one colour, the monochrome
+# one's work), in the order of FreeType's own list, with the zlib above for
+# compressed fonts, as its documentation's build without configure has it.
+freetype_source=$(source_of freetype)
+grep -E ', (autofit_module|tt_driver|cff_driver|psaux_module|psnames_module|pshinter_module|sfnt_module)_class \)' \
+    "$freetype_source/include/freetype/config/ftmodule.h" >"$static/include/spumux-font-modules.h"
+grep -E ', (ft_smooth_renderer|ft_raster1_renderer)_class \)' \
+    "$freetype_source/include/freetype/config/ftmodule.h" >>"$static/include/spumux-font-modules.h"
+[ "$(wc -l <"$static/include/spumux-font-modules.h")" = 9 ] ||
+    { echo "build-dvd-tools-windows: FreeType's modules are not all in its list" >&2; exit 1; }
+font_modules='-DFT_CONFIG_MODULES_H=<spumux-font-modules.h>'
+compile_into "$static/lib/libfreetype.a" \
+    "$freetype_source"/src/base/{ftsystem,ftinit,ftdebug,ftbase,ftbbox,ftglyph,ftbitmap,ftstroke,ftsynth,ftmm}.c \
+    "$freetype_source"/src/{autofit/autofit,truetype/truetype,cff/cff,psaux/psaux,psnames/psnames}.c \
+    "$freetype_source"/src/{pshinter/pshinter,sfnt/sfnt,smooth/smooth,raster/raster,gzip/ftgzip}.c \
+    -- -DFT2_BUILD_LIBRARY -DFT_CONFIG_OPTION_SYSTEM_ZLIB "$font_modules" -I"$freetype_source/include" -I"$static/include"
+cp -r "$freetype_source/include/." "$static/include/"
+# FriBidi's library with the tables its source holds, and the header
+# configure would write.
+fribidi_source=$(source_of fribidi)
+mkdir -p "$static/include/fribidi"
+fribidi_version() { sed -n "s/^m4_define(fribidi_$1_version, \([0-9]*\)).*/\1/p" "$fribidi_source/configure.ac"; }
+sed -e "s/@PACKAGE@/fribidi/; s/@PACKAGE_NAME@/GNU FriBidi/; s/@PACKAGE_BUGREPORT@//" \
+    -e "s/@FRIBIDI_VERSION@/$(fribidi_version major).$(fribidi_version minor).$(fribidi_version micro)/" \
+    -e "s/@FRIBIDI_MAJOR_VERSION@/$(fribidi_version major)/; s/@FRIBIDI_MINOR_VERSION@/$(fribidi_version minor)/" \
+    -e "s/@FRIBIDI_MICRO_VERSION@/$(fribidi_version micro)/; s/@FRIBIDI_INTERFACE_VERSION@/$(fribidi_version interface)/g" \
+    -e "s/@SIZEOF_INT@/4/; s/@FRIBIDI_MSVC_BUILD_PLACEHOLDER@//; s/@configure_input@/written for Windows/" \
+    "$fribidi_source/lib/fribidi-config.h.in" >"$static/include/fribidi/fribidi-config.h"
+cp "$fribidi_source"/lib/fribidi*.h "$static/include/fribidi/"
+compile_into "$static/lib/libfribidi.a" "$fribidi_source"/lib/fribidi*.c \
+    -- -I"$static/include/fribidi" -I"$fribidi_source/lib" -DHAVE_STDLIB_H=1 -DHAVE_STRING_H=1 -DHAVE_STRINGIZE=1
+
+# genisoimage with cdrkit's own CMake build, the image maker alone and none
+# of the programs that write discs: no SCSI (libusal), so -M and -C read an
+# image file, not a drive; the rest, UDF and -dvd-video among it, as on
+# Linux. Of the libraries above it needs zlib and bzip2 alone, and it builds
+# beside libxml2, dvdauthor and spumux (its checks and libxml2's run one at a
+# time).
+cdrkit_source=$(source_of cdrkit)
+build_genisoimage() {
+    echo "build-dvd-tools-windows: $arch: building genisoimage"
+    sed -i 's/^SUBDIRS(.*/SUBDIRS(include genisoimage libhfs_iso librols libunls)/' "$cdrkit_source/CMakeLists.txt"
+    sed -i -e '/AddScgBits/d' -e 's/ -DUSE_SCG//' \
+        -e 's/^TARGET_LINK_LIBRARIES(genisoimage .*/TARGET_LINK_LIBRARIES(genisoimage hfs_iso unls rols z bz2)/' \
+        "$cdrkit_source/genisoimage/CMakeLists.txt"
+    sed -i 's/ -DUSE_SCG//' "$cdrkit_source/libhfs_iso/CMakeLists.txt"
+    # (Running programs, librols' fexec, is not the image maker's.)
+    sed -i 's/ fexec\.c//' "$cdrkit_source/librols/CMakeLists.txt"
+    # Windows gives every file the inode 0: the inodes are not cached (hard
+    # links are not found, as on Cygwin), and directory loops, which only
+    # symbolic links Windows does not show could make, are not looked for.
+    sed -i 's/^int\tcache_inodes = 1;.*/int\tcache_inodes = 0;/' "$cdrkit_source/genisoimage/genisoimage.c"
+    sed -i 's/^\tif (!follow_links &&$/\tif (!follow_links \&\& cache_inodes \&\&/' "$cdrkit_source/genisoimage/tree.c"
+    grep -q '^int.cache_inodes = 0;' "$cdrkit_source/genisoimage/genisoimage.c" &&
+        grep -q 'if (!follow_links && cache_inodes &&' "$cdrkit_source/genisoimage/tree.c" ||
+        { echo "build-dvd-tools-windows: genisoimage's inode checks were not found" >&2; exit 1; }
+    # What genisoimage takes of POSIX that Windows lacks: no users (the image's
+    # owner is 0, as -r makes it anyway), no symbolic links, no sbrk for its
+    # memory statistics, devices' numbers, and stat that takes a folder's name
+    # with a slash at its end (msvcrt's refuses it). Its jigdo templates'
+    # -jigdo-exclude and -jigdo-force-md5 patterns need regular expressions,
+    # which Windows has not: given one, it says so and stops.
+    printf '#define %s\n' 'major(device) ((int)(((device) >> 8) & 0xff))' 'minor(device) ((int)((device) & 0xff))' \
+        'makedev(major, minor) ((((major) & 0xff) << 8) | ((minor) & 0xff))' >"$posix/sys/sysmacros.h"
+    cat >"$posix/regex.h" <<'EOF'
+#include <stdio.h>
+#include <stdlib.h>
+typedef struct { int unused; } regex_t;
+typedef struct { int rm_so, rm_eo; } regmatch_t;
+#define REG_NEWLINE 4
+static inline int regcomp(regex_t *compiled, const char *pattern, int flags) {
+    (void)compiled, (void)flags;
+    fprintf(stderr, "genisoimage: this build takes no patterns (\"%s\")\n", pattern);
+    exit(1);
+}
+static inline int regexec(const regex_t *compiled, const char *text, size_t count, regmatch_t *matches, int flags) {
+    (void)compiled, (void)text, (void)count, (void)matches, (void)flags;
+    return 1;
+}
+EOF
+    cat >"$posix/genisoimage-windows.h" <<'EOF'
+#define _POSIX_VERSION 200112L
+#include <sys/types.h>
+#include <sys/stat.h>
+#include <string.h>
+typedef char *caddr_t;
+typedef int uid_t;
+typedef int gid_t;
+typedef unsigned short nlink_t;
+#define __THROW
+#define getuid() 0
+#define getgid() 0
+#define setreuid(real, effective) 0
+#define sbrk(increment) ((void *)0)
+/* The name without the slashes at its end, in name (of 4096 bytes), or the
+   name itself where it is longer. */
+static inline const char *genisoimage_stat_name(const char *path, char *name) {
+    size_t length = strlen(path);
+    if (length >= 4096) return path;
+    memcpy(name, path, length + 1);
+    while (length > 1 && (name[length - 1] == '/' || name[length - 1] == '\\') && name[length - 2] != ':')
+        name[--length] = 0;
+    return name;
+}
+/* With 64-bit offsets stat is _stat64 (x86_64) or _stati64 (i686). */
+#define _stat64(path, status) (_stat64)(genisoimage_stat_name(path, (char[4096]){0}), status)
+#define _stati64(path, status) (_stati64)(genisoimage_stat_name(path, (char[4096]){0}), status)
+#define lstat(path, status) stat(path, status)
+EOF
+    cat >"$work/toolchain.cmake" <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER $cc)
+set(CMAKE_FIND_ROOT_PATH /usr/$triple)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+EOF
+    # The answers its checks cannot get by running a Windows program, and no
+    # POSIX threads (winpthread) or libmagic.
+    cmake -S "$cdrkit_source" -B "$work/build-cdrkit" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+        -DBITFIELDS_HTOL=1 -DBITFIELDS_HTOL__TRYRUN_OUTPUT= -DUSE_PTHREAD=0 -DUSE_MAGIC=0 \
+        -DCMAKE_C_FLAGS="-O2 -D_FILE_OFFSET_BITS=64 -include $posix/genisoimage-windows.h -I$posix -I$static/include" \
+        -DCMAKE_EXE_LINKER_FLAGS="-static-libgcc -L$static/lib" >"$work/cdrkit-configure.log" 2>&1 ||
+        { tail -n 40 "$work/cdrkit-configure.log"; exit 1; }
+    cmake --build "$work/build-cdrkit" --target genisoimage -j"$jobs" >"$work/cdrkit-make.log" 2>&1 ||
+        { tail -n 40 "$work/cdrkit-make.log"; exit 1; }
+    cp "$work/build-cdrkit/genisoimage/genisoimage.exe" "$prefix/bin/"
+}
+build_genisoimage &
+genisoimage_job=$!
 
 # libxml2: the parser, the tree and the text reader dvdauthor reads its XML
 # with; Windows has no iconv, and UTF-8, UTF-16 and the ISO-8859 encodings
@@ -149,11 +281,8 @@ spumux_files=(subgen subgen-parse-xml readxml subgen-encode subgen-image conffil
 for file in $(printf '%s\n' "${dvdauthor_files[@]}" "${spumux_files[@]}" | sort -u); do
     [ -f "$file.c" ] || ln -s "$dvdauthor_source/$file.c" "$file.c"
 done
-text_libraries=(freetype2 fribidi)
-read -r -a text_cflags < <(PKG_CONFIG_LIBDIR="$text/lib/pkgconfig" pkg-config --cflags "${text_libraries[@]}")
-read -r -a text_libs < <(PKG_CONFIG_LIBDIR="$text/lib/pkgconfig" pkg-config --libs "${text_libraries[@]}")
-common_options=(-I. -Iinclude -I"$posix" -I"$dvdauthor_source" -I"$static/include" -I"$static/include/libxml2" -DLIBXML_STATIC
-                '-DSYSCONFDIR="/etc"' -I"$text/include" "${text_cflags[@]}")
+common_options=(-I. -Iinclude -I"$posix" -I"$dvdauthor_source" -I"$static/include" -I"$static/include/libxml2"
+                -DLIBXML_STATIC '-DSYSCONFDIR="/etc"')
 program() {
     local name=$1
     shift
@@ -161,99 +290,10 @@ program() {
         >>"$work/dvdauthor-make.log" 2>&1 || { tail -n 40 "$work/dvdauthor-make.log"; exit 1; }
 }
 program dvdauthor "${dvdauthor_files[@]/%/.c}"
-program spumux "${spumux_files[@]/%/.c}" "${text_libs[@]}"
+program spumux "${spumux_files[@]/%/.c}" -lfreetype -lfribidi
 cd "$work"
 
-# genisoimage with cdrkit's own CMake build, the image maker alone and none
-# of the programs that write discs: no SCSI (libusal), so no -M or -C from
-# a drive (from an image file they work); the rest, UDF and -dvd-video among
-# it, as on Linux.
-echo "build-dvd-tools-windows: $arch: building genisoimage"
-cdrkit_source=$(source_of cdrkit)
-sed -i 's/^SUBDIRS(.*/SUBDIRS(include genisoimage libhfs_iso librols libunls)/' "$cdrkit_source/CMakeLists.txt"
-sed -i -e '/AddScgBits/d' -e 's/ -DUSE_SCG//' \
-    -e 's/^TARGET_LINK_LIBRARIES(genisoimage .*/TARGET_LINK_LIBRARIES(genisoimage hfs_iso unls rols z bz2)/' \
-    "$cdrkit_source/genisoimage/CMakeLists.txt"
-sed -i 's/ -DUSE_SCG//' "$cdrkit_source/libhfs_iso/CMakeLists.txt"
-# (Running programs, librols' fexec, is not the image maker's.)
-sed -i 's/ fexec\.c//' "$cdrkit_source/librols/CMakeLists.txt"
-# Windows gives every file the inode 0: the inodes are not cached (hard
-# links are not found, as on Cygwin), and directory loops, which only
-# symbolic links Windows does not show could make, are not looked for.
-sed -i 's/^int\tcache_inodes = 1;.*/int\tcache_inodes = 0;/' "$cdrkit_source/genisoimage/genisoimage.c"
-sed -i 's/^\tif (!follow_links &&$/\tif (!follow_links \&\& cache_inodes \&\&/' "$cdrkit_source/genisoimage/tree.c"
-grep -q '^int.cache_inodes = 0;' "$cdrkit_source/genisoimage/genisoimage.c" &&
-    grep -q 'if (!follow_links && cache_inodes &&' "$cdrkit_source/genisoimage/tree.c" ||
-    { echo "build-dvd-tools-windows: genisoimage's inode checks were not found" >&2; exit 1; }
-# What genisoimage takes of POSIX that Windows lacks: no users (the image's
-# owner is 0, as -r makes it anyway), no symbolic links, no sbrk for its
-# memory statistics, devices' numbers, and stat that takes a folder's name
-# with a slash at its end (msvcrt's refuses it). Its jigdo templates'
-# -jigdo-exclude and -jigdo-force-md5 patterns need regular expressions,
-# which Windows has not: given one, it says so and stops.
-printf '#define %s\n' 'major(device) ((int)(((device) >> 8) & 0xff))' 'minor(device) ((int)((device) & 0xff))' \
-    'makedev(major, minor) ((((major) & 0xff) << 8) | ((minor) & 0xff))' >"$posix/sys/sysmacros.h"
-cat >"$posix/regex.h" <<'EOF'
-#include <stdio.h>
-#include <stdlib.h>
-typedef struct { int unused; } regex_t;
-typedef struct { int rm_so, rm_eo; } regmatch_t;
-#define REG_NEWLINE 4
-static inline int regcomp(regex_t *compiled, const char *pattern, int flags) {
-    (void)compiled, (void)flags;
-    fprintf(stderr, "genisoimage: this build takes no patterns (\"%s\")\n", pattern);
-    exit(1);
-}
-static inline int regexec(const regex_t *compiled, const char *text, size_t count, regmatch_t *matches, int flags) {
-    (void)compiled, (void)text, (void)count, (void)matches, (void)flags;
-    return 1;
-}
-EOF
-cat >"$posix/genisoimage-windows.h" <<'EOF'
-#define _POSIX_VERSION 200112L
-#include <sys/types.h>
-#include <sys/stat.h>
-#include <string.h>
-typedef char *caddr_t;
-typedef int uid_t;
-typedef int gid_t;
-typedef unsigned short nlink_t;
-#define __THROW
-#define getuid() 0
-#define getgid() 0
-#define setreuid(real, effective) 0
-#define sbrk(increment) ((void *)0)
-/* With 64-bit offsets stat is _stat64, whose calls come here. */
-static inline int genisoimage_stat(const char *path, struct _stat64 *status) {
-    char name[4096];
-    size_t length = strlen(path);
-    if (length >= sizeof name) return (_stat64)(path, status);
-    memcpy(name, path, length + 1);
-    while (length > 1 && (name[length - 1] == '/' || name[length - 1] == '\\') && name[length - 2] != ':')
-        name[--length] = 0;
-    return (_stat64)(name, status);
-}
-#define _stat64(path, status) genisoimage_stat(path, status)
-#define lstat(path, status) stat(path, status)
-EOF
-cat >"$work/toolchain.cmake" <<EOF
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_C_COMPILER $cc)
-set(CMAKE_FIND_ROOT_PATH /usr/$triple)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-EOF
-# The answers its checks cannot get by running a Windows program, and no
-# POSIX threads (winpthread) or libmagic.
-cmake -S "$cdrkit_source" -B "$work/build-cdrkit" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
-    -DBITFIELDS_HTOL=1 -DBITFIELDS_HTOL__TRYRUN_OUTPUT= -DUSE_PTHREAD=0 -DUSE_MAGIC=0 \
-    -DCMAKE_C_FLAGS="-O2 -D_FILE_OFFSET_BITS=64 -include $posix/genisoimage-windows.h -I$posix -I$static/include" \
-    -DCMAKE_EXE_LINKER_FLAGS="-static-libgcc -L$static/lib" >"$work/cdrkit-configure.log" 2>&1 ||
-    { tail -n 40 "$work/cdrkit-configure.log"; exit 1; }
-cmake --build "$work/build-cdrkit" --target genisoimage -j"$jobs" >"$work/cdrkit-make.log" 2>&1 ||
-    { tail -n 40 "$work/cdrkit-make.log"; exit 1; }
-cp "$work/build-cdrkit/genisoimage/genisoimage.exe" "$prefix/bin/"
+wait "$genisoimage_job"
 "$triple-strip" "$prefix/bin/dvdauthor.exe" "$prefix/bin/spumux.exe" "$prefix/bin/genisoimage.exe"
 
 # What a package needs beside the programs: the licences and the versions.

@@ -26,7 +26,7 @@ package_program() {
     WINEPATH= "$TAMO_WINE_RUN" "$TAMO_PACKAGE/bin/$program.exe" "$@"
 }
 # A program's messages, which must hold no warning and no error.
-quiet_log() { ! grep -E '^(WARN|ERR):' "$1" || fail "$2 warned: $(grep -E '^(WARN|ERR):' "$1" | head -n 3)"; }
+quiet_log() { ! grep -q -E '^(WARN|ERR):' "$1" || fail "$2 warned: $(grep -E '^(WARN|ERR):' "$1" | head -n 3)"; }
 
 # The Linux reader, built from the test's source against Debian's libdvdnav.
 env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH sh -c \
@@ -76,7 +76,7 @@ quiet_log dvdauthor.log dvdauthor.exe
 
 package_program genisoimage -dvd-video -V TAMO_DISC -o disc.iso disc >genisoimage.log 2>&1 ||
     fail "genisoimage.exe: $(tail -n 3 genisoimage.log)"
-! grep -i -E 'warning|error' genisoimage.log || fail "genisoimage.exe warned"
+! grep -q -i -E 'warning|error' genisoimage.log || fail "genisoimage.exe warned: $(cat genisoimage.log)"
 
 # The player's view, of the folder and of the image: the menu's two buttons
 # where the picture has them, and each leads to its own title.
@@ -105,6 +105,20 @@ if grep -qx "$linux_version" "$TAMO_PACKAGE/licenses/dvd-tools-versions.txt"; th
     (cd linux && cp ../title1.mpg ../title2.mpg . && VIDEO_FORMAT=PAL dvdauthor -o disc -x ../dvd.xml >/dev/null 2>&1) ||
         fail "the Linux dvdauthor failed"
     diff -r disc linux/disc || fail "dvdauthor.exe and the Linux dvdauthor differ"
+    # Text subtitles, drawn with the font's own file.
+    cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf .
+    printf '1\n00:00:00,100 --> 00:00:01,500\nTitle one\n' >words.srt
+    cat >words.xml <<'EOF'
+<subpictures><stream>
+  <textsub filename="words.srt" font="DejaVuSans.ttf" fontsize="28.0" horizontal-alignment="center"
+           vertical-alignment="bottom" movie-fps="25" movie-width="720" movie-height="576"/>
+</stream></subpictures>
+EOF
+    VIDEO_FORMAT=PAL package_program spumux words.xml <menu.mpg >words.mpg 2>words.log ||
+        fail "spumux.exe with text: $(tail -n 3 words.log)"
+    quiet_log words.log "spumux.exe with text"
+    VIDEO_FORMAT=PAL spumux words.xml <menu.mpg >linux/words.mpg 2>/dev/null || fail "the Linux spumux with text failed"
+    cmp words.mpg linux/words.mpg || fail "spumux.exe and the Linux spumux draw the text differently"
 else
     echo "wine_dvd_tools: the Linux $linux_version is not the package's; its bytes are not compared"
 fi
