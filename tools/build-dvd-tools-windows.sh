@@ -25,16 +25,8 @@ jobs=${TAMO_BUILD_JOBS:-$(nproc)}
 sources=(dvdauthor cdrkit libxml2 libpng1.6 zlib bzip2 freetype fribidi)
 
 bash "$tools/enable-debian-sources.sh"
-# The version apt-get source fetches for each (without the epoch, which the
-# file names leave out), read from the lists alone.
-# One question to apt for all of them: each costs a second or two.
-dscs=$(apt-get source --print-uris -qq "${sources[@]}" | awk '$2 ~ /\.dsc$/ {print $2}')
-versions=()
-for source in "${sources[@]}"; do
-    dsc=$(grep -m 1 "^${source}_" <<<"$dscs") || { echo "build-dvd-tools-windows: no source of $source" >&2; exit 1; }
-    version=${dsc#"${source}_"}
-    versions+=("$source=${version%.dsc}")
-done
+source "$tools/debian-sources.sh"
+tamo_source_versions "${sources[@]}"
 
 # The compilers of the win32 thread model: nothing here wants POSIX threads.
 compiler=$("$triple-gcc-win32" --version | head -n 1)
@@ -46,10 +38,7 @@ tamo_reuse_cached "dvd-tools-windows/$build_name" "build-dvd-tools-windows: $arc
 
 tamo_start_build "$cache_root/work-dvd-tools-$arch-$key"
 
-cd "$work"
-echo "build-dvd-tools-windows: $arch: fetching the sources of ${versions[*]}"
-apt-get source -qq "${sources[@]}" >/dev/null 2>&1 || apt-get source "${sources[@]}"
-source_of() { find "$work" -maxdepth 1 -type d -name "$1-*" | head -n 1; }
+tamo_fetch_sources "build-dvd-tools-windows: $arch" "${sources[@]}"
 
 # libgcc goes into every program, so that they need Windows' DLLs alone.
 cc="$triple-gcc-win32"
@@ -65,8 +54,9 @@ compile_into() {
     while [ $# -gt 0 ] && [ "$1" != -- ]; do files+=("$1"); shift; done
     [ $# -eq 0 ] || { shift; options=("$@"); }
     mkdir -p "$objects"
-    printf '%s\n' "${files[@]}" | (cd "$objects" && xargs -P "$jobs" -n 4 "$cc" "${cflags[@]}" "${options[@]}" -c) ||
-        { echo "build-dvd-tools-windows: compiling into $library failed" >&2; exit 1; }
+    printf '%s\n' "${files[@]}" |
+        (cd "$objects" && xargs -P "$jobs" -n 4 "$cc" "${cflags[@]}" "${options[@]}" -c) >>"$work/compile.log" 2>&1 ||
+        { tail -n 40 "$work/compile.log"; echo "build-dvd-tools-windows: compiling into $library failed" >&2; exit 1; }
     "$triple-ar" rcs "$library" "$objects"/*.o
 }
 

@@ -55,10 +55,14 @@ package() {
 }
 
 dejavu=(/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+# dvdauthor, spumux and genisoimage are programs the tool starts, each in a
+# process of its own and needing Windows' own DLLs alone, never loaded into
+# a host: one 32-bit build serves both packages (64-bit Windows runs 32-bit
+# programs), and the cold build costs half the time.
+dvd_tools=$(bash tools/build-dvd-tools-windows.sh i686 | tail -n 1)
 for arch in "${architectures[@]}"; do
     ffmpeg=$(bash tools/build-ffmpeg-windows.sh "$arch" | tail -n 1)
     text=$(bash tools/build-text-windows.sh "$arch" | tail -n 1)
-    dvd_tools=$(bash tools/build-dvd-tools-windows.sh "$arch" | tail -n 1)
     build=$top/build-windows-$arch
     # CMake keeps pkg-config's answers, paths and all: a build folder
     # configured with other prefixes (a new FFmpeg or text libraries' build),
