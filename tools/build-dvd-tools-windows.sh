@@ -294,6 +294,10 @@ for source in "${sources[@]}"; do
 done
 cp "$(source_of libxml2)/Copyright" "$prefix/licenses/libxml2-Copyright"
 cp "$png_source/LICENSE" "$prefix/licenses/libpng-LICENSE"
+cp "$freetype_source/docs/FTL.TXT" "$prefix/licenses/freetype-FTL.TXT"
+cp "$freetype_source/docs/GPLv2.TXT" "$prefix/licenses/freetype-GPLv2.TXT"
+cp "$fribidi_source/COPYING" "$prefix/licenses/fribidi-COPYING"
+cp "$bzip2_source/LICENSE" "$prefix/licenses/bzip2-LICENSE"
 printf '%s\n' "${versions[@]}" >"$prefix/versions.txt"
 echo "build-dvd-tools-windows: $arch: built in $(( $(date +%s) - started )) s"
 touch "$prefix/.complete"
