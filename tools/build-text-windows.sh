@@ -23,14 +23,8 @@ jobs=${TAMO_BUILD_JOBS:-$(nproc)}
 sources=(freetype fribidi harfbuzz libass)
 
 bash "$tools/enable-debian-sources.sh"
-# The version apt-get source fetches for each (without the epoch, which the
-# file names leave out), read from the lists alone.
-versions=()
-for source in "${sources[@]}"; do
-    dsc=$(apt-get source --print-uris -qq "$source" | awk '$2 ~ /\.dsc$/ {print $2}')
-    version=${dsc#"${source}_"}
-    versions+=("$source=${version%.dsc}")
-done
+source "$tools/debian-sources.sh"
+tamo_source_versions "${sources[@]}"
 
 # The compilers are those of the win32 thread model: none of these libraries
 # wants POSIX threads, so none needs winpthread's DLL.
@@ -43,10 +37,7 @@ tamo_reuse_cached "text-windows/$build_name" "build-text-windows: $arch"
 
 tamo_start_build "$cache_root/work-text-$arch-$key"
 
-cd "$work"
-echo "build-text-windows: $arch: fetching the sources of ${versions[*]}"
-apt-get source -qq "${sources[@]}" >/dev/null 2>&1 || apt-get source "${sources[@]}"
-source_of() { find "$work" -maxdepth 1 -type d -name "$1-*" | head -n 1; }
+tamo_fetch_sources "build-text-windows: $arch" "${sources[@]}"
 
 # Every configure looks in the prefix alone, never at the Linux system's
 # libraries.

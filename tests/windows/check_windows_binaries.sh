@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows DLL exports exactly the module definition's plain names at its
-# ordinals, and neither it, the tool nor the DLLs of the folders given
-# (FFmpeg's, the text libraries') need mingw's runtime DLLs (libgcc,
+# ordinals, and neither it, the tool nor the DLLs and programs of the
+# folders given (FFmpeg's, the text libraries', the DVD authoring programs')
+# need mingw's runtime DLLs (libgcc,
 # libstdc++, winpthread): Windows' own DLLs and each other's alone; the tool
 # is large-address-aware.
 #
@@ -25,9 +26,11 @@ fi
 
 status=0
 dlls=()
+shopt -s nullglob
 for folder in "${folders[@]}"; do
-    dlls+=("$folder"/*.dll)
+    dlls+=("$folder"/*.dll "$folder"/*.exe)
 done
+shopt -u nullglob
 for binary in "$dll" "$exe" "${dlls[@]}"; do
     runtime=$(objdump -p "$binary" | awk '/DLL Name:/ {print $3}' | grep -i -E '^(libgcc|libstdc|libwinpthread)' || true)
     if [ -n "$runtime" ]; then
