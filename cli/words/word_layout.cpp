@@ -87,6 +87,9 @@ public:
             if (auto pair = Broken(text, fitted.size)) return Lines(fitted, *pair);
             const size_t first = LongestFitting(text, fitted.size, "");
             const std::string rest = Trimmed(text.substr(first));
+            // Text written without spaces breaks between its letters, and
+            // what follows the break is cut only if it is still too wide.
+            if (Width(rest, fitted.size) <= m_width) return Lines(fitted, {Trimmed(text.substr(0, first)), rest});
             fitted.cut = true;
             return Lines(fitted, {Trimmed(text.substr(0, first)), Cut(rest, fitted.size)});
         }

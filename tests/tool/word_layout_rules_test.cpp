@@ -248,7 +248,8 @@ TEST(WordLayoutRules, ALabelUnderOrAboveItsVideosOwnPlace) {
 
 // In a place 200 wide a 24-pixel label shrinks to 16 (25 characters), then
 // breaks at the space nearest its middle at which both lines fit, else
-// fills the first line up to a space and cuts the second.
+// fills the first line up to a space and cuts the second where it is still
+// too wide.
 TEST(WordLayoutRules, ALabelBreaksWhereBothLinesFitElseItIsCut) {
     struct Case {
         std::string label;
@@ -261,6 +262,11 @@ TEST(WordLayoutRules, ALabelBreaksWhereBothLinesFitElseItIsCut) {
         {Repeat('W', 12) + " a " + Repeat('a', 18), {Repeat('W', 12), "a " + Repeat('a', 18)}, false},
         {"aaaa " + Repeat('b', 40), {"aaaa", Repeat('b', 24) + kEllipsis}, true},
         {"aa bb " + Repeat('c', 40), {"aa bb", Repeat('c', 24) + kEllipsis}, true},
+        // Without a space (as Japanese is written) the first line is filled
+        // and the rest, where it fits, shown whole: nothing is cut.
+        {Repeat('a', 46), {Repeat('a', 25), Repeat('a', 21)}, false},
+        {Repeat('a', 50), {Repeat('a', 25), Repeat('a', 25)}, false},
+        {Repeat('a', 51), {Repeat('a', 25), Repeat('a', 24) + kEllipsis}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
