@@ -30,7 +30,8 @@ std::string Video(DvdStandard standard, const Ratio& aspect) {
 }  // namespace
 
 std::string DvdauthorCommand(DvdStandard standard) {
-    return std::string("VIDEO_FORMAT=") + (standard == DvdStandard::Pal ? "PAL" : "NTSC") +
+    // dvdauthor adds title sets to a VIDEO_TS that is there: it goes first.
+    return std::string("rm -r VIDEO_TS; VIDEO_FORMAT=") + (standard == DvdStandard::Pal ? "PAL" : "NTSC") +
            " dvdauthor -x dvdauthor.xml";
 }
 
@@ -38,7 +39,7 @@ std::string DvdauthorXml(const std::string& menuVob, DvdStandard standard, const
     const std::string reg = kButtonRegister;
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<!-- Made by tamomakemenu. To change the disc, edit this file and, in its folder, run:\n"
+        << "<!-- Made by tamomakemenu. To change the disc, edit this file and run in its folder:\n"
         << "     " << DvdauthorCommand(standard) << " -->\n"
         << "<dvdauthor dest=\".\">\n"
         << "  <vmgm>\n"

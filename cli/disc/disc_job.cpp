@@ -1,5 +1,6 @@
 #include "cli/disc/disc_job.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -189,14 +190,25 @@ int DiscBuild::Run(std::ostream& report) {
 }  // namespace
 
 std::string MissingPrograms() {
-    std::string missing;
+    std::vector<std::string> names;
+    std::vector<std::string> packages;
     for (const Program& program : {kSpumux, kDvdauthor}) {
         if (!FindOnPath(program.name).empty()) continue;
-        missing += std::string(missing.empty() ? "" : "; ") + program.name + " is not on PATH (Debian package " +
-                   program.package + ")";
+        names.push_back(program.name);
+        if (std::find(packages.begin(), packages.end(), program.package) == packages.end()) {
+            packages.push_back(program.package);
+        }
     }
-    if (missing.empty()) return "";
-    return "--disc needs " + missing + ": install it, or put it on PATH";
+    if (names.empty()) return "";
+    const auto joined = [](const std::vector<std::string>& words) {
+        std::string text;
+        for (size_t index = 0; index < words.size(); ++index) {
+            text += (index == 0 ? "" : index + 1 == words.size() ? " and " : ", ") + words[index];
+        }
+        return text;
+    };
+    return "--disc needs " + joined(names) + (names.size() == 1 ? ", which is" : ", which are") +
+           " not on PATH: install the Debian package" + (packages.size() == 1 ? " " : "s ") + joined(packages);
 }
 
 int MakeDisc(const Options& options, const DiscHooks& hooks, std::ostream& report) {
