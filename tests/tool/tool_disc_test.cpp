@@ -3,6 +3,7 @@
 // decodes each title's VOB, dvdauthor authors the folder's XML again; and a
 // run that fails leaves the folder that was there as it was.
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -191,6 +192,29 @@ TEST_F(ToolDisc, AFailedRunLeavesTheOldFolderAsItWas) {
         EXPECT_EQ(tamo::test::ReadFileBytes(disc + "/old.txt"), "the old disc");
         ExpectNoTemporaries();
     }
+}
+
+TEST_F(ToolDisc, CtrlCWhileATitleIsMadeKeepsTheOldFolder) {
+    // Long enough that its title is still being made when the line saying
+    // so has been read.
+    const std::string clip = Make("long.mp4", "-f lavfi -i testsrc2=s=720x576:r=25:d=40 -c:v mpeg4 -q:v 10");
+    const std::string disc = File("DISC");
+    std::filesystem::create_directories(disc + "/VIDEO_TS");
+    tamo::test::WriteFileBytes(disc + "/old.txt", "the old disc");
+    std::vector<std::string> arguments = DiscArguments(disc, {clip});
+    arguments.erase(arguments.begin());  // the progress lines tell the phase
+    tamo::test::RunningTool tool(arguments, File("stdout.txt"));
+    for (auto line = tool.ReadErrorLine(); line; line = tool.ReadErrorLine()) {
+        if (line->find("making title 1 of 1") != std::string::npos) break;
+    }
+    tool.Signal(SIGINT);
+    const ToolResult result = tool.Finish();
+    EXPECT_TRUE(result.exited && result.status == 130) << result.err;
+    EXPECT_NE(result.err.find("tamomakemenu: stopped while making the disc; nothing was written\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(tamo::test::ReadFileBytes(disc + "/old.txt"), "the old disc");
+    ExpectNoTemporaries();
 }
 
 TEST_F(ToolDisc, AnOldDiscIsReplacedWholeByTheNewOne) {
