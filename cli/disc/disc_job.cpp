@@ -190,6 +190,10 @@ int DiscBuild::Run(std::ostream& report) {
 }  // namespace
 
 std::string MissingPrograms() {
+#ifdef _WIN32
+    // The programs are not started on Windows yet.
+    return "--disc does not run on Windows yet: make the disc on Linux";
+#endif
     std::vector<std::string> names;
     std::vector<std::string> packages;
     for (const Program& program : {kSpumux, kDvdauthor}) {
