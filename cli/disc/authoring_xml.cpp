@@ -2,24 +2,11 @@
 
 #include <sstream>
 
+#include "cli/dvd/buttons.h"
+
 namespace tamomakemenu {
 
 namespace {
-
-// A path as an XML attribute's value.
-std::string Attribute(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
-        }
-    }
-    return escaped;
-}
 
 std::string Video(DvdStandard standard, const Ratio& aspect) {
     const std::string format = standard == DvdStandard::Pal ? "pal" : "ntsc";
@@ -48,7 +35,7 @@ std::string DvdauthorXml(const std::string& menuVob, DvdStandard standard, const
         << "      " << Video(standard, Ratio{4, 3}) << "\n"
         << "      <pgc entry=\"title\">\n"
         << "        <pre>if (" << reg << " gt 0) button = " << reg << ";</pre>\n"
-        << "        <vob file=\"" << Attribute(menuVob) << "\"/>\n";
+        << "        <vob file=\"" << EscapedForXml(menuVob) << "\"/>\n";
     for (size_t index = 0; index < titles.size(); ++index) {
         const std::string number = std::to_string(index + 1);
         xml << "        <button name=\"" << number << "\">jump title " << number << ";</button>\n";
@@ -62,7 +49,7 @@ std::string DvdauthorXml(const std::string& menuVob, DvdStandard standard, const
             << "    <titles>\n"
             << "      " << Video(standard, titles[index].displayAspect) << "\n"
             << "      <pgc>\n"
-            << "        <vob file=\"" << Attribute(titles[index].vob) << "\"/>\n"
+            << "        <vob file=\"" << EscapedForXml(titles[index].vob) << "\"/>\n"
             << "        <post>" << reg << " = " << (index + 1) * 1024 << "; call vmgm menu 1;</post>\n"
             << "      </pgc>\n"
             << "    </titles>\n"

@@ -28,10 +28,6 @@ constexpr int kMaxBFrames = 2;
 constexpr const char* kPacketSize = "2048";
 constexpr const char* kMuxRate = "10080000";
 
-struct ScalerFreer {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
-
 class Transcode {
 public:
     Transcode(const TitleVideoJob& job, const std::function<bool()>& stopRequested)
@@ -58,7 +54,7 @@ private:
     CodecContextPtr m_encoder;
     tamo::OutputFormatPtr m_output;
     AVStream* m_outStream = nullptr;
-    std::unique_ptr<SwsContext, ScalerFreer> m_scaler;
+    tamo::ScalerPtr m_scaler;
     // The last picture decoded, in the title's shape, and when it began
     // (seconds from the clip's first picture).
     FramePtr m_shown;
