@@ -49,6 +49,9 @@ std::string DiscFolder::Problem() const {
 
 void DiscFolder::Prepare(RunFolders& folders) {
     m_run = &folders.Beside(m_name);
+}
+
+void DiscFolder::Begin() {
     const std::string disc = m_run->PathOf(kDisc);
     std::filesystem::create_directory(FilePath(disc));
     m_disc = disc;
@@ -63,6 +66,11 @@ std::string DiscFolder::Shown(const std::string& relative) const {
 }
 
 std::string DiscFolder::Scratch(const std::string& name) { return m_run->PathOf(name); }
+
+std::string DiscFolder::ScratchShown(const std::string& name) {
+    m_run->PathOf(name);
+    return m_run->ShownPathOf(name);
+}
 
 void DiscFolder::Commit(std::error_code& error) {
     error.clear();

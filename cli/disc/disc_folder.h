@@ -27,15 +27,20 @@ public:
     // that holds something other than a disc), in words naming it; empty
     // when it can.
     std::string Problem() const;
-    // Makes the run's folder beside it and the disc's folders in that.
-    // Throws std::system_error when it cannot.
+    // Makes the run's folder beside it. Throws std::system_error when it
+    // cannot.
     void Prepare(RunFolders& folders);
+    // Makes the disc's folders in the run's folder. Throws
+    // std::system_error (or std::filesystem::filesystem_error) when it cannot.
+    void Begin();
     // A path in the disc being built, as the run reaches it and as the user
     // would name it.
     std::string Reached(const std::string& relative) const;
     std::string Shown(const std::string& relative) const;
-    // A scratch file of the run's, outside the disc.
+    // A scratch file of the run's, outside the disc, removed with the run's
+    // folder: as the run reaches it, and as the user would name it.
     std::string Scratch(const std::string& name);
+    std::string ScratchShown(const std::string& name);
     // Puts the complete disc in place; on failure the folder that was there
     // stays as it was.
     void Commit(std::error_code& error);

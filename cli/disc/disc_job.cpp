@@ -102,8 +102,12 @@ int DiscBuild::MakeMenu() {
     Options menu = m_options;
     menu.disc.clear();
     menu.partOfDisc = true;
-    menu.output = m_folder.Shown("authoring/menu-without-buttons.vob");
-    menu.buttons = m_folder.Shown("authoring/buttons.xml");
+    // In the run's folder, outside the disc: the files the menu's run makes
+    // beside them go with it even when an interrupt ends the process at
+    // once, as one may while the menu's inputs are opened.
+    menu.output = m_folder.ScratchShown("menu-without-buttons.vob");
+    menu.buttons = m_folder.ScratchShown("buttons.xml");
+    for (const char* picture : {"buttons-highlight.png", "buttons-select.png"}) m_folder.Scratch(picture);
     // A menu without sound of its own gets a silent track, as players like.
     if (!menu.WantsSound()) menu.silence = true;
     return m_hooks.makeMenu(menu);
@@ -149,22 +153,17 @@ int DiscBuild::Run(std::ostream& report) {
             if (Stopped()) report << "tamomakemenu: stopped while making the disc's menu; nothing was written" << std::endl;
             return menuStatus;
         }
+        m_folder.Begin();
         std::vector<AuthoredTitle> titles;
         MakeTitles(titles);
         Progress("authoring the disc");
         const std::string authoring = m_folder.Reached("authoring");
         // The buttons' XML names its pictures as the menu was told them.
         Author(kSpumux,
-               ProgramRun{FindOnPath(kSpumux.name), {"-m", "dvd", m_folder.Shown("authoring/buttons.xml")}, "",
-                          authoring + "/menu-without-buttons.vob", authoring + "/menu.vob",
+               ProgramRun{FindOnPath(kSpumux.name), {"-m", "dvd", m_folder.ScratchShown("buttons.xml")}, "",
+                          m_folder.Scratch("menu-without-buttons.vob"), authoring + "/menu.vob",
                           m_folder.Scratch("spumux.log")},
                "adding the buttons to the menu");
-        // What the XML names stays; what made the menu's buttons goes.
-        for (const char* made : {"menu-without-buttons.vob", "buttons.xml", "buttons-highlight.png",
-                                 "buttons-select.png"}) {
-            std::error_code ignored;
-            std::filesystem::remove(FilePath(authoring + "/" + made), ignored);
-        }
         WriteXml(titles);
         Author(kDvdauthor,
                ProgramRun{FindOnPath(kDvdauthor.name), {"-x", "dvdauthor.xml"}, m_folder.Reached(""), "", "",

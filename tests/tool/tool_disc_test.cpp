@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "support/decoded_video.h"
@@ -194,27 +196,44 @@ TEST_F(ToolDisc, AFailedRunLeavesTheOldFolderAsItWas) {
     }
 }
 
-TEST_F(ToolDisc, CtrlCWhileATitleIsMadeKeepsTheOldFolder) {
+struct StopCase {
+    const char* phase;
+    const char* line;     // the progress line after which Ctrl-C comes
+    bool fifoBackground;  // a background nobody writes: the menu's inputs stay open
+    const char* message;
+};
+
+TEST_F(ToolDisc, CtrlCInEachPhaseKeepsTheOldFolder) {
     // Long enough that its title is still being made when the line saying
     // so has been read.
     const std::string clip = Make("long.mp4", "-f lavfi -i testsrc2=s=720x576:r=25:d=40 -c:v mpeg4 -q:v 10");
-    const std::string disc = File("DISC");
-    std::filesystem::create_directories(disc + "/VIDEO_TS");
-    tamo::test::WriteFileBytes(disc + "/old.txt", "the old disc");
-    std::vector<std::string> arguments = DiscArguments(disc, {clip});
-    arguments.erase(arguments.begin());  // the progress lines tell the phase
-    tamo::test::RunningTool tool(arguments, File("stdout.txt"));
-    for (auto line = tool.ReadErrorLine(); line; line = tool.ReadErrorLine()) {
-        if (line->find("making title 1 of 1") != std::string::npos) break;
+    const std::string fifo = File("fifo.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<StopCase> cases = {
+        {"opening the menu's inputs", "making the menu", true,
+         "tamomakemenu: stopped while opening the inputs; nothing was written\n"},
+        {"making a title", "making title 1 of 1", false,
+         "tamomakemenu: stopped while making the disc; nothing was written\n"},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.phase);
+        const std::string disc = File("DISC");
+        std::filesystem::create_directories(disc + "/VIDEO_TS");
+        tamo::test::WriteFileBytes(disc + "/old.txt", "the old disc");
+        std::vector<std::string> arguments = DiscArguments(disc, {clip});
+        arguments.erase(arguments.begin());  // the progress lines tell the phase
+        if (c.fifoBackground) arguments[1] = fifo;
+        tamo::test::RunningTool tool(arguments, File("stdout.txt"));
+        for (auto line = tool.ReadErrorLine(); line; line = tool.ReadErrorLine()) {
+            if (line->find(c.line) != std::string::npos) break;
+        }
+        tool.Signal(SIGINT);
+        const ToolResult result = tool.Finish();
+        EXPECT_TRUE(result.exited && result.status == 130) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(tamo::test::ReadFileBytes(disc + "/old.txt"), "the old disc");
+        ExpectNoTemporaries();
     }
-    tool.Signal(SIGINT);
-    const ToolResult result = tool.Finish();
-    EXPECT_TRUE(result.exited && result.status == 130) << result.err;
-    EXPECT_NE(result.err.find("tamomakemenu: stopped while making the disc; nothing was written\n"),
-              std::string::npos)
-        << result.err;
-    EXPECT_EQ(tamo::test::ReadFileBytes(disc + "/old.txt"), "the old disc");
-    ExpectNoTemporaries();
 }
 
 TEST_F(ToolDisc, AnOldDiscIsReplacedWholeByTheNewOne) {
