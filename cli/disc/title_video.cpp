@@ -1,5 +1,7 @@
 #include "cli/disc/title_video.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -27,6 +29,10 @@ constexpr int kBufferBits = 224 * 1024 * 8;
 constexpr int kMaxBFrames = 2;
 constexpr const char* kPacketSize = "2048";
 constexpr const char* kMuxRate = "10080000";
+// How much shorter than it says a clip may decode: time stamps and declared
+// lengths differ by a frame or two, never by a second and a twentieth.
+constexpr double kShortfallSeconds = 1.0;
+constexpr double kShortfallShare = 0.05;
 
 class Transcode {
 public:
@@ -43,6 +49,7 @@ private:
     void OpenEncoder();
     void OpenOutput();
     void Take(const AVFrame& decoded);
+    void CheckWhole(double decodedSeconds) const;
     void EmitUntil(double end);
     void Encode(AVFrame* frame);
 
@@ -187,6 +194,21 @@ void Transcode::Take(const AVFrame& decoded) {
     m_shownLength = duration > 0 ? av_q2d(timeBase) * static_cast<double>(duration) : 0;
 }
 
+// A clip whose pictures end well before the length it declares (a file cut
+// short, a stream that breaks off) would make a title that ends early
+// without a word: it is refused, saying where it stopped.
+void Transcode::CheckWhole(double decodedSeconds) const {
+    const AVStream& stream = *m_clip->streams[m_stream];
+    // The video's own length only: the file's may be its sound's.
+    if (stream.duration == AV_NOPTS_VALUE || stream.duration <= 0) return;
+    const double declared = av_q2d(stream.time_base) * static_cast<double>(stream.duration);
+    if (declared - decodedSeconds <= std::max(kShortfallSeconds, kShortfallShare * declared)) return;
+    char words[96];
+    std::snprintf(words, sizeof words, "its pictures stop at %.1f s of its %.1f s; the file may be cut short",
+                  decodedSeconds, declared);
+    Fail(words);
+}
+
 int64_t Transcode::Run() {
     OpenClip();
     OpenEncoder();
@@ -217,6 +239,7 @@ int64_t Transcode::Run() {
     }
     Check(m_shown != nullptr, "no picture of it decodes");
     if (m_shownLength <= 0) m_shownLength = sourceRate.num > 0 ? av_q2d(av_inv_q(sourceRate)) : 0;
+    CheckWhole(m_shownAt + m_shownLength);
     EmitUntil(m_shownAt + m_shownLength);
     // A clip shorter than half a frame still gives its title a picture.
     if (m_written == 0) EmitUntil(1.0 / m_job.format.rate.Value());

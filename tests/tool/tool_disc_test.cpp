@@ -163,19 +163,25 @@ TEST_F(ToolDisc, APalDiscPlaysEachTitleFromItsButtonAndComesBackToIt) {
 // of the run's beside it.
 struct BadDisc {
     const char* name;
-    std::string fault;     // "missing program", "undecodable clip", "not a disc"
-    const char* message;   // a part of the message
+    std::string fault;     // "missing program", "undecodable clip", "cut clip", "not a disc"
+    std::string message;   // a part of the message
 };
 
 TEST_F(ToolDisc, AFailedRunLeavesTheOldFolderAsItWas) {
     const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=1 -c:v mpeg4");
     const std::string broken = File("broken.mp4");
     tamo::test::WriteFileBytes(broken, std::string(4096, 'x'));
+    // Ten seconds declared at its start, three of them there.
+    const std::string whole = Make("whole.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=10 -c:v mpeg4 -movflags +faststart");
+    const std::string bytes = tamo::test::ReadFileBytes(whole);
+    tamo::test::WriteFileBytes(File("cut.mp4"), bytes.substr(0, bytes.size() * 3 / 10));
     const std::vector<BadDisc> cases = {
         {"a program missing from PATH", "missing program",
          "tamomakemenu: --disc needs spumux and dvdauthor, which are not on PATH: install the Debian package "
          "dvdauthor\n"},
         {"a clip that does not decode", "undecodable clip", "broken.mp4"},
+        // Its first second, all the menu shows, decodes; its title stops.
+        {"a clip cut short", "cut clip", "video 2 '" + File("cut.mp4") + "': its pictures stop at "},
         {"a folder of other files", "not a disc", "holds files but no DVD (no VIDEO_TS)"},
     };
     for (const BadDisc& c : cases) {
@@ -187,7 +193,8 @@ TEST_F(ToolDisc, AFailedRunLeavesTheOldFolderAsItWas) {
         tamo::test::ChildSetup setup;
         // Only ffmpeg's own folder, without dvdauthor and spumux.
         if (c.fault == "missing program") setup.path = File("no-programs");
-        const std::vector<std::string> clips = {clip, c.fault == "undecodable clip" ? broken : clip};
+        const std::vector<std::string> clips = {
+            clip, c.fault == "undecodable clip" ? broken : c.fault == "cut clip" ? File("cut.mp4") : clip};
         const ToolResult result = Run(DiscArguments(disc, clips), setup);
         EXPECT_TRUE(result.exited && result.status == 1) << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
