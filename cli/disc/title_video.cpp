@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/av_ptr.h"
+#include "cli/dvd/program_stream.h"
 #include "cli/media/local_media_file.h"
 
 extern "C" {
@@ -27,8 +28,6 @@ constexpr int64_t kBitRate = 6000000;
 constexpr int64_t kMaxBitRate = 9000000;
 constexpr int kBufferBits = 224 * 1024 * 8;
 constexpr int kMaxBFrames = 2;
-constexpr const char* kPacketSize = "2048";
-constexpr const char* kMuxRate = "10080000";
 // How much shorter than it says a clip may decode: time stamps and declared
 // lengths differ by a frame or two, never by a second and a twentieth.
 constexpr double kShortfallSeconds = 1.0;
@@ -125,7 +124,7 @@ void Transcode::OpenOutput() {
                                                     AVIO_FLAG_WRITE, nullptr, openOptions.Get()) >= 0,
           "its title cannot be created");
     tamo::Options muxOptions;
-    Check(muxOptions.Set("packetsize", kPacketSize) && muxOptions.Set("muxrate", kMuxRate), "out of memory");
+    Check(muxOptions.Set("packetsize", kDvdPacketSize) && muxOptions.Set("muxrate", kDvdMuxRate), "out of memory");
     Check(avformat_write_header(context, muxOptions.Get()) >= 0, "its title's video cannot be written");
 }
 
