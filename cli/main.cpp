@@ -19,6 +19,7 @@ extern "C" {
 #include "cli/dvd/button_pictures.h"
 #include "cli/dvd/delivery.h"
 #include "cli/demo/demo.h"
+#include "cli/disc/disc_job.h"
 #include "cli/exit_status.h"
 #include "cli/run/command_line.h"
 #include "cli/run/console_output.h"
@@ -161,6 +162,7 @@ MenuPlan PlanFor(const Options& options, const Placement& placement) {
     plan.fps = options.fps;
     plan.seconds = options.seconds;
     plan.threads = options.threads.value_or(0);
+    plan.sayWritten = !options.partOfDisc;
     for (const auto& video : options.videos) {
         plan.files.videos.push_back(video.path);
         plan.playback.push_back({video.startMilliseconds, video.loop});
@@ -323,7 +325,31 @@ std::string BackgroundWithWords(const Options& options, MenuWords& words, RunFol
     return "";
 }
 
+int Render(const Options& options, Reporter& reporter);
+
+// --disc: the menu as Render makes it, then the titles and the authoring.
+int Disc(const Options& options, Reporter& reporter) {
+    const std::string missing = MissingPrograms();
+    if (!missing.empty()) {
+        reporter.Text() << "tamomakemenu: " << missing << std::endl;
+        return kExitFailure;
+    }
+    if (!InputsAreFiles(options, reporter)) return kExitFailure;
+    DiscHooks hooks;
+    hooks.makeMenu = [&](const Options& menu) { return Render(menu, reporter); };
+    hooks.warn = [&](const std::string& warning) { reporter.Warning(warning); };
+    if (!options.quiet && !reporter.Json()) {
+        hooks.progress = [&](const std::string& line) { reporter.Text() << "tamomakemenu: " << line << std::endl; };
+    }
+    const int status = MakeDisc(options, hooks, reporter.Text());
+    if (status == kExitSuccess && !options.quiet) {
+        reporter.Text() << "tamomakemenu: wrote the disc to '" << options.disc << "'" << std::endl;
+    }
+    return status;
+}
+
 int Render(const Options& options, Reporter& reporter) {
+    if (!options.disc.empty()) return Disc(options, reporter);
     // Until the render starts, the first Ctrl-C ends the tool at once.
     InterruptGuard interrupts;
     const std::string& output = options.preview.empty() ? options.output : options.preview;
@@ -465,7 +491,8 @@ int Run(const std::vector<std::string>& arguments) {
         EscapedLines report(std::cerr);
         return RunDemo(options.demoDirectory, StyleFor(options), std::cout, report);
     }
-    const std::string& output = options.preview.empty() ? options.output : options.preview;
+    const std::string& output =
+        !options.disc.empty() ? options.disc : options.preview.empty() ? options.output : options.preview;
     int status = kExitFailure;
     try {
         status = Render(options, reporter);

@@ -126,6 +126,11 @@ void SetFile(Parser& parser, std::string& field, const char* option, const std::
     field = value;
 }
 
+void SetFolder(Parser& parser, std::string& field, const char* option, const std::string& value) {
+    if (value.empty()) return parser.Fail(std::string("--") + option + " wants a folder to write");
+    field = value;
+}
+
 void SetAudioCodec(Parser& parser, const std::string& value) {
     if (value == "mp2") parser.options().audioCodec = AudioCodec::Mp2;
     else if (value == "ac3") parser.options().audioCodec = AudioCodec::Ac3;
@@ -247,6 +252,7 @@ const std::vector<OptionRule>& OptionTable() {
         {0, "audio", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().audio, "audio", v); }},
         {0, "silence", false, true, [](Parser& p, const std::string&) { p.options().silence = true; }},
         {0, "audio-codec", true, true, SetAudioCodec},
+        {0, "disc", true, true, [](Parser& p, const std::string& v) { SetFolder(p, p.options().disc, "disc", v); }},
         {0, "buttons", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().buttons, "buttons", v); }},
         {0, "highlight-color", true, true, SetHighlight},
         {0, "preview", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().preview, "preview", v); }},
@@ -515,10 +521,29 @@ void CheckWords(Parser& parser) {
     }
 }
 
+// --disc makes the menu, its buttons and the titles itself, as a DVD.
+void CheckDisc(Parser& parser) {
+    Options& options = parser.options();
+    const auto refuse = [&](const char* given, const char* why) {
+        parser.Fail(std::string("--disc ") + why + ": leave out " + given);
+    };
+    if (!options.output.empty()) return refuse("-o", "writes the menu into its folder");
+    if (!options.buttons.empty()) return refuse("--buttons", "makes the menu's buttons itself");
+    if (!options.preview.empty()) return refuse("--preview", "makes a whole disc");
+    if (!options.format.empty()) return refuse("--format", "writes DVD program streams");
+    if (options.aspect) return refuse("--aspect", "makes a 4:3 menu");
+    if (options.dvd == DvdStandard::Ntsc && options.audioCodec == AudioCodec::Mp2) {
+        return parser.Fail("--audio-codec mp2: an NTSC DVD carries AC-3 sound; give ac3 or leave it out");
+    }
+    if (!options.dvd) options.dvd = DvdStandard::Pal;
+}
+
 void CheckRender(Parser& parser) {
     const Options& options = parser.options();
     if (options.background.empty()) return parser.Fail("no background picture: give one with -b FILE");
-    if (options.output.empty() && options.preview.empty()) {
+    if (!options.disc.empty()) CheckDisc(parser);
+    if (!parser.result.error.empty()) return;
+    if (options.output.empty() && options.preview.empty() && options.disc.empty()) {
         return parser.Fail("no output file: give one with -o FILE");
     }
     if (options.dvd) ApplyDvdPreset(parser);
@@ -563,7 +588,7 @@ std::optional<Ratio> OutputDisplayAspect(const Options& options) {
 
 AudioCodec ChosenAudioCodec(const Options& options) {
     if (options.audioCodec) return *options.audioCodec;
-    return options.dvd == DvdStandard::Pal ? AudioCodec::Mp2 : AudioCodec::Ac3;
+    return options.dvd == DvdStandard::Pal && options.disc.empty() ? AudioCodec::Mp2 : AudioCodec::Ac3;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

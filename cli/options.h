@@ -85,9 +85,11 @@ struct Options {
     HighlightLook highlightLook = HighlightLook::Frame;  // --highlight
     WordOptions words;
     std::string preview;               // --preview FILE.png
+    std::string disc;                  // --disc FOLDER: the menu, its titles and the DVD's VIDEO_TS
     ProgressFormat progress = ProgressFormat::Text;
     std::optional<int> threads;        // -j/--threads; none: every usable processor
     std::string format;                // -f/--format: the container, FFmpeg's short name
+    bool partOfDisc = false;           // the menu of a --disc, which says where the disc went
     bool sizeGiven = false;            // -s or -r given, which --dvd sets itself
     bool fpsGiven = false;
 
@@ -98,7 +100,8 @@ struct Options {
 // 4:3 for the DVD presets and square pixels for the rest.
 std::optional<Ratio> OutputDisplayAspect(const Options& options);
 
-// --audio-codec, or by default MP2 for a PAL DVD and AC-3 otherwise.
+// --audio-codec, or by default MP2 for a PAL DVD menu and AC-3 otherwise
+// (a disc's titles and menu among them).
 AudioCodec ChosenAudioCodec(const Options& options);
 
 enum class Command { Render, Demo, Help, Version, UsageError };

@@ -57,7 +57,7 @@ Options:
                          silence to the menu's length, 48 kHz stereo
       --silence          add a silent sound track
       --audio-codec mp2|ac3  the sound's codec (default mp2 for --dvd pal,
-                         ac3 otherwise)
+                         ac3 otherwise and for --disc)
       --buttons FILE.xml write beside the menu what spumux needs to add one
                          button per video: FILE.xml, FILE-highlight.png and
                          FILE-select.png
@@ -67,6 +67,12 @@ Options:
       --highlight frame|text|both  what a selected button shows: its outline
                          (default), its label's letters in those colours, or
                          both; with labels a button covers its video and label
+      --disc FOLDER      make a whole DVD in FOLDER (no -o): the menu with its
+                         buttons (--dvd pal unless ntsc is given), one title
+                         per video played in full, VIDEO_TS authored with
+                         dvdauthor and the dvdauthor.xml it came from; button
+                         N plays title N, whose end returns to the menu; a
+                         FOLDER there (a disc or empty) is replaced whole
 
 Words (drawn into the background once, with libass):
       --title TEXT       a title centred at the top of the title-safe area;
@@ -128,6 +134,8 @@ Examples:
       main.mpg@40,60,400x300 extra.mpg@480,60,200x152
   tamomakemenu -b back.png -o menu.vob --aspect 16:9 --grid 2x1 \
       film.mp4@754s trailer.mp4@loop
+  tamomakemenu -b back.png --disc holiday --grid 2x2 --audio theme.flac \
+      --labels-from-names beach.mp4 hills.mp4 party.mov boat.mp4
 )";
 
 }  // namespace

@@ -20,6 +20,7 @@
 #   cli/run/     running the library, the run's files     uses layout/, media/
 #   cli/demo/    the demo's media                         uses run/, words/, layout/, media/
 #   cli/dvd/     sound, buttons, the DVD's delivery       uses run/, words/, layout/, media/
+#   cli/disc/    a whole disc: titles, authoring           uses dvd/, run/, words/, layout/, media/
 #
 # Usage: tools/check-layers.sh [SOURCE_ROOT]   (default: this checkout)
 set -euo pipefail
@@ -65,6 +66,7 @@ declare -A rooms=(
     [run]="layout media"
     [demo]="run words layout media"
     [dvd]="run words layout media"
+    [disc]="dvd run words layout media"
 )
 
 # Whether a file of cli/ROOM may include the file `include` of cli/.

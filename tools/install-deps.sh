@@ -22,6 +22,8 @@ packages=(
     libass-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
     tesseract-ocr tesseract-ocr-eng tesseract-ocr-ara tesseract-ocr-jpn fonts-vlgothic
     dvdauthor libdvdnav-dev groff-base man-db bash-completion
+    # A disc's image and listing (--disc): genisoimage writes it, lsdvd reads it.
+    genisoimage lsdvd
     # Debian's Python, with which a test reads the tool's JSON lines.
     python3
     # The Windows build: FFmpeg's assembly, Debian's source packages, the

@@ -33,6 +33,14 @@ size_t Nearest(const std::vector<Rect>& rects, size_t from, int dx, int dy) {
     return best;
 }
 
+std::string Attribute(const char* name, const std::string& value) {
+    return std::string(" ") + name + "=\"" + EscapedForXml(value) + "\"";
+}
+
+std::string Name(size_t index) { return std::to_string(index + 1); }
+
+}  // namespace
+
 std::string EscapedForXml(const std::string& text) {
     std::string escaped;
     for (char c : text) {
@@ -47,14 +55,6 @@ std::string EscapedForXml(const std::string& text) {
     }
     return escaped;
 }
-
-std::string Attribute(const char* name, const std::string& value) {
-    return std::string(" ") + name + "=\"" + EscapedForXml(value) + "\"";
-}
-
-std::string Name(size_t index) { return std::to_string(index + 1); }
-
-}  // namespace
 
 std::vector<ButtonLinks> ButtonNeighbours(const std::vector<Rect>& rects) {
     std::vector<ButtonLinks> links;

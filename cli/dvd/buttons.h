@@ -46,6 +46,9 @@ ButtonArea ButtonAreaOf(const Rect& rect, const Size& picture);
 std::string SpumuxXml(const std::vector<Rect>& rects, const ButtonPictures& pictures, const Size& picture,
                       const std::vector<Rect>& places = {});
 
+// `text` as an XML attribute's value or text.
+std::string EscapedForXml(const std::string& text);
+
 // The pictures' names beside the XML: menu.xml gives menu-highlight.png and
 // menu-select.png.
 ButtonPictures PicturesBeside(const std::string& xmlPath);

@@ -4,6 +4,7 @@
 
 #include "base/av_ptr.h"
 #include "cli/media/local_media_file.h"
+#include "cli/dvd/program_stream.h"
 #include "cli/dvd/sound_track.h"
 
 namespace tamomakemenu {
@@ -12,9 +13,6 @@ namespace {
 
 using tamo::PacketPtr;
 
-constexpr const char* kPacketSize = "2048";
-// DVD's highest mux rate: the video's 9 Mbit/s at most and the sound fit.
-constexpr const char* kMuxRate = "10080000";
 // How far the sound may run ahead of the video while they are interleaved.
 constexpr int64_t kSoundLead = kSoundRate / 2;
 
@@ -113,7 +111,7 @@ void MuxWithSound(const SoundMuxJob& job, const std::function<bool()>& stopReque
     }
     // Muxers without these options leave them unused.
     tamo::Options muxOptions;
-    if (!muxOptions.Set("packetsize", kPacketSize) || !muxOptions.Set("muxrate", kMuxRate)) Fail("out of memory");
+    if (!muxOptions.Set("packetsize", kDvdPacketSize) || !muxOptions.Set("muxrate", kDvdMuxRate)) Fail("out of memory");
     if (avformat_write_header(context, muxOptions.Get()) < 0) {
         Fail("output file '" + job.outputName + "': the container refuses the menu's streams");
     }

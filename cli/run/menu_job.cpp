@@ -288,7 +288,7 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
                << "' holds a valid menu, shorter than asked" << std::endl;
         return ExitStatusForSignal(result.signal);
     }
-    if (style != ProgressDisplay::Style::Quiet) {
+    if (style != ProgressDisplay::Style::Quiet && plan.sayWritten) {
         report << "tamomakemenu: wrote '" << plan.files.output << "'" << std::endl;
     }
     return kExitSuccess;

@@ -51,6 +51,8 @@ struct MenuPlan {
     // Where progress goes, when not to `report`.
     std::ostream* progressOut = nullptr;
     std::vector<Playback> playback;  // one per video, or none: the defaults
+    // Whether a complete menu is announced with its name.
+    bool sayWritten = true;
     int aspectNumerator = 0;  // 0: no aspect asked for
     int aspectDenominator = 0;
 };

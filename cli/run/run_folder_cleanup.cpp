@@ -73,7 +73,9 @@ void Forget(int slot) {
 }
 
 void RemoveAll() {
-    for (FolderSlot& entry : g_slots) {
+    // The folders made last first: one may lie in a folder made before it.
+    for (int slot = kFolders - 1; slot >= 0; --slot) {
+        FolderSlot& entry = g_slots[slot];
         if (!entry.used.load()) continue;
         for (FileSlot& file : entry.files) {
             if (file.used.load()) native_folder::RemoveFile(entry.handle, entry.path, file.name);

@@ -17,7 +17,8 @@ void AddFile(int slot, const std::string& name);
 // The folder is gone: its slot is free again.
 void Forget(int slot);
 
-// Removes every file named and then the folders. Async-signal-safe on POSIX.
+// Removes every file named and then the folders, the folders taken last
+// first. Async-signal-safe on POSIX.
 void RemoveAll();
 
 }  // namespace tamomakemenu::run_folder_cleanup

@@ -17,11 +17,15 @@
  *                          hexadecimal digits each, Y Cr Cb
  *   activated N            button N was activated
  *   title T                playback reached title T
+ *   returned N             (with "back") after the title, the menu came back
+ *                          with button N highlighted
  *
- * Usage: dvd_navigate DVD_FOLDER BUTTON
+ * Usage: dvd_navigate DVD_FOLDER BUTTON [back]
  * Once a menu cell has begun twice (the menu came round again), the button
- * is activated; the program ends when a title plays, at the DVD's end, or
- * after a bounded number of blocks. Exit status 0 when a title was reached. */
+ * is activated; the program ends when a title plays (with "back": when the
+ * menu has come back after it), at the DVD's end, or after a bounded number
+ * of blocks. Exit status 0 when a title was reached (and, with "back", the
+ * menu came back). */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -49,19 +53,20 @@ static void PrintButtons(pci_t* pci) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: dvd_navigate DVD_FOLDER BUTTON\n");
+    if (argc != 3 && !(argc == 4 && strcmp(argv[3], "back") == 0)) {
+        fprintf(stderr, "usage: dvd_navigate DVD_FOLDER BUTTON [back]\n");
         return 2;
     }
     const int wanted = atoi(argv[2]);
+    const int back = argc == 4;
     dvdnav_t* nav = NULL;
     if (dvdnav_open(&nav, argv[1]) != DVDNAV_STATUS_OK) {
         fprintf(stderr, "dvd_navigate: cannot open %s\n", argv[1]);
         return 1;
     }
     uint8_t block[DVD_VIDEO_LB_LEN];
-    int menuStarts = 0, activated = 0, shown = 0, title = 0;
-    for (int count = 0; count < kMostBlocks && title == 0; ++count) {
+    int menuStarts = 0, activated = 0, shown = 0, title = 0, returned = 0;
+    for (int count = 0; count < kMostBlocks && (title == 0 || (back && returned != 1)); ++count) {
         int event = 0, length = 0;
         if (dvdnav_get_next_block(nav, block, &event, &length) != DVDNAV_STATUS_OK) {
             fprintf(stderr, "dvd_navigate: %s\n", dvdnav_err_to_string(nav));
@@ -82,8 +87,12 @@ int main(int argc, char** argv) {
             int32_t titleNumber = 0, part = 0;
             dvdnav_current_title_info(nav, &titleNumber, &part);
             if (dvdnav_is_domain_vts(nav) && titleNumber > 0) {
+                if (title == 0) printf("title %d\n", titleNumber);
                 title = titleNumber;
-                printf("title %d\n", title);
+            } else if (title != 0) {
+                /* Back from the title: the highlight is read at the menu's
+                 * first navigation packet. */
+                returned = -1;
             } else if (dvdnav_is_domain_vtsm(nav) || dvdnav_is_domain_vmgm(nav)) {
                 if (menuStarts == 0) {
                     printf("menu-video %u %u\n", dvdnav_get_video_aspect(nav),
@@ -92,6 +101,12 @@ int main(int argc, char** argv) {
                 ++menuStarts;
                 printf("menu-start %d\n", cell->cellN);
             }
+        }
+        if (event == DVDNAV_NAV_PACKET && returned == -1) {
+            int32_t button = 0;
+            dvdnav_get_current_highlight(nav, &button);
+            printf("returned %d\n", button);
+            returned = 1;
         }
         if (event == DVDNAV_NAV_PACKET && !activated && menuStarts >= 2) {
             pci_t* pci = dvdnav_get_current_nav_pci(nav);
@@ -106,5 +121,5 @@ int main(int argc, char** argv) {
         }
     }
     dvdnav_close(nav);
-    return title > 0 ? 0 : 1;
+    return title > 0 && (!back || returned == 1) ? 0 : 1;
 }

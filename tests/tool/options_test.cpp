@@ -140,6 +140,11 @@ TEST(ToolOptions, MistakesAreUsageErrorsThatSayWhat) {
     const std::vector<UsageCase> cases = {
         {"", "no background"},
         {"-b bg.png a.mp4@0,0,8x8", "no output"},
+        {"-b bg.png --disc d -o m.vob a.mp4@0,0,8x8", "--disc writes the menu into its folder: leave out -o"},
+        {"-b bg.png --disc d --buttons b.xml a.mp4@0,0,8x8", "leave out --buttons"},
+        {"-b bg.png --disc d --preview p.png a.mp4@0,0,8x8", "leave out --preview"},
+        {"-b bg.png --disc d --dvd ntsc --audio-codec mp2 a.mp4@0,0,8x8", "an NTSC DVD carries AC-3 sound"},
+        {"-b bg.png --disc= a.mp4@0,0,8x8", "--disc wants a folder to write"},
         {"-b bg.png -o m.mpg", "no video"},
         {"-b bg.png -o m.mpg a.mp4", "has no place"},
         {"-b bg.png -o m.mpg a.mp4@10,20,100", "LEFT,TOP,WIDTHxHEIGHT"},
@@ -247,6 +252,10 @@ TEST(ToolOptions, DvdPresetsSetSizeRateAndDefaultSound) {
         {"--dvd ntsc -o M.DVD", {720, 480}, 29.97, AudioCodec::Ac3},
         {"--dvd pal --audio-codec ac3 -o m.vob", {720, 576}, 25.0, AudioCodec::Ac3},
         {"-o m.mp4", {720, 576}, 25.0, AudioCodec::Ac3},
+        // A disc: PAL unless NTSC is given, its sound AC-3 unless MP2 is.
+        {"--disc d", {720, 576}, 25.0, AudioCodec::Ac3},
+        {"--disc d --dvd ntsc", {720, 480}, 29.97, AudioCodec::Ac3},
+        {"--disc d --audio-codec mp2", {720, 576}, 25.0, AudioCodec::Mp2},
     };
     for (const Case& c : cases) {
         const CommandLine parsed = Parse(std::string("-b bg.png a.mp4@0,0,8x8 ") + c.line);

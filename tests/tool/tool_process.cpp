@@ -29,6 +29,7 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::s
         pipeEnds[0] = open("/dev/null", O_RDONLY);
     }
     const std::string preload = "LD_PRELOAD=" + setup.preload;
+    const std::string path = "PATH=" + setup.path.value_or("");
     // A sanitizer build's runtime wants to come first in the library list;
     // the preloaded library comes before it here, on purpose.
     const char* sanitizerOptions = getenv("ASAN_OPTIONS");
@@ -61,6 +62,7 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::s
             putenv(const_cast<char*>(preload.c_str()));
             putenv(const_cast<char*>(asanOptions.c_str()));
         }
+        if (setup.path) putenv(const_cast<char*>(path.c_str()));
         execv(argv[0], argv.data());
         _exit(127);
     }

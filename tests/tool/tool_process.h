@@ -25,6 +25,7 @@ struct ChildSetup {
     bool errorReaderGone = false; // standard error is a pipe that nobody reads any more
     bool filePermissionsHold = false; // even for root: a file's mode bits bind as for any user
     std::string program;          // a copy of the tool to run in its place; empty: the built one
+    std::optional<std::string> path;  // the tool's PATH; none: the test's own
 };
 
 class RunningTool {

@@ -67,7 +67,7 @@ protected:
     std::string m_temporary = m_dir.File("temporary");
     std::string m_ownFolder = m_temporary + "/tamomakemenu-" + std::to_string(geteuid());
     tamo::test::ScopedEnv m_temporaryFolder{"TMPDIR", m_temporary};
-    tamo::test::ChildSetup m_setup{0, false, "", false, false, m_programFolder + "/tamomakemenu"};
+    tamo::test::ChildSetup m_setup{0, false, "", false, false, m_programFolder + "/tamomakemenu", std::nullopt};
 };
 
 TEST_F(ToolScripts, GoToTheLibrarysOwnFolderAndAreGoneAfterwards) {

@@ -1,0 +1,62 @@
+#include "cli/disc/authoring_xml.h"
+
+#include <sstream>
+
+#include "cli/dvd/buttons.h"
+
+namespace tamomakemenu {
+
+namespace {
+
+std::string Video(DvdStandard standard, const Ratio& aspect) {
+    const std::string format = standard == DvdStandard::Pal ? "pal" : "ntsc";
+    if (aspect == Ratio{16, 9}) return "<video format=\"" + format + "\" aspect=\"16:9\" widescreen=\"nopanscan\"/>";
+    return "<video format=\"" + format + "\" aspect=\"4:3\"/>";
+}
+
+}  // namespace
+
+std::string DvdauthorCommand(DvdStandard standard) {
+    // dvdauthor adds title sets to a VIDEO_TS that is there: it goes first.
+    return std::string("rm -r VIDEO_TS; VIDEO_FORMAT=") + (standard == DvdStandard::Pal ? "PAL" : "NTSC") +
+           " dvdauthor -x dvdauthor.xml";
+}
+
+std::string DvdauthorXml(const std::string& menuVob, DvdStandard standard, const std::vector<AuthoredTitle>& titles) {
+    const std::string reg = kButtonRegister;
+    std::ostringstream xml;
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<!-- Made by tamomakemenu. To change the disc, edit this file and run in its folder:\n"
+        << "     " << DvdauthorCommand(standard) << " -->\n"
+        << "<dvdauthor dest=\".\">\n"
+        << "  <vmgm>\n"
+        << "    <fpc>jump menu 1;</fpc>\n"
+        << "    <menus>\n"
+        << "      " << Video(standard, Ratio{4, 3}) << "\n"
+        << "      <pgc entry=\"title\">\n"
+        << "        <pre>if (" << reg << " gt 0) button = " << reg << ";</pre>\n"
+        << "        <vob file=\"" << EscapedForXml(menuVob) << "\"/>\n";
+    for (size_t index = 0; index < titles.size(); ++index) {
+        const std::string number = std::to_string(index + 1);
+        xml << "        <button name=\"" << number << "\">jump title " << number << ";</button>\n";
+    }
+    xml << "        <post>jump cell 1;</post>\n"
+        << "      </pgc>\n"
+        << "    </menus>\n"
+        << "  </vmgm>\n";
+    for (size_t index = 0; index < titles.size(); ++index) {
+        xml << "  <titleset>\n"
+            << "    <titles>\n"
+            << "      " << Video(standard, titles[index].displayAspect) << "\n"
+            << "      <pgc>\n"
+            << "        <vob file=\"" << EscapedForXml(titles[index].vob) << "\"/>\n"
+            << "        <post>" << reg << " = " << (index + 1) * 1024 << "; call vmgm menu 1;</post>\n"
+            << "      </pgc>\n"
+            << "    </titles>\n"
+            << "  </titleset>\n";
+    }
+    xml << "</dvdauthor>\n";
+    return xml.str();
+}
+
+}  // namespace tamomakemenu

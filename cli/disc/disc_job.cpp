@@ -1,0 +1,223 @@
+#include "cli/disc/disc_job.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "cli/disc/authoring_xml.h"
+#include "cli/disc/disc_folder.h"
+#include "cli/disc/programs.h"
+#include "cli/disc/title.h"
+#include "cli/exit_status.h"
+#include "cli/file_path.h"
+#include "cli/run/interrupt.h"
+#include "cli/run/resource_shortage.h"
+
+namespace tamomakemenu {
+
+namespace {
+
+struct Program {
+    const char* name;
+    const char* package;  // Debian's
+};
+
+constexpr Program kSpumux{"spumux", "dvdauthor"};
+constexpr Program kDvdauthor{"dvdauthor", "dvdauthor"};
+
+// Thrown when a phase fails; its message is the line to report.
+class DiscFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string TitleFile(size_t index) {
+    const std::string number = std::to_string(index + 1);
+    return "title-" + std::string(number.size() < 2 ? "0" : "") + number + ".vob";
+}
+
+std::string VideoName(const Options& options, size_t index) {
+    return "video " + std::to_string(index + 1) + " '" + options.videos[index].path + "'";
+}
+
+// The lines of a program's log that start with `mark` ("WARN", "ERR").
+std::vector<std::string> LinesMarked(const std::string& log, const std::string& mark) {
+    std::vector<std::string> lines;
+    std::ifstream in(FilePath(log), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, mark.size(), mark) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+class DiscBuild {
+public:
+    DiscBuild(const Options& options, const DiscHooks& hooks)
+        : m_options(options), m_hooks(hooks), m_format(TitleFormatFor(*options.dvd)), m_folder(options.disc) {}
+    int Run(std::ostream& report);
+
+private:
+    void Progress(const std::string& line) const {
+        if (m_hooks.progress) m_hooks.progress(line);
+    }
+    bool Stopped() const { return PendingInterrupt() != 0; }
+    void MakeTitles(std::vector<AuthoredTitle>& titles);
+    int MakeMenu();
+    void Author(const Program& program, const ProgramRun& run, const std::string& what);
+    void WriteXml(const std::vector<AuthoredTitle>& titles);
+
+    const Options& m_options;
+    const DiscHooks& m_hooks;
+    TitleFormat m_format;
+    RunFolders m_folders;
+    DiscFolder m_folder;
+};
+
+void DiscBuild::MakeTitles(std::vector<AuthoredTitle>& titles) {
+    const auto stopRequested = [this] { return Stopped(); };
+    for (size_t index = 0; index < m_options.videos.size(); ++index) {
+        const std::string& clip = m_options.videos[index].path;
+        Progress("making title " + std::to_string(index + 1) + " of " + std::to_string(m_options.videos.size()) +
+                 " from '" + clip + "'");
+        TitleJob job;
+        job.clipPath = clip;
+        job.clipName = VideoName(m_options, index);
+        job.videoPath = m_folder.Scratch("title-video.dvd");
+        job.writePath = m_folder.Reached("authoring/" + TitleFile(index));
+        job.format = m_format;
+        job.shape = TitleShapeOf(clip, m_format);
+        job.codec = ChosenAudioCodec(m_options);
+        job.threads = m_options.threads.value_or(0);
+        MakeTitle(job, stopRequested);
+        std::error_code ignored;
+        std::filesystem::remove(FilePath(job.videoPath), ignored);
+        titles.push_back({"authoring/" + TitleFile(index), job.shape.displayAspect});
+    }
+}
+
+int DiscBuild::MakeMenu() {
+    Options menu = m_options;
+    menu.disc.clear();
+    menu.partOfDisc = true;
+    // In the run's folder, outside the disc: the files the menu's run makes
+    // beside them go with it even when an interrupt ends the process at
+    // once, as one may while the menu's inputs are opened.
+    menu.output = m_folder.ScratchShown("menu-without-buttons.vob");
+    menu.buttons = m_folder.ScratchShown("buttons.xml");
+    for (const char* picture : {"buttons-highlight.png", "buttons-select.png"}) m_folder.Scratch(picture);
+    // A menu without sound of its own gets a silent track, as players like.
+    if (!menu.WantsSound()) menu.silence = true;
+    return m_hooks.makeMenu(menu);
+}
+
+void DiscBuild::Author(const Program& program, const ProgramRun& run, const std::string& what) {
+    const int status = RunProgram(run);
+    if (Stopped()) throw DiscFailure("stopped while " + what + "; nothing was written");
+    for (const std::string& line : LinesMarked(run.log, "WARN")) m_hooks.warn(std::string(program.name) + ": " + line);
+    if (status == 0) return;
+    const std::vector<std::string> errors = LinesMarked(run.log, "ERR");
+    const std::string why = errors.empty() ? "" : ": " + errors.back();
+    throw DiscFailure(std::string(program.name) + " failed while " + what +
+                      (status < 0 ? "" : " (exit status " + std::to_string(status) + ")") + why +
+                      "; nothing was written");
+}
+
+void DiscBuild::WriteXml(const std::vector<AuthoredTitle>& titles) {
+    std::ofstream xml(FilePath(m_folder.Reached("dvdauthor.xml")), std::ios::binary | std::ios::trunc);
+    xml << DvdauthorXml("authoring/menu.vob", *m_options.dvd, titles);
+    xml.close();
+    if (!xml) throw DiscFailure("the disc's dvdauthor.xml cannot be written (the disk may be full)");
+}
+
+int DiscBuild::Run(std::ostream& report) {
+    const std::string problem = m_folder.Problem();
+    if (!problem.empty()) {
+        report << "tamomakemenu: --disc " << problem << std::endl;
+        return kExitFailure;
+    }
+    try {
+        m_folder.Prepare(m_folders);
+    } catch (const std::system_error& error) {
+        report << "tamomakemenu: --disc '" << m_folder.Name() << "': " << CannotCreate(error.code()) << std::endl;
+        return kExitFailure;
+    }
+    try {
+        // The menu first: what is wrong with the command line shows before
+        // the long work on the titles.
+        Progress("making the menu");
+        const int menuStatus = MakeMenu();
+        if (menuStatus != kExitSuccess) {
+            if (Stopped()) report << "tamomakemenu: stopped while making the disc's menu; nothing was written" << std::endl;
+            return menuStatus;
+        }
+        m_folder.Begin();
+        std::vector<AuthoredTitle> titles;
+        MakeTitles(titles);
+        Progress("authoring the disc");
+        const std::string authoring = m_folder.Reached("authoring");
+        // The buttons' XML names its pictures as the menu was told them.
+        Author(kSpumux,
+               ProgramRun{FindOnPath(kSpumux.name), {"-m", "dvd", m_folder.ScratchShown("buttons.xml")}, "",
+                          m_folder.Scratch("menu-without-buttons.vob"), authoring + "/menu.vob",
+                          m_folder.Scratch("spumux.log")},
+               "adding the buttons to the menu");
+        WriteXml(titles);
+        Author(kDvdauthor,
+               ProgramRun{FindOnPath(kDvdauthor.name), {"-x", "dvdauthor.xml"}, m_folder.Reached(""), "", "",
+                          m_folder.Scratch("dvdauthor.log")},
+               "authoring the disc");
+        std::error_code error;
+        m_folder.Commit(error);
+        if (error) {
+            throw DiscFailure("the finished disc cannot be renamed to '" + m_folder.Name() + "' (" + error.message() +
+                              "); the folder there stays as it was");
+        }
+    } catch (const std::runtime_error& failure) {
+        if (Stopped()) {
+            report << "tamomakemenu: stopped while making the disc; nothing was written" << std::endl;
+            return ExitStatusForSignal(PendingInterrupt());
+        }
+        report << "tamomakemenu: " << failure.what() << std::endl;
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace
+
+std::string MissingPrograms() {
+#ifdef _WIN32
+    // The programs are not started on Windows yet.
+    return "--disc does not run on Windows yet: make the disc on Linux";
+#endif
+    std::vector<std::string> names;
+    std::vector<std::string> packages;
+    for (const Program& program : {kSpumux, kDvdauthor}) {
+        if (!FindOnPath(program.name).empty()) continue;
+        names.push_back(program.name);
+        if (std::find(packages.begin(), packages.end(), program.package) == packages.end()) {
+            packages.push_back(program.package);
+        }
+    }
+    if (names.empty()) return "";
+    const auto joined = [](const std::vector<std::string>& words) {
+        std::string text;
+        for (size_t index = 0; index < words.size(); ++index) {
+            text += (index == 0 ? "" : index + 1 == words.size() ? " and " : ", ") + words[index];
+        }
+        return text;
+    };
+    return "--disc needs " + joined(names) + (names.size() == 1 ? ", which is" : ", which are") +
+           " not on PATH: install the Debian package" + (packages.size() == 1 ? " " : "s ") + joined(packages);
+}
+
+int MakeDisc(const Options& options, const DiscHooks& hooks, std::ostream& report) {
+    const InterruptGuard interrupts;
+    DiscBuild build(options, hooks);
+    return build.Run(report);
+}
+
+}  // namespace tamomakemenu

@@ -1,0 +1,259 @@
+// tamomakemenu --disc, judged by real consumers: libdvdnav plays the folder
+// as a player does (first play, buttons, titles, the way back), FFmpeg
+// decodes each title's VOB, dvdauthor authors the folder's XML again; and a
+// run that fails leaves the folder that was there as it was.
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "support/decoded_video.h"
+#include "support/test_support.h"
+#include "tool_process.h"
+
+namespace {
+
+using tamo::test::Output;
+using tamo::test::TempDir;
+using tamo::test::ToolResult;
+
+// One clip of the disc, made with ffmpeg.
+struct Clip {
+    const char* name;
+    std::string source;   // ffmpeg's inputs and options before the file
+    double seconds;       // its length
+    const char* aspect;   // its title's display aspect
+    bool sound;           // whether it has sound of its own
+};
+
+// Four clips of different sizes, rates and shapes: a 4:3 one with sound, a
+// 16:9 one at 29.97 frames a second without sound, a square one shorter than
+// a second (pillarboxed in 4:3), and one of 16:9 shown from 352x288 with 5.1
+// sound.
+const std::vector<Clip>& Clips() {
+    static const std::vector<Clip> clips = {
+        {"four-by-three.mp4", "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:d=2 -c:v mpeg4 -c:a aac",
+         2.0, "4:3", true},
+        {"wide-29.97.mp4", "-f lavfi -i testsrc2=s=640x360:r=30000/1001:d=2 -c:v mpeg4 -an", 60 * 1001 / 30000.0,
+         "16:9", false},
+        {"short-square.mp4",
+         "-f lavfi -i color=c=white:s=200x200:r=25:d=0.6 -f lavfi -i sine=f=660:d=0.6 -c:v mpeg4 -c:a aac", 0.6,
+         "4:3", true},
+        {"surround.mkv",
+         "-f lavfi -i testsrc2=s=352x288:r=25:d=1.5 -f lavfi -i sine=f=300:d=1.5 -vf setsar=16/11 -c:v mpeg4 "
+         "-c:a ac3 -ac 6",
+         1.5, "16:9", true},
+    };
+    return clips;
+}
+
+class ToolDisc : public ::testing::Test {
+protected:
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+    std::string Make(const std::string& name, const std::string& arguments) {
+        const std::string path = File(name);
+        EXPECT_TRUE(tamo::test::Ffmpeg(arguments + " " + path)) << arguments;
+        return path;
+    }
+    std::string Background() { return Make("bg.png", "-f lavfi -i color=c=black:s=720x576 -frames:v 1"); }
+    // The disc's command line for these clips.
+    std::vector<std::string> DiscArguments(const std::string& folder, const std::vector<std::string>& clips) {
+        std::vector<std::string> arguments = {"-q", "-b", Background(), "--disc", folder, "-t", "1", "--grid", "2x2"};
+        arguments.insert(arguments.end(), clips.begin(), clips.end());
+        return arguments;
+    }
+    ToolResult Run(const std::vector<std::string>& arguments,
+                   const tamo::test::ChildSetup& setup = tamo::test::ChildSetup()) {
+        return tamo::test::RunTool(arguments, File("stdout.txt"), setup);
+    }
+    // Whether anything of a run's own is left beside the folder.
+    void ExpectNoTemporaries() {
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path())) {
+            EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+        }
+    }
+
+private:
+    TempDir m_dir;
+};
+
+std::string Probe(const std::string& path, const std::string& arguments) {
+    std::string value = Output("ffprobe -v error " + arguments + " -of default=nw=1:nk=1 '" + path + "'");
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+}
+
+// The loudest sample of the file's sound in dB, as FFmpeg's volumedetect
+// measures it (-91 for silence).
+double LoudestSound(const std::string& path) {
+    const std::string log = Output("ffmpeg -nostdin -i '" + path + "' -map 0:a -af volumedetect -f null - 2>&1");
+    const auto at = log.find("max_volume: ");
+    if (at == std::string::npos) return 1000;
+    return std::atof(log.c_str() + at + 12);
+}
+
+TEST_F(ToolDisc, APalDiscPlaysEachTitleFromItsButtonAndComesBackToIt) {
+    std::vector<std::string> clips;
+    for (const Clip& clip : Clips()) clips.push_back(Make(clip.name, clip.source));
+    const std::string disc = File("DISC");
+    const ToolResult result = Run(DiscArguments(disc, clips));
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    // No warning of the tool's, nor of spumux's or dvdauthor's, which it
+    // passes on.
+    EXPECT_EQ(result.err, "");
+    ExpectNoTemporaries();
+
+    for (size_t index = 0; index < Clips().size(); ++index) {
+        const Clip& clip = Clips()[index];
+        const int n = static_cast<int>(index) + 1;
+        SCOPED_TRACE(clip.name);
+        const std::string played =
+            Output(std::string(TAMO_DVD_NAVIGATE) + " " + disc + " " + std::to_string(n) + " back 2>/dev/null");
+        const auto menu = played.find("menu-video 0 ");
+        ASSERT_NE(menu, std::string::npos) << played;
+        EXPECT_LT(menu, played.find("title ")) << "the first play is not the menu:\n" << played;
+        EXPECT_NE(played.find("menu-start 1\nmenu-start 1\n"), std::string::npos) << "no loop:\n" << played;
+        const std::string number = std::to_string(n);
+        EXPECT_NE(played.find("activated " + number + "\ntitle " + number + "\n"), std::string::npos) << played;
+        EXPECT_NE(played.find("returned " + number + "\n"), std::string::npos) << played;
+
+        // One title a title set: title N is VTS_0N_1.VOB.
+        const std::string vob = disc + "/VIDEO_TS/VTS_0" + number + "_1.VOB";
+        const double frames = std::atof(
+            Probe(vob, "-select_streams v:0 -count_frames -show_entries stream=nb_read_frames").c_str());
+        EXPECT_LE(std::fabs(frames - clip.seconds * 25), 1.0) << frames << " frames";
+        EXPECT_EQ(Probe(vob, "-select_streams v:0 -show_entries stream=display_aspect_ratio"), clip.aspect);
+        EXPECT_EQ(Probe(vob, "-select_streams a:0 -show_entries stream=codec_name,sample_rate,channels"),
+                  "ac3\n48000\n2");
+        const double loudest = LoudestSound(vob);
+        if (clip.sound) EXPECT_GT(loudest, -40.0);
+        else EXPECT_LT(loudest, -80.0);
+    }
+
+    // The square clip shows square: a white square pillarboxed in 4:3,
+    // whose pixels are 16/15 as wide as high.
+    const auto video = tamo::test::DecodeVideoFile(disc + "/VIDEO_TS/VTS_03_1.VOB", tamo::test::Pixels::Keep);
+    ASSERT_FALSE(video.frames.empty());
+    const auto& frame = video.frames[video.frames.size() / 2];
+    int left = 720, right = -1, top = 576, bottom = -1;
+    for (int y = 0; y < 576; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            if (frame.At(0, x, y) < 128) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    EXPECT_NEAR((right - left + 1) * 16.0 / 15.0 / (bottom - top + 1), 1.0, 0.02);
+    EXPECT_NEAR((left + right) / 2.0, 360, 3);
+
+    // The folder's XML authors the disc again from there, without a warning.
+    const std::string again = File("again");
+    ASSERT_EQ(tamo::test::RunCommand("cp -r '" + disc + "' '" + again + "' && cd '" + again +
+                                     "' && rm -r VIDEO_TS && VIDEO_FORMAT=PAL dvdauthor -x dvdauthor.xml >log 2>&1"),
+              0)
+        << tamo::test::ReadFileBytes(again + "/log");
+    EXPECT_EQ(tamo::test::ReadFileBytes(again + "/log").find("WARN"), std::string::npos)
+        << tamo::test::ReadFileBytes(again + "/log");
+}
+
+// What goes wrong leaves the folder that was there as it was, and nothing
+// of the run's beside it.
+struct BadDisc {
+    const char* name;
+    std::string fault;     // "missing program", "undecodable clip", "cut clip", "not a disc"
+    std::string message;   // a part of the message
+};
+
+TEST_F(ToolDisc, AFailedRunLeavesTheOldFolderAsItWas) {
+    const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=1 -c:v mpeg4");
+    const std::string broken = File("broken.mp4");
+    tamo::test::WriteFileBytes(broken, std::string(4096, 'x'));
+    // Ten seconds declared at its start, three of them there.
+    const std::string whole = Make("whole.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=10 -c:v mpeg4 -movflags +faststart");
+    const std::string bytes = tamo::test::ReadFileBytes(whole);
+    tamo::test::WriteFileBytes(File("cut.mp4"), bytes.substr(0, bytes.size() * 3 / 10));
+    const std::vector<BadDisc> cases = {
+        {"a program missing from PATH", "missing program",
+         "tamomakemenu: --disc needs spumux and dvdauthor, which are not on PATH: install the Debian package "
+         "dvdauthor\n"},
+        {"a clip that does not decode", "undecodable clip", "broken.mp4"},
+        // Its first second, all the menu shows, decodes; its title stops.
+        {"a clip cut short", "cut clip", "video 2 '" + File("cut.mp4") + "': its pictures stop at "},
+        {"a folder of other files", "not a disc", "holds files but no DVD (no VIDEO_TS)"},
+    };
+    for (const BadDisc& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string disc = File("DISC");
+        tamo::test::RunCommand("rm -rf '" + disc + "'");
+        std::filesystem::create_directories(disc + (c.fault == "not a disc" ? "/photos" : "/VIDEO_TS"));
+        tamo::test::WriteFileBytes(disc + "/old.txt", "the old disc");
+        tamo::test::ChildSetup setup;
+        // Only ffmpeg's own folder, without dvdauthor and spumux.
+        if (c.fault == "missing program") setup.path = File("no-programs");
+        const std::vector<std::string> clips = {
+            clip, c.fault == "undecodable clip" ? broken : c.fault == "cut clip" ? File("cut.mp4") : clip};
+        const ToolResult result = Run(DiscArguments(disc, clips), setup);
+        EXPECT_TRUE(result.exited && result.status == 1) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(tamo::test::ReadFileBytes(disc + "/old.txt"), "the old disc");
+        ExpectNoTemporaries();
+    }
+}
+
+struct StopCase {
+    const char* phase;
+    const char* line;     // the progress line after which Ctrl-C comes
+    bool fifoBackground;  // a background nobody writes: the menu's inputs stay open
+    const char* message;
+};
+
+TEST_F(ToolDisc, CtrlCInEachPhaseKeepsTheOldFolder) {
+    // Long enough that its title is still being made when the line saying
+    // so has been read.
+    const std::string clip = Make("long.mp4", "-f lavfi -i testsrc2=s=720x576:r=25:d=40 -c:v mpeg4 -q:v 10");
+    const std::string fifo = File("fifo.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<StopCase> cases = {
+        {"opening the menu's inputs", "making the menu", true,
+         "tamomakemenu: stopped while opening the inputs; nothing was written\n"},
+        {"making a title", "making title 1 of 1", false,
+         "tamomakemenu: stopped while making the disc; nothing was written\n"},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.phase);
+        const std::string disc = File("DISC");
+        std::filesystem::create_directories(disc + "/VIDEO_TS");
+        tamo::test::WriteFileBytes(disc + "/old.txt", "the old disc");
+        std::vector<std::string> arguments = DiscArguments(disc, {clip});
+        arguments.erase(arguments.begin());  // the progress lines tell the phase
+        if (c.fifoBackground) arguments[1] = fifo;
+        tamo::test::RunningTool tool(arguments, File("stdout.txt"));
+        for (auto line = tool.ReadErrorLine(); line; line = tool.ReadErrorLine()) {
+            if (line->find(c.line) != std::string::npos) break;
+        }
+        tool.Signal(SIGINT);
+        const ToolResult result = tool.Finish();
+        EXPECT_TRUE(result.exited && result.status == 130) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(tamo::test::ReadFileBytes(disc + "/old.txt"), "the old disc");
+        ExpectNoTemporaries();
+    }
+}
+
+TEST_F(ToolDisc, AnOldDiscIsReplacedWholeByTheNewOne) {
+    const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=1 -c:v mpeg4");
+    const std::string disc = File("DISC");
+    std::filesystem::create_directories(disc + "/VIDEO_TS");
+    tamo::test::WriteFileBytes(disc + "/VIDEO_TS/VTS_09_1.VOB", "an old title");
+    const ToolResult result = Run(DiscArguments(disc, {clip}));
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(disc + "/VIDEO_TS/VTS_09_1.VOB"));
+    EXPECT_TRUE(std::filesystem::exists(disc + "/VIDEO_TS/VTS_01_1.VOB"));
+    EXPECT_TRUE(std::filesystem::exists(disc + "/dvdauthor.xml"));
+    ExpectNoTemporaries();
+}
+
+}  // namespace
