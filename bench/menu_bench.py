@@ -692,17 +692,21 @@ def target_line(what, value, limit):
     return "- target: %s %.3f (at most %.2f: %s)" % (what, value, limit, verdict)
 
 
-def report_big_menu(size, kind, med, checks):
-    one, many = med["j1"], med["j%d" % BIG_JOBS]
-    print()
-    print("### %s `.%s`, %d frames, -j 1 and -j %d on %d processors, medians" % (size, kind, BIG_FRAMES, BIG_JOBS,
-                                                                                  BIG_JOBS))
+def print_thread_rows(med):
     print()
     print("| | wall | CPU | peak RSS |")
     print("|---|---:|---:|---:|")
     for name, m in med.items():
         print("| tamomakemenu -%s | %s | %s | %s |" % (name.replace("j", "j "), ms(m.wall), ms(m.cpu), mib(m.rss_kb)))
     print()
+
+
+def report_big_menu(size, kind, med, checks):
+    one, many = med["j1"], med["j%d" % BIG_JOBS]
+    print()
+    print("### %s `.%s`, %d frames, -j 1 and -j %d on %d processors, medians" % (size, kind, BIG_FRAMES, BIG_JOBS,
+                                                                                  BIG_JOBS))
+    print_thread_rows(med)
     print("- -j %d against -j 1: wall %.3f, CPU %.3f, peak RSS %.3f"
           % (BIG_JOBS, many.wall / one.wall, many.cpu / one.cpu, many.rss_kb / one.rss_kb))
     for name, (frames, quality, buffer) in checks.items():
@@ -742,12 +746,7 @@ def run_big(tool, checker, folder, runs, busy):
     one, many = med["j1"], med["j%d" % MANY_JOBS]
     print()
     print("### 720x576, four videos, -j 1 and -j %d on %d processors (%s), medians" % (MANY_JOBS, MANY_JOBS, pin[-1]))
-    print()
-    print("| | wall | CPU | peak RSS |")
-    print("|---|---:|---:|---:|")
-    for name, m in med.items():
-        print("| tamomakemenu -%s | %s | %s | %s |" % (name.replace("j", "j "), ms(m.wall), ms(m.cpu), mib(m.rss_kb)))
-    print()
+    print_thread_rows(med)
     for name, path in outputs.items():
         frames = frame_count(path)
         agree = agree and frames == FRAMES
