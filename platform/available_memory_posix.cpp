@@ -22,6 +22,17 @@ std::optional<uint64_t> CgroupValue(const char* path) {
     return std::strtoull(text.c_str(), nullptr, 10);
 }
 
+// Page cache a control group may drop for what it is asked for.
+uint64_t CgroupReclaimable() {
+    std::ifstream stat("/sys/fs/cgroup/memory.stat");
+    std::string name;
+    uint64_t bytes = 0;
+    while (stat >> name >> bytes) {
+        if (name == "inactive_file") return bytes;
+    }
+    return 0;
+}
+
 std::optional<uint64_t> SystemAvailable() {
     std::ifstream meminfo("/proc/meminfo");
     std::string name;
@@ -47,7 +58,9 @@ std::optional<uint64_t> AvailableMemory() {
     // A container's share of the machine.
     const std::optional<uint64_t> cgroupLimit = CgroupValue("/sys/fs/cgroup/memory.max");
     if (cgroupLimit) {
-        const uint64_t used = CgroupValue("/sys/fs/cgroup/memory.current").value_or(0);
+        const uint64_t current = CgroupValue("/sys/fs/cgroup/memory.current").value_or(0);
+        const uint64_t reclaimable = std::min(current, CgroupReclaimable());
+        const uint64_t used = current - reclaimable;
         holdTo(*cgroupLimit > used ? *cgroupLimit - used : 0);
     }
     struct rlimit limit {};
