@@ -93,4 +93,15 @@ TEST_F(BigFrames, HeldToTheBudgetTheyMakeTheOneThreadMenusFramesAtItsTimes) {
     }
 }
 
+// At 1920x1080 the budget keeps two of the lasting encoders that eight
+// threads ask for; which encoder codes which stretch is all the count
+// changes in the file, so it is the file two threads write, whose two
+// encoders fit.
+TEST_F(BigFrames, EightThreadsKeepingTwoEncodersWriteWhatTwoThreadsWrite) {
+    const std::string two = tamo::test::ReadFileBytes(Make("two.mpg", 1920, 1080, 2));
+    const std::string eight = tamo::test::ReadFileBytes(Make("eight.mpg", 1920, 1080, 8));
+    ASSERT_FALSE(two.empty());
+    EXPECT_TRUE(eight == two);
+}
+
 }  // namespace
