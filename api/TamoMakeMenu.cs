@@ -541,7 +541,8 @@ namespace TamoMakeMenu
         }
 
         // The number of threads Make may use, 1 to 64; 0 takes the environment
-        // variable TAMOMAKEMENU_THREADS, or 1 when it is unset.
+        // variable TAMOMAKEMENU_THREADS, or 1 when it is unset. Make takes
+        // fewer where half the memory available holds fewer.
         public void SetThreads(int count)
         {
             Check(Call(open => NativeMethods.TamoMakeMenu_SetThreads(open, count)), "TamoMakeMenu_SetThreads");

@@ -134,7 +134,9 @@ TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetVideoLoop(TAMO_HANDLE
 TAMOMAKEMENU_API int32_t TAMOMAKEMENU_CALL TamoMakeMenu_SetAspectRatio(TAMO_HANDLE handle, int32_t numerator,
                                                                      int32_t denominator);
 /* The number of threads Make may use, 1 to 64; 0 (the default) takes the
- * environment variable TAMOMAKEMENU_THREADS, or 1 when it is unset. On
+ * environment variable TAMOMAKEMENU_THREADS, or 1 when it is unset. Make
+ * takes fewer where half the memory available holds fewer (the README says
+ * how many), and writes then what that count asked for writes. On
  * Windows a Make on more than one thread keeps the DLL loaded until its
  * threads are done, should the host call FreeLibrary meanwhile; a Make on one
  * thread runs on the caller's thread alone, and the host must not unload the

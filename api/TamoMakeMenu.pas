@@ -113,7 +113,8 @@ function TamoMakeMenu_SetVideoLoop(Handle: TTamoHandle; VideoNumber, Loop: LongI
 function TamoMakeMenu_SetAspectRatio(Handle: TTamoHandle; Numerator, Denominator: LongInt): LongInt; stdcall;
   external TamoMakeMenuLibrary name 'TamoMakeMenu_SetAspectRatio';
 { The number of threads Make may use, 1 to 64; 0 (the default) takes the
-  environment variable TAMOMAKEMENU_THREADS, or 1 when it is unset. }
+  environment variable TAMOMAKEMENU_THREADS, or 1 when it is unset. Make
+  takes fewer where half the memory available holds fewer. }
 function TamoMakeMenu_SetThreads(Handle: TTamoHandle; Count: LongInt): LongInt; stdcall;
   external TamoMakeMenuLibrary name 'TamoMakeMenu_SetThreads';
 {$ENDIF}

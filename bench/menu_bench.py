@@ -634,6 +634,142 @@ def report_breakdown(layout, steps, timed, untimed, threads=1):
         print("| %s | %d | %.0f | | |" % (label, calls, seconds * 1000))
 
 
+# ---------------------------------------------------------------- big frames
+
+# The menus of big frames (--big): the demo's four clips, looped, in a 2x2
+# grid on the demo's background, 10 s at 25 frames per second (251 frames),
+# at each size and kind of file; one thread against eight on eight
+# processors. Then the 720x576 four-video menu on fourteen, and one
+# 8192x8192 menu at the tool's default thread count, once.
+BIG_SECONDS = 10
+BIG_FRAMES = BIG_SECONDS * FPS + 1
+BIG_MENUS = [("1920x1080", "mp4"), ("1920x1080", "mpg"), ("3840x2160", "mpg")]
+BIG_JOBS = 8
+MANY_JOBS = 14
+SQUARE = ("8192x8192", "mp4", 2)
+
+
+def demo_media(tool, folder):
+    """The demo's background and four clips, made by the tool itself."""
+    demo = os.path.join(folder, "demo")
+    run_quiet([tool, "--demo", demo])
+    return os.path.join(demo, "background.png"), [os.path.join(demo, "clip%d.mp4" % n) for n in range(1, 5)]
+
+
+def big_command(tool, media, size, output, threads, seconds=BIG_SECONDS):
+    background, clips = media
+    cmd = [tool, "-q", "-b", background, "-o", output, "-s", size, "-r", str(FPS), "-t", str(seconds),
+           "--grid", "2x2"]
+    if threads is not None:
+        cmd[2:2] = ["-j", str(threads)]
+    return cmd + ["%s@loop" % clip for clip in clips]
+
+
+def pin_to(count, busy):
+    ensure_tool("taskset", "util-linux")
+    chosen = sorted(sorted(busy, key=lambda c: busy[c])[:count])
+    return ["taskset", "-c", ",".join(str(cpu) for cpu in chosen)]
+
+
+def median_sample(samples):
+    return Sample(statistics.median(s.wall for s in samples), statistics.median(s.cpu for s in samples),
+                  statistics.median(s.rss_kb for s in samples), [])
+
+
+def run_alternating(commands, runs):
+    """One untimed round, then the commands in turn, runs times; medians."""
+    for cmd in commands.values():
+        measure([cmd])
+    results = {name: [] for name in commands}
+    for _ in range(runs):
+        for name, cmd in commands.items():
+            results[name].append(measure([cmd]))
+    return {name: median_sample(samples) for name, samples in results.items()}
+
+
+def target_line(what, value, limit):
+    verdict = "met" if value <= limit else "missed by %.3f" % (value - limit)
+    return "- target: %s %.3f (at most %.2f: %s)" % (what, value, limit, verdict)
+
+
+def print_thread_rows(med):
+    print()
+    print("| | wall | CPU | peak RSS |")
+    print("|---|---:|---:|---:|")
+    for name, m in med.items():
+        print("| tamomakemenu -%s | %s | %s | %s |" % (name.replace("j", "j "), ms(m.wall), ms(m.cpu), mib(m.rss_kb)))
+    print()
+
+
+def report_big_menu(size, kind, med, checks):
+    one, many = med["j1"], med["j%d" % BIG_JOBS]
+    print()
+    print("### %s `.%s`, %d frames, -j 1 and -j %d on %d processors, medians" % (size, kind, BIG_FRAMES, BIG_JOBS,
+                                                                                  BIG_JOBS))
+    print_thread_rows(med)
+    print("- -j %d against -j 1: wall %.3f, CPU %.3f, peak RSS %.3f"
+          % (BIG_JOBS, many.wall / one.wall, many.cpu / one.cpu, many.rss_kb / one.rss_kb))
+    for name, (frames, quality, buffer) in checks.items():
+        print("- -%s: %d frames decoded back%s; PSNR against -j 1 %s dB; decoder buffer %s"
+              % (name.replace("j", "j "), frames, "" if frames == BIG_FRAMES else "  MISMATCH", quality, buffer))
+    if kind == "mpg":
+        print(target_line("-j %d wall of -j 1's" % BIG_JOBS, many.wall / one.wall, 0.20))
+        print(target_line("-j %d CPU of -j 1's" % BIG_JOBS, many.cpu / one.cpu, 1.25))
+        print(target_line("-j %d peak RSS of -j 1's" % BIG_JOBS, many.rss_kb / one.rss_kb, 2.5))
+    return all(frames == BIG_FRAMES for frames, _, _ in checks.values())
+
+
+def run_big(tool, checker, folder, runs, busy):
+    """The big-frame rows, the fourteen-processor row and the 8192x8192 menu."""
+    media = demo_media(tool, folder)
+    agree = True
+    pin = pin_to(BIG_JOBS, busy)
+    print("\nbig frames: every command pinned to processors %s" % pin[-1])
+    for size, kind in BIG_MENUS:
+        outputs = {name: os.path.join(folder, "big-%s-%s.%s" % (size, name, kind)) for name in ("j1", "j%d" % BIG_JOBS)}
+        commands = {name: pin + big_command(tool, media, size, path, int(name[1:])) for name, path in outputs.items()}
+        med = run_alternating(commands, runs)
+        checks = {name: (frame_count(path), "inf" if name == "j1" else psnr(outputs["j1"], path, folder),
+                         buffer_check(checker, path) if kind == "mpg" else "not run")
+                  for name, path in outputs.items()}
+        agree = report_big_menu(size, kind, med, checks) and agree
+        sys.stdout.flush()
+
+    four = LAYOUTS[0]
+    if not four.clips:
+        make_workload(folder)
+    background = os.path.join(folder, "background.jpg")
+    pin = pin_to(MANY_JOBS, busy)
+    outputs = {name: os.path.join(folder, "many-%s.vob" % name) for name in ("j1", "j%d" % MANY_JOBS)}
+    commands = {name: pin + ours_command(tool, background, four, path, int(name[1:])) for name, path in outputs.items()}
+    med = run_alternating(commands, runs)
+    one, many = med["j1"], med["j%d" % MANY_JOBS]
+    print()
+    print("### 720x576, four videos, -j 1 and -j %d on %d processors (%s), medians" % (MANY_JOBS, MANY_JOBS, pin[-1]))
+    print_thread_rows(med)
+    for name, path in outputs.items():
+        frames = frame_count(path)
+        agree = agree and frames == FRAMES
+        print("- -%s: %d frames decoded back%s" % (name.replace("j", "j "), frames, "" if frames == FRAMES else "  MISMATCH"))
+    print(target_line("-j %d wall of -j 1's" % MANY_JOBS, many.wall / one.wall, 0.11))
+    print("- -j %d CPU %.3f and peak RSS %.3f of -j 1's" % (MANY_JOBS, many.cpu / one.cpu, many.rss_kb / one.rss_kb))
+
+    size, kind, seconds = SQUARE
+    output = os.path.join(folder, "square.%s" % kind)
+    sample = measure([big_command(tool, media, size, output, None, seconds)])
+    with open("/proc/meminfo") as meminfo:
+        total_kb = int(meminfo.readline().split()[1])
+    frames = frame_count(output)
+    agree = agree and frames == seconds * FPS + 1
+    print()
+    print("### %s `.%s`, %d s, the tool's default thread count (every processor), once" % (size, kind, seconds))
+    print()
+    print("- wall %s, CPU %s, peak RSS %s; %d frames decoded back" % (ms(sample.wall), ms(sample.cpu),
+                                                                   mib(sample.rss_kb), frames))
+    print(target_line("peak RSS of the machine's memory", sample.rss_kb / total_kb, 0.5))
+    return agree
+
+
 def machine():
     model = "?"
     with open("/proc/cpuinfo") as cpuinfo:
@@ -665,6 +801,10 @@ def main():
                         help="pin every timed command to N processors (taskset), so that the threaded rows "
                              "compare on the same cores: the N least busy over two seconds before the runs")
     parser.add_argument("--cpus", help="pin to these processors instead (a taskset list, e.g. 0-3 or 2,5,7,9)")
+    parser.add_argument("--big", action="store_true",
+                        help="only the big-frame rows: 1920x1080 .mp4 and .mpg, 3840x2160 .mpg at -j 1 and -j 8 on 8 "
+                             "processors, the four-video menu at -j 14 on 14, one 8192x8192 menu at the default "
+                             "thread count")
     args = parser.parse_args()
     args.jobs = [int(j) for j in args.jobs.split(",") if j.strip()]
     pin = []
@@ -693,7 +833,10 @@ def main():
             print("every timed command pinned to processors %s" % pin[-1])
         print("making the media in %s" % folder, flush=True)
         background = make_workload(folder)
-        timer = build_step_timer(folder) if profiling else None
+        if args.big:
+            all_agree = run_big(tool, checker, folder, args.runs, busy)
+            layouts = []
+        timer = build_step_timer(folder) if profiling and layouts else None
         if profiling and timer is None:
             print("no C compiler for the step timer: no breakdown")
         for layout in layouts:

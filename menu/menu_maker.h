@@ -54,6 +54,9 @@ public:
     // For tests: the encoder uses at most this many threads (0: as many as
     // MakeMenu has), so that a threaded menu can be compared byte for byte.
     void LimitEncoderThreads(int32_t threads) { m_encoderThreadLimit = threads; }
+    // For tests: MakeMenu takes this many bytes as the memory there is (0:
+    // what the system reports).
+    void AssumeAvailableMemory(uint64_t bytes) { m_assumedMemory = bytes; }
     int MakeMenu();
 
     // Interface 1.1; unset, each leaves the menu as interface 1.0 makes it.
@@ -138,12 +141,16 @@ private:
     int RenderFramesThreaded(MenuVideos& videos);           // menu/render_loop.cpp
     double MenuLength() const;                              // menu/render_loop.cpp
     PlanarPicture Background() const;                       // menu/render_loop.cpp
+    uint64_t ScaledPictureBytes() const;                    // menu/render_loop.cpp
     void ReportProgress(int64_t framesWritten, double menuLength);   // menu/render_loop.cpp
     int FinishMenu();                                       // menu/render_loop.cpp
     int WriteTrailer();                                     // menu/render_loop.cpp
     // Whether threads code the menu in stretches of GOPs, each on an
     // encoder of its own (menu/render_loop.cpp).
     bool EncodesInStretches() const;
+    // Fewer threads where the memory there is holds no more
+    // (menu/threads_within_memory.cpp).
+    void HoldThreadsToMemory();
     int FailWith(const MenuVideo& video);                   // menu/render_loop.cpp
     int EncodeFrame(int64_t frameNumber);                   // menu/encode_frame.cpp
     int CopyForEncoder(int64_t frameNumber);                // menu/encode_frame.cpp
@@ -170,6 +177,7 @@ private:
     int32_t m_threads = 0;
     int m_threadCount = 1;  // resolved from m_threads when MakeMenu starts
     int32_t m_encoderThreadLimit = 0;
+    uint64_t m_assumedMemory = 0;
     int32_t m_aspectNum = 0;  // 0:0, no aspect of the menu's own
     int32_t m_aspectDen = 0;
 

@@ -74,6 +74,7 @@ int CMakeMenu::SetUpOutput() {
     }
     if (CreateOutputContext(format) == 0) return 0;
     if (AddVideoStream(format->video_codec) == 0) return 0;
+    HoldThreadsToMemory();
     if (OpenEncoder() == 0) return 0;
     if (OpenOutputFile() == 0) return 0;
     if (WriteHeader() == 0) return 0;

@@ -6,6 +6,7 @@
 #include "menu/menu_maker.h"
 #include "menu/menu_video.h"
 #include "menu/output_context.h"
+#include "menu/pipeline_budget.h"
 #include "menu/progress.h"
 #include "menu/render_pipeline.h"
 #include "menu/segment_encoder.h"
@@ -38,8 +39,13 @@ int CMakeMenu::MakeMenu() {
 }
 
 bool CMakeMenu::EncodesInStretches() const {
-    // A limit of one encoder thread asks for the stream of one thread.
-    return m_threadCount > 1 && m_encoderThreadLimit != 1 && JoinsEncodedStretches(m_outContext->encoder->codec_id);
+    // A limit of one encoder thread asks for the stream of one thread. Frames
+    // too big for two encoders and their stretches' frames in the budget go
+    // to the one encoder, on its threads.
+    const AVCodecContext& encoder = *m_outContext->encoder;
+    return m_threadCount > 1 && m_encoderThreadLimit != 1 && JoinsEncodedStretches(encoder.codec_id) &&
+           StretchesFitPipelineBytes(static_cast<int64_t>(encoder.gop_size) * kGopsPerStretch,
+                                     FrameBytes(m_outWidth, m_outHeight));
 }
 
 int CMakeMenu::RenderFrames() {
@@ -120,7 +126,9 @@ int CMakeMenu::RenderFramesThreaded(MenuVideos& videos) {
         settings.queuedFrames = 2 * settings.threads + 2;
         settings.openEncoders = 1;
     }
-    settings.picturesAhead = kPicturesAhead;
+    // Held to a budget of bytes, so that big frames keep fewer of them.
+    settings = WithinPipelineBytes(settings, FrameBytes(m_outWidth, m_outHeight));
+    settings.picturesAhead = PicturesAheadWithin(kPicturesAhead, ScaledPictureBytes());
     RenderPipeline pipeline(settings, videos, Background(), *m_outContext, m_stop,
                             [this, menuLength](int64_t written) { ReportProgress(written, menuLength); });
     const ResultCode failure = pipeline.Run();
@@ -129,6 +137,15 @@ int CMakeMenu::RenderFramesThreaded(MenuVideos& videos) {
         return 0;
     }
     return WriteTrailer();
+}
+
+uint64_t CMakeMenu::ScaledPictureBytes() const {
+    // One picture of every video, scaled to its rectangle.
+    uint64_t bytes = 0;
+    for (unsigned index = 0; index < m_videoCount; ++index) {
+        bytes += FrameBytes(m_videoRects[index].width, m_videoRects[index].height);
+    }
+    return bytes;
 }
 
 int CMakeMenu::FailWith(const MenuVideo& video) {

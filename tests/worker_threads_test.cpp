@@ -159,6 +159,39 @@ TEST_F(WorkerThreads, AnOddHeightMenuKeepsItsBottomLine) {
     }
 }
 
+// Asked for more threads than the memory holds, Make takes the count it
+// holds, and writes what a menu asked for that count writes: byte for byte,
+// the one-thread file where only one fits. At 320x240 one thread's run takes
+// 256 MB and 1228800 bytes, each thread more 1536000, from half the memory.
+TEST_F(WorkerThreads, MoreThreadsThanTheMemoryHoldsMakeTheMenuOfTheCountItHolds) {
+    struct Case {
+        uint64_t memory;
+        int holds;
+    };
+    // Three stretches of 15 frames: on nine threads each has an encoder of
+    // its own, on two the third goes to the first one's encoder again.
+    const Case cases[] = {
+        {2 * (269664256 + 2 * 1536000) - 2, 2},
+        {2 * (269664256 + 1536000), 2},
+        {2 * (269664256 + 1536000) - 2, 1},
+    };
+    const std::string unlimited = ReadFileBytes(Make("unlimited.vob", 9, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.memory) + " bytes");
+        const std::string expected = ReadFileBytes(Make("holds" + std::to_string(c.holds) + ".vob", c.holds, 0));
+        ASSERT_TRUE(expected != unlimited) << "these counts must write different files";
+        std::unique_ptr<CMakeMenu> menu = NewMenu("capped.vob");
+        menu->SetThreads(9);
+        menu->AssumeAvailableMemory(c.memory);
+        EXPECT_EQ(menu->MakeMenu(), 1) << std::hex << menu->LastError();
+        EXPECT_EQ(menu->LastError(), 0u);
+        EXPECT_TRUE(ReadFileBytes(s_dir->File("capped.vob")) == expected) << c.holds << " threads";
+        const DecodedVideo video = DecodeVideoFile(s_dir->File("capped.vob"));
+        EXPECT_EQ(video.frames.size(), 40u);
+        EXPECT_EQ(video.decodeErrors, 0);
+    }
+}
+
 TEST_F(WorkerThreads, AFailingVideoGivesTheCodeItGivesWithoutWorkers) {
     struct Case { unsigned zeroRect; tamo::ResultCode code; };
     const Case cases[] = {{1, tamo::code::kLoopMasterScalerCreate}, {3, tamo::code::kLoopOtherScalerCreate}};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/thread_memory.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #elif defined(__unix__)
@@ -48,9 +50,17 @@ std::optional<uint64_t> LimitingAddressSpace() {
 }
 
 int DefaultThreadCount(int processors, int width, int height) {
-    const std::optional<uint64_t> space = LimitingAddressSpace();
-    if (!space) return processors;
-    return std::min(processors, ThreadsWithinAddressSpace(*space, width, height));
+    return DefaultThreadCount(processors, width, height, LimitingAddressSpace(), tamo::AvailableMemory());
+}
+
+int DefaultThreadCount(int processors, int width, int height, std::optional<uint64_t> addressSpace,
+                       std::optional<uint64_t> memory) {
+    int threads = processors;
+    if (addressSpace) threads = std::min(threads, ThreadsWithinAddressSpace(*addressSpace, width, height));
+    // The tool does not know how the library will encode this output: it
+    // reckons with the encoder that takes the most.
+    if (memory) threads = tamo::ThreadsWithinMemory(threads, *memory, width, height, tamo::MenuEncoding::OneEncoder);
+    return threads;
 }
 
 }  // namespace tamomakemenu

@@ -1,5 +1,6 @@
 // How many threads a menu is made with when the user names none: every
-// processor, as far as a 32-bit process's address space holds them.
+// processor, as far as the memory, and a 32-bit process's address space,
+// hold them.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,11 @@ int ThreadsWithinAddressSpace(uint64_t addressSpace, int width, int height);
 // awareness, 2 GB without); nothing in a 64-bit process.
 std::optional<uint64_t> LimitingAddressSpace();
 
-// processors, held to what LimitingAddressSpace allows at this frame size.
+// processors, held to what LimitingAddressSpace and the memory there is
+// allow at this frame size (base/thread_memory.h).
 int DefaultThreadCount(int processors, int width, int height);
+// The same with the address space and the memory given.
+int DefaultThreadCount(int processors, int width, int height, std::optional<uint64_t> addressSpace,
+                       std::optional<uint64_t> memory);
 
 }  // namespace tamomakemenu

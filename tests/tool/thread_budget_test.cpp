@@ -1,4 +1,6 @@
 // The tool's default thread count where the address space is what limits it.
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "cli/run/thread_budget.h"
@@ -76,15 +78,44 @@ TEST(ThreadBudget, ThreadsAreCountedAtTheirEdges) {
     }
 }
 
-TEST(ThreadBudget, OnlyA32BitProcessIsHeldBack) {
+TEST(ThreadBudget, OnlyA32BitProcessIsHeldBackByItsAddressSpace) {
     if (sizeof(void*) > 4) {
         EXPECT_FALSE(tamomakemenu::LimitingAddressSpace().has_value());
-        EXPECT_EQ(tamomakemenu::DefaultThreadCount(48, 8192, 8192), 48);
+        EXPECT_EQ(tamomakemenu::DefaultThreadCount(48, 8192, 8192, std::nullopt, std::nullopt), 48);
     } else {
         ASSERT_TRUE(tamomakemenu::LimitingAddressSpace().has_value());
         // The tool is large-address-aware: more than 2 GB free on 64-bit Windows.
         RecordProperty("free_address_space_mb", static_cast<int>(*tamomakemenu::LimitingAddressSpace() >> 20));
         EXPECT_EQ(tamomakemenu::DefaultThreadCount(48, 8192, 8192), 1);
+    }
+}
+
+// The memory holds the count as for the library's one encoder that takes
+// the most (base/thread_memory.h), and the address space as above: the
+// fewer of the two wins.
+TEST(ThreadBudget, TheMemoryHoldsTheDefaultCountToo) {
+    struct Case {
+        int processors;
+        std::optional<uint64_t> space, memory;
+        int width, height;
+        int threads;
+    };
+    const Case cases[] = {
+        // 8192x8192 in 21 GB: a run of 6400 MB, 1280 MB a thread, in 10752.
+        {48, std::nullopt, 21 * kGiB, 8192, 8192, 4},
+        // 1024x1024 in 824 MB: a run of 352 MB, 20 a thread, in 412.
+        {48, std::nullopt, 824 * (kGiB >> 10), 1024, 1024, 4},
+        // The address space's 5 threads (496 MB) against the memory's 4.
+        {48, 496 * (kGiB >> 10), 824 * (kGiB >> 10), 1024, 1024, 4},
+        {48, 496 * (kGiB >> 10), 64 * kGiB, 1024, 1024, 5},
+        // Fewer processors than either holds.
+        {2, 496 * (kGiB >> 10), 64 * kGiB, 1024, 1024, 2},
+        // Memory too small for a second thread.
+        {48, std::nullopt, 512 * (kGiB >> 10), 1920, 1080, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tamomakemenu::DefaultThreadCount(c.processors, c.width, c.height, c.space, c.memory), c.threads)
+            << c.processors << " processors, " << c.width << "x" << c.height;
     }
 }
 
