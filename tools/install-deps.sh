@@ -30,8 +30,8 @@ packages=(
     # package's zip files, and Wine (32-bit too) for its tests.
     nasm dpkg-dev zip wine wine64 wine32:i386
     # The Windows DVD programs: dvdauthor's scanner and parser are generated
-    # (flex, bison); their test reads the image with isoinfo (genisoimage).
-    flex bison genisoimage
+    # (flex, bison); their test reads the image with genisoimage's isoinfo.
+    flex bison
     # The Windows package's font, DejaVu Sans; Noto Sans CJK, which Wine's
     # DirectWrite falls back to for Chinese and Japanese characters in the
     # Windows tests of the text libraries.
