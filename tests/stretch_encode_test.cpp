@@ -234,13 +234,13 @@ std::atomic<int> CodedAgainCounter::s_count{0};
 
 // Big frames on the fixed buffer: no intra picture fits it even at the
 // coarsest quantiser, and many others only at coarse ones. Encoders that
-// start afresh on threads code no more pictures again than the one encoder
-// of the whole menu (left alone, each would start from the finest quantiser
-// and code its first pictures ten or twenty times over), and the menu is
+// start afresh on threads code fewer pictures again than the one encoder of
+// the whole menu (left alone, each would start from the finest quantiser and
+// code its first pictures ten or twenty times over), and the menu is
 // the one-thread menu's, frame for frame, at the same times; its pictures
 // find the buffer short only where the one-thread menu's do, at the intra
 // pictures.
-TEST_F(StretchEncode, BigFramesOnThreadsAreCodedAgainNoMoreOftenThanOnOne) {
+TEST_F(StretchEncode, BigFramesOnThreadsAreCodedAgainLessOftenThanOnOne) {
     constexpr Places kBigPlaces = {{{80, 60, 800, 600}, {1000, 60, 800, 600}, {540, 440, 800, 600}}};
     for (const char* extension : {".m2v", ".mpg"}) {
         SCOPED_TRACE(extension);
@@ -260,7 +260,10 @@ TEST_F(StretchEncode, BigFramesOnThreadsAreCodedAgainNoMoreOftenThanOnOne) {
             codedAgainThreaded = counter.Count();
         }
         EXPECT_GT(codedAgainAlone, 0);
-        EXPECT_LE(codedAgainThreaded, codedAgainAlone);
+        // Fewer than half as often: the one encoder codes every intra
+        // picture again from the rate control's guess up to the coarsest
+        // quantiser, where those of the threads start.
+        EXPECT_LE(codedAgainThreaded * 2, codedAgainAlone);
 
         const DecodedVideo alone = DecodeVideoFile(alonePath, Pixels::Keep);
         const DecodedVideo threaded = DecodeVideoFile(threadedPath, Pixels::Keep);
