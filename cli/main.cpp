@@ -329,7 +329,7 @@ int Render(const Options& options, Reporter& reporter);
 
 // --disc: the menu as Render makes it, then the titles and the authoring.
 int Disc(const Options& options, Reporter& reporter) {
-    const std::string missing = MissingPrograms();
+    const std::string missing = MissingPrograms(options);
     if (!missing.empty()) {
         reporter.Text() << "tamomakemenu: " << missing << std::endl;
         return kExitFailure;

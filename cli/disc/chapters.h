@@ -1,0 +1,22 @@
+// Chapters in a disc's titles (--chapters MINUTES): a mark at the start and
+// every MINUTES after it, as dvdauthor's chapters="..." lists them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tamomakemenu {
+
+// --chapters takes 0.05 to 600 minutes: a chapter no shorter than three
+// seconds (five groups of pictures) and none longer than ten hours.
+constexpr double kFewestChapterMinutes = 0.05;
+constexpr double kMostChapterMinutes = 600;
+
+// "5", "0.5", "2.25": minutes with at most three decimals, in the range.
+std::optional<double> ParseChapterMinutes(const std::string& text);
+
+// The chapters of a title of `seconds` with a chapter every `minutes`:
+// "0,0:03.000,0:06.000", no mark in its last second (a chapter of nothing).
+std::string ChapterTimes(double seconds, double minutes);
+
+}  // namespace tamomakemenu
