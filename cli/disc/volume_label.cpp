@@ -7,8 +7,7 @@ std::string VolumeLabelOf(const std::string& text) {
     bool gap = false;
     for (const char character : text) {
         const bool letter = character >= 'a' && character <= 'z';
-        const bool kept = (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9') ||
-                          character == '_';
+        const bool kept = (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9');
         if (!letter && !kept) {
             gap = true;
             continue;

@@ -7,9 +7,10 @@ namespace tamomakemenu {
 
 constexpr size_t kMostLabelCharacters = 32;
 
-// The label `text` becomes in the image's ISO 9660 volume: its letters
-// upper-cased, its digits and underscores kept, every other run of
-// characters one underscore, none at either end; empty when nothing is left.
+// The label `text` becomes in the image's ISO 9660 volume, of d-characters
+// (A-Z, 0-9, _) alone: its letters upper-cased, its digits kept, every run
+// of other characters (underscores among them) one underscore, none at
+// either end; empty when nothing is left.
 std::string VolumeLabelOf(const std::string& text);
 
 // The label of an image of the disc folder `folder` when none is given:
