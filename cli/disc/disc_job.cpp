@@ -79,6 +79,7 @@ private:
     }
     bool Stopped() const { return PendingInterrupt() != 0; }
     std::string PlanSize();
+    void FitToMenu();
     void MakeTitles(std::vector<AuthoredTitle>& titles);
     void MakeImage();
     void CheckFits();
@@ -94,13 +95,14 @@ private:
     DiscFolder m_folder;
     DiscImage m_image;
     int64_t m_videoBitRate = kTitleBitRate;
+    DiscContents m_contents;  // with --disc-size
 };
 
 // With --disc-size, the titles' average video bit rate that fills the disc,
 // from the clips' declared lengths; a message when none fits.
 std::string DiscBuild::PlanSize() {
     if (!m_options.discSize) return "";
-    DiscContents contents;
+    DiscContents& contents = m_contents;
     contents.soundBitRate = SoundBitRate(ChosenAudioCodec(m_options));
     for (size_t index = 0; index < m_options.videos.size(); ++index) {
         const auto seconds = ClipSeconds(m_options.videos[index].path);
@@ -119,6 +121,22 @@ std::string DiscBuild::PlanSize() {
     }
     m_videoBitRate = *rate;
     return "";
+}
+
+// With --disc-size, once the menu is made: the titles take the room its
+// peak rate kept for it and it did not use.
+void DiscBuild::FitToMenu() {
+    if (!m_options.discSize) return;
+    std::error_code error;
+    const auto menuBytes = std::filesystem::file_size(FilePath(m_folder.Scratch("menu-without-buttons.vob")), error);
+    if (!error) {
+        // Its buttons' subpictures come with it.
+        m_contents.menuBytes = static_cast<int64_t>(static_cast<double>(menuBytes) * (1 + kPackingShare));
+        const auto rate = TitleBitRateFor(*m_options.discSize, m_contents);
+        if (rate && *rate > m_videoBitRate) m_videoBitRate = *rate;
+    }
+    Progress("the titles' video at " + std::to_string(m_videoBitRate / 1000) + " kbit/s on average, to fit " +
+             ShownBytes(*m_options.discSize));
 }
 
 void DiscBuild::MakeTitles(std::vector<AuthoredTitle>& titles) {
@@ -239,10 +257,6 @@ int DiscBuild::Run(std::ostream& report) {
         report << "tamomakemenu: " << problem << std::endl;
         return kExitFailure;
     }
-    if (m_options.discSize) {
-        Progress("the titles' video at " + std::to_string(m_videoBitRate / 1000) + " kbit/s on average, to fit " +
-                 ShownBytes(*m_options.discSize));
-    }
     try {
         m_folder.Prepare(m_folders);
     } catch (const std::system_error& error) {
@@ -266,6 +280,7 @@ int DiscBuild::Run(std::ostream& report) {
             if (Stopped()) report << "tamomakemenu: stopped while making the disc's menu; nothing was written" << std::endl;
             return menuStatus;
         }
+        FitToMenu();
         m_folder.Begin();
         std::vector<AuthoredTitle> titles;
         MakeTitles(titles);

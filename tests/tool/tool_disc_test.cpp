@@ -393,19 +393,19 @@ TEST_F(ToolDisc, TheDiscSizeChoosesATitleRateThatFits) {
         Make("noisy.mp4", "-f lavfi -i testsrc2=s=720x576:r=25:d=4 -vf noise=alls=12:allf=t -c:v mpeg4 -q:v 2");
     const std::string disc = File("DISC");
     const std::string image = File("disc.iso");
-    constexpr long long kDiscBytes = 5000000;
+    constexpr long long kDiscBytes = 4600000;
     std::vector<std::string> arguments = DiscArguments(disc, {clip});
     arguments.insert(arguments.begin() + 1, {"--iso", image, "--disc-size", std::to_string(kDiscBytes)});
     const ToolResult result = Run(arguments);
     ASSERT_TRUE(result.exited && result.status == 0) << result.err;
     EXPECT_LE(static_cast<long long>(std::filesystem::file_size(image)), kDiscBytes);
-    // 5 MB less the menu's second at 9.2 Mbit/s and 4 % (1.2 MB) and 2 MiB,
-    // less 7 %, over 4 s, less the sound: 3.0 Mbit/s of video, by hand;
-    // 6 Mbit/s without --disc-size. The title with its sound and packing:
-    const double titleBitRate =
-        std::filesystem::file_size(disc + "/VIDEO_TS/VTS_01_1.VOB") * 8.0 / 4.0;
-    EXPECT_GT(titleBitRate, 2.5e6);
-    EXPECT_LT(titleBitRate, 3.8e6);
+    // 4.6 MB less the menu and 2 MiB, less 7 %, over 4 s, less the sound, by
+    // hand: 2.25 Mbit/s of video with the menu's second at its peak of 9.2
+    // Mbit/s (and 4 %), 4.4 Mbit/s were the menu nothing; 6 Mbit/s without
+    // --disc-size. The title with its sound and packing:
+    const double titleBitRate = std::filesystem::file_size(disc + "/VIDEO_TS/VTS_01_1.VOB") * 8.0 / 4.0;
+    EXPECT_GT(titleBitRate, 2.4e6);
+    EXPECT_LT(titleBitRate, 4.8e6);
 }
 
 TEST_F(ToolDisc, ChaptersMarkEachTitleAndPlayAllGoesThroughEveryTitle) {
