@@ -321,16 +321,17 @@ TEST_F(ToolDisc, AnImageOfTheDiscPlaysFromItsUdfAndCarriesItsLabel) {
     }
 }
 
-// A stand-in for genisoimage that writes part of an image and fails.
-std::string FailingImageMaker(const std::string& folder) {
+// A folder for PATH with spumux and dvdauthor, and a stand-in for
+// genisoimage that runs `script` (after it has written part of an image).
+std::string FakeImageMaker(const std::string& folder, const std::string& script) {
     std::filesystem::create_directories(folder);
     for (const char* program : {"spumux", "dvdauthor"}) {
         std::filesystem::create_symlink(tamo::test::Output(std::string("command -v ") + program + " | tr -d '\\n'"),
                                         folder + "/" + program);
     }
-    const std::string script = folder + "/genisoimage";
-    tamo::test::WriteFileBytes(script, "#!/bin/sh\nhead -c 100000 /dev/zero\nexit 1\n");
-    chmod(script.c_str(), 0755);
+    const std::string program = folder + "/genisoimage";
+    tamo::test::WriteFileBytes(program, "#!/bin/sh\nhead -c 100000 /dev/zero\n" + script + "\n");
+    chmod(program.c_str(), 0755);
     return folder;
 }
 
@@ -342,7 +343,7 @@ struct BadImage {
 
 TEST_F(ToolDisc, AFailedImageLeavesTheOldImageAndFolderAsTheyWere) {
     const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=2 -c:v mpeg4");
-    const std::string programs = FailingImageMaker(File("programs"));
+    const std::string programs = FakeImageMaker(File("programs"), "exit 1");
     const std::string withoutImageMaker = File("no-image-maker");
     std::filesystem::create_directories(withoutImageMaker);
     for (const char* program : {"spumux", "dvdauthor"}) {
@@ -428,6 +429,36 @@ TEST_F(ToolDisc, ChaptersMarkEachTitleAndPlayAllGoesThroughEveryTitle) {
     EXPECT_EQ(played.find("menu-video"), std::string::npos) << "the menu came first:\n" << played;
     // A chapter every 3 s: at 0, 3 and 6 s of 8 s; one in 2 s and in 0.6 s.
     EXPECT_NE(played.find("parts 1 3\nparts 2 1\nparts 3 1\n"), std::string::npos) << played;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolDisc, CtrlCWhileTheImageIsMadeKeepsTheOldImageAndFolder) {
+    const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=1 -c:v mpeg4");
+    tamo::test::ChildSetup setup;
+    setup.path = FakeImageMaker(File("programs"), "exec sleep 60");
+    const std::string disc = File("DISC");
+    const std::string image = File("disc.iso");
+    std::filesystem::create_directories(disc + "/VIDEO_TS");
+    tamo::test::WriteFileBytes(disc + "/old.txt", "the old disc");
+    tamo::test::WriteFileBytes(image, "the old image");
+    std::vector<std::string> arguments = DiscArguments(disc, {clip});
+    arguments.erase(arguments.begin());  // the progress lines tell the phase
+    arguments.insert(arguments.begin(), {"--iso", image});
+    tamo::test::RunningTool tool(arguments, File("stdout.txt"), setup);
+    for (auto line = tool.ReadErrorLine(); line; line = tool.ReadErrorLine()) {
+        if (line->find("making the disc's image") != std::string::npos) break;
+    }
+    tool.Signal(SIGINT);
+    const ToolResult result = tool.Finish();
+    EXPECT_TRUE(result.exited && result.status == 130) << result.err;
+    EXPECT_NE(result.err.find("tamomakemenu: stopped while making the disc; nothing was written\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(tamo::test::ReadFileBytes(disc + "/old.txt"), "the old disc");
+    EXPECT_EQ(tamo::test::ReadFileBytes(image), "the old image");
+    ExpectNoTemporaries();
 }
 
 }  // namespace
