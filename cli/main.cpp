@@ -335,6 +335,12 @@ int Disc(const Options& options, Reporter& reporter) {
         return kExitFailure;
     }
     if (!InputsAreFiles(options, reporter)) return kExitFailure;
+    if (!options.iso.empty()) {
+        const std::vector<WrittenName> written = {{"the disc's image", options.iso, "choose another name for --iso"}};
+        const std::string refused = RefusalToWrite(written, Inputs(options));
+        if (!refused.empty()) return reporter.Usage(refused);
+        if (!WritableNames(written, reporter)) return kExitFailure;
+    }
     DiscHooks hooks;
     hooks.makeMenu = [&](const Options& menu) { return Render(menu, reporter); };
     hooks.warn = [&](const std::string& warning) { reporter.Warning(warning); };

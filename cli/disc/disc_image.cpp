@@ -33,7 +33,6 @@ std::string DiscImage::Problem(const std::string& folder) const {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(FilePath(m_name), error);
     if (!std::filesystem::exists(status)) return "";
-    if (std::filesystem::is_directory(status)) return shown + " is a folder; give the image's file name";
     if (!std::filesystem::is_regular_file(status)) return shown + " is not a plain file; give the image's file name";
     return "";
 }

@@ -19,9 +19,9 @@ public:
     DiscImage& operator=(const DiscImage&) = delete;
 
     const std::string& Name() const { return m_name; }
-    // Why FILE cannot take the image of a disc in `folder` (a folder, not a
-    // plain file, inside the disc's folder), in words naming it; empty
-    // when it can.
+    // Why FILE cannot take the image of a disc in `folder` (inside the
+    // disc's folder, not a plain file), in words naming it; empty when it
+    // can.
     std::string Problem(const std::string& folder) const;
     // Makes the run's folder beside FILE. Throws std::system_error when it
     // cannot.

@@ -337,7 +337,8 @@ std::string FakeImageMaker(const std::string& folder, const std::string& script)
 
 struct BadImage {
     const char* name;
-    std::string fault;    // "missing genisoimage", "failing genisoimage", "inside", "folder", "too small"
+    std::string fault;    // "missing genisoimage", "failing genisoimage", "inside", "folder", "input", "too small"
+    int status;           // the tool's exit status
     std::string message;  // a part of the message
 };
 
@@ -350,20 +351,22 @@ TEST_F(ToolDisc, AFailedImageLeavesTheOldImageAndFolderAsTheyWere) {
         std::filesystem::create_symlink(programs + "/" + program, withoutImageMaker + "/" + program);
     }
     const std::vector<BadImage> cases = {
-        {"genisoimage missing", "missing genisoimage",
+        {"genisoimage missing", "missing genisoimage", 1,
          "tamomakemenu: --disc needs genisoimage, which is not on PATH: install the Debian package genisoimage\n"},
-        {"genisoimage failing midway", "failing genisoimage",
+        {"genisoimage failing midway", "failing genisoimage", 1,
          "tamomakemenu: genisoimage failed while making the disc's image (exit status 1)"},
-        {"the image in the disc's folder", "inside", "lies in the disc's folder, which is replaced whole"},
-        {"the image's name a folder", "folder", "is a folder; give the image's file name"},
+        {"the image in the disc's folder", "inside", 1, "lies in the disc's folder, which is replaced whole"},
+        {"the image's name a folder", "folder", 2, "is a folder; choose another name for --iso"},
+        {"the image's name a clip's", "input", 2, "is the input '"},
         // 2 s of titles at 2 Mbit/s fit 3 MB, but not with the menu's second
         // at its peak and the file system's room: refused before any work.
-        {"a disc too small", "too small", "tamomakemenu: --disc-size 3000000 (2.9 MiB) is too small: "},
+        {"a disc too small", "too small", 1, "tamomakemenu: --disc-size 3000000 (2.9 MiB) is too small: "},
     };
     for (const BadImage& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string disc = File("DISC");
-        const std::string image = c.fault == "inside" ? disc + "/disc.iso" : File("disc.iso");
+        const std::string image =
+            c.fault == "inside" ? disc + "/disc.iso" : c.fault == "input" ? File("input.mp4") : File("disc.iso");
         tamo::test::RunCommand("rm -rf '" + disc + "' '" + image + "'");
         std::filesystem::create_directories(disc + "/VIDEO_TS");
         tamo::test::WriteFileBytes(disc + "/old.txt", "the old disc");
@@ -372,13 +375,14 @@ TEST_F(ToolDisc, AFailedImageLeavesTheOldImageAndFolderAsTheyWere) {
         tamo::test::ChildSetup setup;
         if (c.fault == "missing genisoimage") setup.path = withoutImageMaker;
         if (c.fault == "failing genisoimage") setup.path = programs;
-        std::vector<std::string> arguments = DiscArguments(disc, {clip});
+        std::vector<std::string> arguments =
+            DiscArguments(disc, c.fault == "input" ? std::vector<std::string>{clip, image} : std::vector<std::string>{clip});
         arguments.insert(arguments.begin() + 1, {"--iso", image});
         // Without -q: the progress would show any work begun.
         if (c.fault == "too small") arguments.insert(arguments.begin() + 1, {"--disc-size", "3000000"});
         if (c.fault != "failing genisoimage") arguments.erase(arguments.begin());
         const ToolResult result = Run(arguments, setup);
-        EXPECT_TRUE(result.exited && result.status == 1) << result.err;
+        EXPECT_TRUE(result.exited && result.status == c.status) << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         if (c.fault != "failing genisoimage") EXPECT_EQ(result.err.find("making"), std::string::npos) << result.err;
         EXPECT_EQ(tamo::test::ReadFileBytes(disc + "/old.txt"), "the old disc");
