@@ -586,6 +586,7 @@ void CheckRender(Parser& parser) {
     const Options& options = parser.options();
     if (options.background.empty()) return parser.Fail("no background picture: give one with -b FILE");
     CheckDiscOnly(parser);
+    if (options.iso == "-") return parser.Fail("--iso writes the image beside its name: name the file, not '-'");
     if (!options.volume.empty() && options.iso.empty()) {
         return parser.Fail("--volume labels the disc's image: give --iso FILE too");
     }

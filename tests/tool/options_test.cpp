@@ -156,6 +156,7 @@ TEST(ToolOptions, MistakesAreUsageErrorsThatSayWhat) {
         {"-b bg.png --disc d --disc-size 4.7 a.mp4@0,0,8x8", "--disc-size wants 4.7G, 8.5G or a whole number of bytes"},
         {"-b bg.png --disc d --chapters 0.01 a.mp4@0,0,8x8", "--chapters wants minutes between chapters, 0.05 to 600"},
         {"-b bg.png --disc d --iso= a.mp4@0,0,8x8", "--iso wants a file name"},
+        {"-b bg.png --disc d --iso - a.mp4@0,0,8x8", "--iso writes the image beside its name: name the file, not '-'"},
         {"-b bg.png -o m.mpg", "no video"},
         {"-b bg.png -o m.mpg a.mp4", "has no place"},
         {"-b bg.png -o m.mpg a.mp4@10,20,100", "LEFT,TOP,WIDTHxHEIGHT"},
