@@ -337,13 +337,17 @@ std::string FakeImageMaker(const std::string& folder, const std::string& script)
 
 struct BadImage {
     const char* name;
-    std::string fault;    // "missing genisoimage", "failing genisoimage", "inside", "folder", "input", "too small"
+    // "missing genisoimage", "failing genisoimage", "inside", "folder",
+    // "input", "too small", "larger"
+    std::string fault;
     int status;           // the tool's exit status
     std::string message;  // a part of the message
 };
 
 TEST_F(ToolDisc, AFailedImageLeavesTheOldImageAndFolderAsTheyWere) {
     const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=2 -c:v mpeg4");
+    const std::string noise =
+        Make("noise.mp4", "-f lavfi -i testsrc2=s=352x288:r=25:d=6 -vf noise=alls=60:allf=t -c:v mpeg4 -q:v 4");
     const std::string programs = FakeImageMaker(File("programs"), "exit 1");
     const std::string withoutImageMaker = File("no-image-maker");
     std::filesystem::create_directories(withoutImageMaker);
@@ -361,6 +365,8 @@ TEST_F(ToolDisc, AFailedImageLeavesTheOldImageAndFolderAsTheyWere) {
         // 2 s of titles at 2 Mbit/s fit 3 MB, but not with the menu's second
         // at its peak and the file system's room: refused before any work.
         {"a disc too small", "too small", 1, "tamomakemenu: --disc-size 3000000 (2.9 MiB) is too small: "},
+        // Noise the encoder cannot bring down to the rate it is given.
+        {"a disc that comes out larger", "larger", 1, "more than --disc-size's 4.9 MiB; nothing was written"},
     };
     for (const BadImage& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,16 +381,21 @@ TEST_F(ToolDisc, AFailedImageLeavesTheOldImageAndFolderAsTheyWere) {
         tamo::test::ChildSetup setup;
         if (c.fault == "missing genisoimage") setup.path = withoutImageMaker;
         if (c.fault == "failing genisoimage") setup.path = programs;
-        std::vector<std::string> arguments =
-            DiscArguments(disc, c.fault == "input" ? std::vector<std::string>{clip, image} : std::vector<std::string>{clip});
+        const std::vector<std::string> clips = c.fault == "input"    ? std::vector<std::string>{clip, image}
+                                               : c.fault == "larger" ? std::vector<std::string>{noise}
+                                                                     : std::vector<std::string>{clip};
+        std::vector<std::string> arguments = DiscArguments(disc, clips);
         arguments.insert(arguments.begin() + 1, {"--iso", image});
         // Without -q: the progress would show any work begun.
         if (c.fault == "too small") arguments.insert(arguments.begin() + 1, {"--disc-size", "3000000"});
-        if (c.fault != "failing genisoimage") arguments.erase(arguments.begin());
+        // 6 s at 2 Mbit/s fit 5.1 MB with the menu at its peak.
+        if (c.fault == "larger") arguments.insert(arguments.begin() + 1, {"--disc-size", "5100000"});
+        const bool refusedBeforeWork = c.fault != "failing genisoimage" && c.fault != "larger";
+        if (refusedBeforeWork) arguments.erase(arguments.begin());
         const ToolResult result = Run(arguments, setup);
         EXPECT_TRUE(result.exited && result.status == c.status) << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-        if (c.fault != "failing genisoimage") EXPECT_EQ(result.err.find("making"), std::string::npos) << result.err;
+        if (refusedBeforeWork) EXPECT_EQ(result.err.find("making"), std::string::npos) << result.err;
         EXPECT_EQ(tamo::test::ReadFileBytes(disc + "/old.txt"), "the old disc");
         EXPECT_FALSE(std::filesystem::exists(disc + "/dvdauthor.xml"));
         if (c.fault != "folder") EXPECT_EQ(tamo::test::ReadFileBytes(image), "the old image");
