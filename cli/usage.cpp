@@ -80,7 +80,8 @@ Options:
       --disc-size 4.7G|8.5G|BYTES  with --disc, choose the titles' average
                          bit rate (2 to 8 Mbit/s) so that the disc fits;
                          refused before any work when it cannot
-      --chapters MINUTES a chapter every MINUTES in each title (0.05 to 600)
+      --chapters MINUTES a chapter every MINUTES in each title (0.05 to 600;
+                         99 a title at most)
       --play-all         the disc first plays every title in turn, then
                          shows the menu
 

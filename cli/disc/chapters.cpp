@@ -1,5 +1,6 @@
 #include "cli/disc/chapters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,12 @@ namespace {
 
 // The last second of a title starts no chapter.
 constexpr double kLeastLastChapterSeconds = 1.0;
+
+// Counted in milliseconds, so that steps of a fraction add up exactly.
+long long StepMilliseconds(double minutes) { return std::llround(minutes * 60000); }
+
+// Where the last chapter may start, in milliseconds.
+long long EndMilliseconds(double seconds) { return std::llround((seconds - kLeastLastChapterSeconds) * 1000); }
 
 }  // namespace
 
@@ -26,12 +33,25 @@ std::optional<double> ParseChapterMinutes(const std::string& text) {
     return minutes;
 }
 
+long long ChapterCount(double seconds, double minutes) {
+    const long long end = EndMilliseconds(seconds);
+    const long long step = StepMilliseconds(minutes);
+    return end <= 0 ? 1 : (end + step - 1) / step;
+}
+
+double FewestMinutesFor(double seconds) {
+    // A step of `end / 99` milliseconds, in whole thousandths of a minute.
+    const long long end = EndMilliseconds(seconds);
+    const long long thousandths = (end + kMostChapters * 60 - 1) / (kMostChapters * 60);
+    return std::max(static_cast<double>(thousandths) / 1000, kFewestChapterMinutes);
+}
+
 std::string ChapterTimes(double seconds, double minutes) {
     std::string times = "0";
-    // Counted in milliseconds, so that steps of a fraction add up exactly.
-    const long long step = std::llround(minutes * 60000);
-    const long long end = std::llround((seconds - kLeastLastChapterSeconds) * 1000);
-    for (long long at = step; at < end; at += step) {
+    const long long step = StepMilliseconds(minutes);
+    const long long end = EndMilliseconds(seconds);
+    int marks = 1;
+    for (long long at = step; at < end && marks < kMostChapters; at += step, ++marks) {
         char mark[32];
         std::snprintf(mark, sizeof mark, ",%lld:%02lld:%02lld.%03lld", at / 3600000, at / 60000 % 60, at / 1000 % 60,
                       at % 1000);

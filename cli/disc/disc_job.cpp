@@ -1,6 +1,7 @@
 #include "cli/disc/disc_job.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -42,6 +43,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+std::string Shown(double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", number);
+    return text;
+}
+
 std::string TitleFile(size_t index) {
     const std::string number = std::to_string(index + 1);
     return "title-" + std::string(number.size() < 2 ? "0" : "") + number + ".vob";
@@ -79,6 +86,7 @@ private:
     }
     bool Stopped() const { return PendingInterrupt() != 0; }
     std::string PlanSize();
+    std::string PlanChapters() const;
     void FitToMenu();
     void MakeTitles(std::vector<AuthoredTitle>& titles);
     void MakeImage();
@@ -120,6 +128,22 @@ std::string DiscBuild::PlanSize() {
                "; give a larger size, or fewer or shorter videos";
     }
     m_videoBitRate = *rate;
+    return "";
+}
+
+// With --chapters, whether each title holds its chapters, from the clips'
+// declared lengths; a message when one does not.
+std::string DiscBuild::PlanChapters() const {
+    if (!m_options.chapterMinutes) return "";
+    const double minutes = *m_options.chapterMinutes;
+    for (size_t index = 0; index < m_options.videos.size(); ++index) {
+        const auto seconds = ClipSeconds(m_options.videos[index].path);
+        if (!seconds || ChapterCount(*seconds, minutes) <= kMostChapters) continue;
+        return "--chapters " + Shown(minutes) + ": " + VideoName(m_options, index) + " would have " +
+               std::to_string(ChapterCount(*seconds, minutes)) + " chapters, more than the " +
+               std::to_string(kMostChapters) + " a DVD title holds; give --chapters " +
+               Shown(FewestMinutesFor(*seconds)) + " or more";
+    }
     return "";
 }
 
@@ -252,6 +276,7 @@ int DiscBuild::Run(std::ostream& report) {
     std::string problem = m_folder.Problem();
     if (!problem.empty()) problem = "--disc " + problem;
     if (problem.empty() && !m_options.iso.empty()) problem = m_image.Problem(m_folder.Name());
+    if (problem.empty()) problem = PlanChapters();
     if (problem.empty()) problem = PlanSize();
     if (!problem.empty()) {
         report << "tamomakemenu: " << problem << std::endl;

@@ -1,5 +1,7 @@
 // A disc's plan before any work: the image's label, the chapters' times and
 // the bit rate that fills a disc of a given size.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "cli/disc/chapters.h"
@@ -34,6 +36,22 @@ TEST(Chapters, AMarkEveryStepButNoneInTheLastSecond) {
     EXPECT_EQ(ChapterTimes(2 * 3600 + 1.5, 45), "0,0:45:00.000,1:30:00.000");
     // Fractions of a minute add up without drifting: 0.333 minutes is 19.98 s.
     EXPECT_EQ(ChapterTimes(3 * 19.98 + 1.5, 0.333), "0,0:00:19.980,0:00:39.960,0:00:59.940");
+}
+
+TEST(Chapters, ATitleHoldsNinetyNine) {
+    // Two hours with a chapter a minute: 120 wanted, 99 marked, the last at
+    // 98 minutes. The least step that fits, by hand: marks before 7199 s,
+    // 7199 s / 99 = 72.717 s, up to a thousandth of a minute (60 ms):
+    // 72.72 s, 1.212 minutes.
+    const double twoHours = 7200;
+    EXPECT_EQ(ChapterCount(twoHours, 1), 120);
+    const std::string times = ChapterTimes(twoHours, 1);
+    EXPECT_EQ(std::count(times.begin(), times.end(), ','), 98);
+    EXPECT_EQ(times.substr(times.rfind(',') + 1), "1:38:00.000");
+    EXPECT_DOUBLE_EQ(FewestMinutesFor(twoHours), 1.212);
+    EXPECT_EQ(ChapterCount(twoHours, 1.212), 99);
+    EXPECT_EQ(ChapterCount(twoHours, 1.211), 100);
+    EXPECT_DOUBLE_EQ(FewestMinutesFor(10), 0.05);
 }
 
 TEST(Chapters, MinutesAreReadInTheirRange) {

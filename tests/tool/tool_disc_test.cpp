@@ -477,3 +477,24 @@ TEST_F(ToolDisc, CtrlCWhileTheImageIsMadeKeepsTheOldImageAndFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolDisc, MoreChaptersThanATitleHoldsAreRefusedBeforeAnyWork) {
+    // 400 s: marks every 3 s before 399 s are 133.
+    const std::string clip = Make("long.mp4", "-f lavfi -i color=c=blue:s=64x64:r=1:d=400 -c:v mpeg4");
+    const std::string disc = File("DISC");
+    std::vector<std::string> arguments = DiscArguments(disc, {clip});
+    arguments.erase(arguments.begin());  // no progress: no work begun
+    arguments.insert(arguments.begin(), {"--chapters", "0.05"});
+    const ToolResult result = Run(arguments);
+    EXPECT_TRUE(result.exited && result.status == 1) << result.err;
+    // 399 s / 99 = 4.03 s, up to 60 ms: 4.08 s, 0.068 minutes.
+    EXPECT_EQ(result.err, "tamomakemenu: --chapters 0.05: video 1 '" + clip +
+                              "' would have 133 chapters, more than the 99 a DVD title holds; give --chapters 0.068 "
+                              "or more\n");
+    EXPECT_FALSE(std::filesystem::exists(disc));
+    ExpectNoTemporaries();
+}
+
+}  // namespace
