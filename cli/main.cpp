@@ -349,7 +349,8 @@ int Disc(const Options& options, Reporter& reporter) {
     }
     const int status = MakeDisc(options, hooks, reporter.Text());
     if (status == kExitSuccess && !options.quiet) {
-        reporter.Text() << "tamomakemenu: wrote the disc to '" << options.disc << "'" << std::endl;
+        reporter.Text() << "tamomakemenu: wrote the disc to '" << options.disc << "'"
+                        << (options.iso.empty() ? "" : " and its image to '" + options.iso + "'") << std::endl;
     }
     return status;
 }
