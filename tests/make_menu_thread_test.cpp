@@ -1,6 +1,7 @@
 // A host's second thread watching a running Make: progress it reads, and a
 // stop it requests.
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,7 +45,10 @@ int MakeWhileWatching(TAMO_HANDLE handle, std::vector<int32_t>& seen, StopWhen s
     while (!done && !stopWhen(seen.back())) {
         const int32_t progress = TamoMakeMenu_GetProgress(handle);
         if (progress != seen.back()) seen.push_back(progress);
-        std::this_thread::yield();
+        // A short sleep, not a yield: on a busy machine a thread that only
+        // yields can be passed over for the whole of a short Make, while one
+        // that wakes from a sleep is let run soon.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     TamoMakeMenu_Stop(handle);
     maker.join();
