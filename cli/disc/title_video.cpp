@@ -27,7 +27,11 @@ using tamo::PacketPtr;
 constexpr int64_t kBitRate = 6000000;
 constexpr int64_t kMaxBitRate = 9000000;
 constexpr int kBufferBits = 224 * 1024 * 8;
-constexpr int kMaxBFrames = 2;
+// No B-frames: this encoder's rate control quantizes them 1.25 times as
+// coarsely as the frames around them and does not spend what that saves,
+// so with two of them a title came out near 5 Mbit/s of its 6, and about
+// 0.8 dB worse than with none at the same settings.
+constexpr int kMaxBFrames = 0;
 // How much shorter than it says a clip may decode: time stamps and declared
 // lengths differ by a frame or two, never by a second and a twentieth.
 constexpr double kShortfallSeconds = 1.0;
