@@ -27,8 +27,22 @@ TitleShape TitleShapeOf(const std::string& clipPath, const TitleFormat& format) 
     return ShapeTitle(format.picture, ProbeDisplayAspect(clipPath));
 }
 
+double TitleSecondsOf(const std::string& clipPath) {
+    const tamo::InputFormatPtr input = OpenMediaFile(clipPath);
+    if (input == nullptr) return 0;
+    const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream >= 0) {
+        const AVStream& video = *input->streams[stream];
+        if (video.duration != AV_NOPTS_VALUE && video.duration > 0) {
+            return av_q2d(video.time_base) * static_cast<double>(video.duration);
+        }
+    }
+    return input->duration > 0 ? static_cast<double>(input->duration) / AV_TIME_BASE : 0;
+}
+
 int64_t MakeTitle(const TitleJob& job, const std::function<bool()>& stopRequested) {
-    const TitleVideoJob video{job.clipPath, job.clipName, job.videoPath, job.format, job.shape, job.threads};
+    const TitleVideoJob video{job.clipPath, job.clipName,     job.videoPath,
+                              job.format,   job.shape,        job.threads, job.framesWritten};
     const int64_t frames = EncodeTitleVideo(video, stopRequested);
     // A clip whose sound is there but unusable says why, rather than
     // making a silent title unasked.

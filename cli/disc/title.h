@@ -4,6 +4,7 @@
 // stereo, cut or padded to the video's length.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,10 +23,16 @@ struct TitleJob {
     TitleShape shape;
     AudioCodec codec = AudioCodec::Ac3;
     int threads = 0;  // the codecs' own; 0: FFmpeg chooses
+    // Counts the title's frames as they are written, when set.
+    std::atomic<int64_t>* framesWritten = nullptr;
 };
 
 // The display shape of the clip's video as its title shows it.
 TitleShape TitleShapeOf(const std::string& clipPath, const TitleFormat& format);
+
+// The length of the clip's video in seconds, as it declares it (its file's
+// when its video declares none); 0 when it cannot be told.
+double TitleSecondsOf(const std::string& clipPath);
 
 // Returns the title's frames. Throws std::runtime_error with a one-line
 // message naming the clip on failure, or when stopRequested() turns true.

@@ -32,6 +32,10 @@ constexpr int kBufferBits = 224 * 1024 * 8;
 // so with two of them a title came out near 5 Mbit/s of its 6, and about
 // 0.8 dB worse than with none at the same settings.
 constexpr int kMaxBFrames = 0;
+// The encoder cuts each picture into this many parts, which its threads
+// share: fixed, so that a title's bytes are the same on any number of
+// threads (the encoder would otherwise make one part a thread).
+constexpr int kPictureParts = 8;
 // How much shorter than it says a clip may decode: time stamps and declared
 // lengths differ by a frame or two, never by a second and a twentieth.
 constexpr double kShortfallSeconds = 1.0;
@@ -110,6 +114,7 @@ void Transcode::OpenEncoder() {
     encoder.gop_size = m_job.format.groupOfPictures;
     encoder.max_b_frames = kMaxBFrames;
     encoder.thread_count = m_job.threads;
+    encoder.slices = kPictureParts;
     Check(avcodec_open2(m_encoder.get(), codec, nullptr) >= 0, "the MPEG-2 video encoder does not open");
 }
 
@@ -155,6 +160,7 @@ void Transcode::EmitUntil(double end) {
         Check(frame != nullptr, "out of memory");
         frame->pts = m_written++;
         Encode(frame.get());
+        if (m_job.framesWritten != nullptr) m_job.framesWritten->store(m_written);
     }
 }
 
