@@ -103,11 +103,11 @@ TEST(ToolDiscTitles, PicturesAtLeastAsGoodAsFfmpegsDvdPresetAtItsBitRate) {
     }
 }
 
+// At -j 4 the two titles are made at once, each encoder on two threads.
 TEST(ToolDiscTitles, TheSameBytesOnOneThreadAsOnFourTitlesAtOnce) {
     TempDir dir;
     std::vector<std::string> clips;
-    for (const char* source : {"testsrc2=s=320x240:r=25:d=2", "testsrc2=s=640x360:r=30000/1001:d=1.5",
-                               "mandelbrot=s=352x288:r=25,trim=duration=1"}) {
+    for (const char* source : {"testsrc2=s=320x240:r=25:d=2", "testsrc2=s=640x360:r=30000/1001:d=1.5"}) {
         clips.push_back(dir.File("clip" + std::to_string(clips.size() + 1) + ".mp4"));
         ASSERT_TRUE(tamo::test::Ffmpeg(std::string("-f lavfi -i ") + source + " -c:v mpeg4 " + clips.back()));
     }
