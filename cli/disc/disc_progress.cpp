@@ -34,12 +34,11 @@ void DiscProgress::Say(const std::string& line) {
     if (m_display != nullptr) m_display->Say(line);
 }
 
-double MenuWeight(double seconds, size_t videos) {
-    // Measured: four 320x240 videos cost about as much again as the menu's
-    // own encoding.
-    return seconds * (1.0 + 0.25 * static_cast<double>(videos));
-}
+// Both from a disc of four one-minute 640x480 clips on four processors:
+// its 20-second menu took as long as about 60 seconds of titles, spumux
+// and dvdauthor a fifth of the titles' time.
+double MenuWeight(double seconds, size_t videos) { return seconds * (1.0 + 0.5 * static_cast<double>(videos)); }
 
-double AuthoringWeight(double titleSeconds) { return 0.5 + 0.02 * titleSeconds; }
+double AuthoringWeight(double titleSeconds) { return 0.5 + 0.1 * titleSeconds; }
 
 }  // namespace tamomakemenu

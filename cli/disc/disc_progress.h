@@ -41,8 +41,8 @@ private:
 // video on it decoded and scaled besides.
 double MenuWeight(double seconds, size_t videos);
 
-// The work of spumux and dvdauthor, which copy the titles: a small share
-// of making them.
+// The work of spumux and dvdauthor, which copy the titles: a share of
+// making them.
 double AuthoringWeight(double titleSeconds);
 
 }  // namespace tamomakemenu
