@@ -16,7 +16,7 @@ of the disc against the two others, and where the disc's time went: the
 phases its --progress json lines name, with the time each began. Not a test:
 nothing here runs in CI.
 
-    python3 bench/disc_bench.py [--runs N] [--cores 4] [--tool PATH] [--keep]
+    python3 bench/disc_bench.py [--runs N] [--cores 4] [--cpus 8-11] [--tool PATH] [--keep]
 """
 
 import argparse
@@ -83,8 +83,12 @@ class Measure:
         return False
 
 
+# The processors every command is pinned to: the first N, or --cpus.
+CPU_LIST = None
+
+
 def pinned(cores, cmd):
-    return ["taskset", "-c", "0-%d" % (cores - 1)] + cmd
+    return ["taskset", "-c", CPU_LIST or "0-%d" % (cores - 1)] + cmd
 
 
 def author(cores, folder, titles):
@@ -145,9 +149,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--cores", type=int, default=4)
+    parser.add_argument("--cpus", help="the processors to pin to, as taskset -c takes them (default: 0 to cores-1)")
     parser.add_argument("--tool", help="the tamomakemenu to time (default: build one in build-bench/)")
     parser.add_argument("--keep", action="store_true", help="keep the media folder")
     args = parser.parse_args()
+    global CPU_LIST
+    CPU_LIST = args.cpus
     for program in ("ffmpeg", "ffprobe", "dvdauthor", "spumux", "taskset"):
         if shutil.which(program) is None:
             sys.exit("%s is needed (Debian: ffmpeg, dvdauthor, util-linux)" % program)

@@ -34,11 +34,13 @@ void DiscProgress::Say(const std::string& line) {
     if (m_display != nullptr) m_display->Say(line);
 }
 
-// Both from a disc of four one-minute 640x480 clips on four processors:
-// its 20-second menu took as long as about 60 seconds of titles, spumux
-// and dvdauthor a fifth of the titles' time.
+// Both from a disc of four one-minute 640x480 clips on four processors
+// (bench/disc_bench.py): its 20-second menu took as long as about 60
+// seconds of titles made four at once, spumux and dvdauthor a quarter to a
+// half of the titles' time; on one thread the titles take four times as
+// long, the rest about the same.
 double MenuWeight(double seconds, size_t videos) { return seconds * (1.0 + 0.5 * static_cast<double>(videos)); }
 
-double AuthoringWeight(double titleSeconds) { return 0.5 + 0.1 * titleSeconds; }
+double AuthoringWeight(double titleSeconds) { return 0.5 + 0.2 * titleSeconds; }
 
 }  // namespace tamomakemenu
