@@ -22,7 +22,7 @@ struct DiscHooks {
     // title begins; null: nowhere.
     ProgressDisplay* display = nullptr;
     // Each video's length in seconds (TitleSecondsOf), probed where an
-    // interrupt ends the wait; probed here when not one a video.
+    // interrupt ends the wait; probed here when it is not one a video.
     std::vector<double> clipSeconds;
 };
 
