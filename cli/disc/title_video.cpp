@@ -90,6 +90,10 @@ void Transcode::OpenClip() {
     Check(m_decoder != nullptr, "out of memory");
     Check(avcodec_parameters_to_context(m_decoder.get(), &parameters) >= 0, "its video has unusable parameters");
     m_decoder->thread_count = m_job.threads;
+    // Slices only: a decoder's frame threads pass pictures between threads
+    // through reference counts that ThreadSanitizer cannot follow into
+    // FFmpeg, and several titles at once keep the processors busy anyway.
+    m_decoder->thread_type = FF_THREAD_SLICE;
     m_decoder->pkt_timebase = m_clip->streams[m_stream]->time_base;
     Check(avcodec_open2(m_decoder.get(), codec, nullptr) >= 0, "its video cannot be decoded");
 }
