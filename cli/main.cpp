@@ -19,7 +19,9 @@ extern "C" {
 #include "cli/dvd/button_pictures.h"
 #include "cli/dvd/delivery.h"
 #include "cli/demo/demo.h"
+#include "cli/disc/clip_length.h"
 #include "cli/disc/disc_job.h"
+#include "cli/disc/title.h"
 #include "cli/exit_status.h"
 #include "cli/run/command_line.h"
 #include "cli/run/console_output.h"
@@ -325,7 +327,7 @@ std::string BackgroundWithWords(const Options& options, MenuWords& words, RunFol
     return "";
 }
 
-int Render(const Options& options, Reporter& reporter);
+int Render(const Options& options, Reporter& reporter, ProgressDisplay* sharedDisplay = nullptr);
 
 // --disc: the menu as Render makes it, then the titles and the authoring.
 int Disc(const Options& options, Reporter& reporter) {
@@ -342,12 +344,23 @@ int Disc(const Options& options, Reporter& reporter) {
         if (!WritableNames(written, reporter)) return kExitFailure;
     }
     DiscHooks hooks;
-    hooks.makeMenu = [&](const Options& menu) { return Render(menu, reporter); };
-    hooks.warn = [&](const std::string& warning) { reporter.Warning(warning); };
-    if (!options.quiet && !reporter.Json()) {
-        hooks.progress = [&](const std::string& line) { reporter.Text() << "tamomakemenu: " << line << std::endl; };
+    {
+        // A video that waits for ever (a FIFO) ends the wait at Ctrl-C.
+        const InterruptGuard interrupts;
+        const OpeningPhase opening =
+            reporter.WaitingPhase(options.disc, "stopped while opening the inputs; nothing was written", true);
+        for (const auto& video : options.videos) hooks.clipSeconds.push_back(ClipSeconds(video.path).value_or(0));
     }
+    // One progress over the whole disc, the menu's as its first phase.
+    ProgressDisplay display(StyleFor(options), std::cerr);
+    hooks.display = &display;
+    hooks.makeMenu = [&](const Options& menu, ProgressDisplay* shared) { return Render(menu, reporter, shared); };
+    hooks.warn = [&](const std::string& warning) {
+        display.Finish();
+        reporter.Warning(warning);
+    };
     const int status = MakeDisc(options, hooks, reporter.Text());
+    display.Finish();
     if (status == kExitSuccess && !options.quiet) {
         reporter.Text() << "tamomakemenu: wrote the disc to '" << options.disc << "'"
                         << (options.iso.empty() ? "" : " and its image to '" + options.iso + "'") << std::endl;
@@ -355,7 +368,7 @@ int Disc(const Options& options, Reporter& reporter) {
     return status;
 }
 
-int Render(const Options& options, Reporter& reporter) {
+int Render(const Options& options, Reporter& reporter, ProgressDisplay* sharedDisplay) {
     if (!options.disc.empty()) return Disc(options, reporter);
     // Until the render starts, the first Ctrl-C ends the tool at once.
     InterruptGuard interrupts;
@@ -395,6 +408,7 @@ int Render(const Options& options, Reporter& reporter) {
     if (words) plan.backgroundPath = BackgroundWithWords(options, *words, wordsFolders, reporter);
     plan.failureCode = reporter.CodeSink();
     plan.progressOut = &std::cerr;
+    plan.sharedDisplay = sharedDisplay;
     if (!options.preview.empty()) return Preview(options, plan, reporter, extension);
 
     Delivery delivery(options, extension);

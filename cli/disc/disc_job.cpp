@@ -1,6 +1,7 @@
 #include "cli/disc/disc_job.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -11,15 +12,19 @@
 #include "cli/disc/clip_length.h"
 #include "cli/disc/disc_folder.h"
 #include "cli/disc/disc_image.h"
+#include "cli/disc/disc_progress.h"
 #include "cli/disc/disc_size.h"
-#include "cli/disc/volume_label.h"
 #include "cli/disc/programs.h"
 #include "cli/disc/title.h"
+#include "cli/disc/title_runner.h"
+#include "cli/disc/volume_label.h"
 #include "cli/dvd/sound_track.h"
 #include "cli/exit_status.h"
 #include "cli/file_path.h"
 #include "cli/run/interrupt.h"
+#include "cli/run/processors.h"
 #include "cli/run/resource_shortage.h"
+#include "cli/run/thread_budget.h"
 
 namespace tamomakemenu {
 
@@ -70,6 +75,23 @@ std::vector<std::string> LinesMarked(const std::string& log, const std::string& 
     return lines;
 }
 
+// How the titles share the threads: as many at once as there are threads
+// (one thread each on a single core), the threads left over split among
+// them.
+struct TitleThreads {
+    int atOnce = 1;
+    int each = 1;
+};
+
+TitleThreads TitleThreadsFor(const Options& options, const TitleFormat& format, size_t titles) {
+    const int threads = options.threads.value_or(
+        DefaultThreadCount(UsableProcessors(), format.picture.width, format.picture.height));
+    TitleThreads plan;
+    plan.atOnce = std::max(1, std::min(threads, static_cast<int>(titles)));
+    plan.each = std::max(1, threads / plan.atOnce);
+    return plan;
+}
+
 class DiscBuild {
 public:
     DiscBuild(const Options& options, const DiscHooks& hooks)
@@ -77,13 +99,31 @@ public:
           m_hooks(hooks),
           m_format(TitleFormatFor(*options.dvd)),
           m_folder(options.disc),
-          m_image(options.iso, options.volume.empty() ? DefaultVolumeLabel(options.disc) : options.volume) {}
+          m_image(options.iso, options.volume.empty() ? DefaultVolumeLabel(options.disc) : options.volume),
+          m_titleSeconds(hooks.clipSeconds.size() == options.videos.size() ? hooks.clipSeconds : ClipLengths(options)),
+          m_progress(hooks.display, Phases()) {}
     int Run(std::ostream& report);
 
 private:
-    void Progress(const std::string& line) const {
-        if (m_hooks.progress) m_hooks.progress(line);
+    static std::vector<double> ClipLengths(const Options& options) {
+        std::vector<double> seconds;
+        for (const auto& video : options.videos) seconds.push_back(ClipSeconds(video.path).value_or(0));
+        return seconds;
     }
+    double TitleSeconds() const {
+        double total = 0;
+        for (const double seconds : m_titleSeconds) total += seconds;
+        return total;
+    }
+    std::vector<DiscPhase> Phases() const {
+        std::vector<DiscPhase> phases = {{"menu", MenuWeight(m_options.seconds, m_options.videos.size())},
+                                         {"titles", TitleSeconds()},
+                                         {"authoring", AuthoringWeight(TitleSeconds())}};
+        // The image copies the disc once more, as the authoring does.
+        if (!m_options.iso.empty()) phases.push_back({"image", AuthoringWeight(TitleSeconds())});
+        return phases;
+    }
+    void Progress(const std::string& line) { m_progress.Say(line); }
     bool Stopped() const { return PendingInterrupt() != 0; }
     std::string PlanSize();
     std::string PlanChapters() const;
@@ -104,6 +144,8 @@ private:
     DiscImage m_image;
     int64_t m_videoBitRate = kTitleBitRate;
     DiscContents m_contents;  // with --disc-size
+    std::vector<double> m_titleSeconds;
+    DiscProgress m_progress;
 };
 
 // With --disc-size, the titles' average video bit rate that fills the disc,
@@ -164,28 +206,47 @@ void DiscBuild::FitToMenu() {
 }
 
 void DiscBuild::MakeTitles(std::vector<AuthoredTitle>& titles) {
-    const auto stopRequested = [this] { return Stopped(); };
+    const TitleThreads threads = TitleThreadsFor(m_options, m_format, m_options.videos.size());
+    std::vector<TitleWork> work;
     for (size_t index = 0; index < m_options.videos.size(); ++index) {
         const std::string& clip = m_options.videos[index].path;
-        Progress("making title " + std::to_string(index + 1) + " of " + std::to_string(m_options.videos.size()) +
-                 " from '" + clip + "'");
-        TitleJob job;
+        TitleWork title;
+        TitleJob& job = title.job;
         job.clipPath = clip;
         job.clipName = VideoName(m_options, index);
-        job.videoPath = m_folder.Scratch("title-video.dvd");
+        job.videoPath = m_folder.Scratch("title-video-" + std::to_string(index + 1) + ".dvd");
         job.writePath = m_folder.Reached("authoring/" + TitleFile(index));
         job.format = m_format;
         job.shape = TitleShapeOf(clip, m_format);
         job.codec = ChosenAudioCodec(m_options);
-        job.threads = m_options.threads.value_or(0);
+        job.threads = threads.each;
         job.videoBitRate = m_videoBitRate;
-        const int64_t frames = MakeTitle(job, stopRequested);
-        std::error_code ignored;
-        std::filesystem::remove(FilePath(job.videoPath), ignored);
-        const double seconds = static_cast<double>(frames) / m_format.rate.Value();
+        title.seconds = m_titleSeconds[index];
+        title.expectedFrames = static_cast<int64_t>(std::ceil(title.seconds * m_format.rate.Value()));
+        work.push_back(title);
         titles.push_back({"authoring/" + TitleFile(index), job.shape.displayAspect,
-                          m_options.chapterMinutes ? ChapterTimes(seconds, *m_options.chapterMinutes) : ""});
+                          m_options.chapterMinutes ? ChapterTimes(title.seconds, *m_options.chapterMinutes) : ""});
     }
+    int64_t frames = 0;
+    for (const TitleWork& title : work) frames += title.expectedFrames;
+    m_progress.Begin("titles", frames);
+    const auto started = [&](size_t index) {
+        Progress("making title " + std::to_string(index + 1) + " of " + std::to_string(work.size()) + " from '" +
+                 work[index].job.clipPath + "'");
+    };
+    const auto removeScratch = [&] {
+        for (const TitleWork& title : work) {
+            std::error_code ignored;
+            std::filesystem::remove(FilePath(title.job.videoPath), ignored);
+        }
+    };
+    try {
+        tamomakemenu::MakeTitles(work, threads.atOnce, started, [&](int percent) { m_progress.Show(percent); });
+    } catch (...) {
+        removeScratch();
+        throw;
+    }
+    removeScratch();
 }
 
 int DiscBuild::MakeMenu() {
@@ -200,7 +261,7 @@ int DiscBuild::MakeMenu() {
     for (const char* picture : {"buttons-highlight.png", "buttons-select.png"}) m_folder.Scratch(picture);
     // A menu without sound of its own gets a silent track, as players like.
     if (!menu.WantsSound()) menu.silence = true;
-    return m_hooks.makeMenu(menu);
+    return m_hooks.makeMenu(menu, m_progress.Begin("menu"));
 }
 
 void DiscBuild::Author(const Program& program, const ProgramRun& run, const std::string& what) {
@@ -224,6 +285,7 @@ void DiscBuild::WriteXml(const std::vector<AuthoredTitle>& titles) {
 
 void DiscBuild::MakeImage() {
     if (m_options.iso.empty()) return;
+    m_progress.Begin("image");
     Progress("making the disc's image");
     ProgramRun run;
     try {
@@ -309,6 +371,7 @@ int DiscBuild::Run(std::ostream& report) {
         m_folder.Begin();
         std::vector<AuthoredTitle> titles;
         MakeTitles(titles);
+        m_progress.Begin("authoring");
         Progress("authoring the disc");
         const std::string authoring = m_folder.Reached("authoring");
         // The buttons' XML names its pictures as the menu was told them.
@@ -318,6 +381,7 @@ int DiscBuild::Run(std::ostream& report) {
                           m_folder.Scratch("spumux.log")},
                "adding the buttons to the menu");
         WriteXml(titles);
+        m_progress.Show(25);
         Author(kDvdauthor,
                ProgramRun{FindOnPath(kDvdauthor.name), {"-x", "dvdauthor.xml"}, m_folder.Reached(""), "", "",
                           m_folder.Scratch("dvdauthor.log")},
@@ -325,6 +389,7 @@ int DiscBuild::Run(std::ostream& report) {
         MakeImage();
         CheckFits();
         Commit();
+        m_progress.Show(100);
     } catch (const std::runtime_error& failure) {
         if (Stopped()) {
             report << "tamomakemenu: stopped while making the disc; nothing was written" << std::endl;

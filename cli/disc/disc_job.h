@@ -5,18 +5,25 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
+#include "cli/run/progress_display.h"
 
 namespace tamomakemenu {
 
 struct DiscHooks {
     // Makes the menu (a DVD menu with its buttons) for these options, as
-    // the tool makes any; returns its exit status.
-    std::function<int(const Options& menuOptions)> makeMenu;
+    // the tool makes any, its progress on `display` (null: none); returns
+    // its exit status.
+    std::function<int(const Options& menuOptions, ProgressDisplay* display)> makeMenu;
     std::function<void(const std::string& warning)> warn;
-    // A line of progress between the phases; null: none.
-    std::function<void(const std::string& line)> progress;
+    // Where the whole disc's progress goes, with a line as each phase and
+    // title begins; null: nowhere.
+    ProgressDisplay* display = nullptr;
+    // Each video's length in seconds (ClipSeconds, 0 where unknown), probed where an
+    // interrupt ends the wait; probed here when it is not one a video.
+    std::vector<double> clipSeconds;
 };
 
 // Before any work: the programs a disc needs that are not on PATH, each with

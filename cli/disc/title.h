@@ -4,6 +4,7 @@
 // stereo, cut or padded to the video's length.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +25,8 @@ struct TitleJob {
     AudioCodec codec = AudioCodec::Ac3;
     int threads = 0;  // the codecs' own; 0: FFmpeg chooses
     int64_t videoBitRate = kTitleBitRate;  // on average
+    // Counts the title's frames as they are written, when set.
+    std::atomic<int64_t>* framesWritten = nullptr;
 };
 
 // The display shape of the clip's video as its title shows it.

@@ -25,7 +25,15 @@ using tamo::PacketPtr;
 // A DVD's video: at most 9 Mbit/s through its 224 KiB buffer.
 constexpr int64_t kMaxBitRate = 9000000;
 constexpr int kBufferBits = 224 * 1024 * 8;
-constexpr int kMaxBFrames = 2;
+// No B-frames: this encoder's rate control quantizes them 1.25 times as
+// coarsely as the frames around them and does not spend what that saves,
+// so with two of them a title came out near 5 Mbit/s of its 6, and about
+// 0.8 dB worse than with none at the same settings.
+constexpr int kMaxBFrames = 0;
+// The encoder cuts each picture into this many parts, which its threads
+// share: fixed, so that a title's bytes are the same on any number of
+// threads (the encoder would otherwise make one part a thread).
+constexpr int kPictureParts = 8;
 // How much shorter than it says a clip may decode: time stamps and declared
 // lengths differ by a frame or two, never by a second and a twentieth.
 constexpr double kShortfallSeconds = 1.0;
@@ -80,6 +88,10 @@ void Transcode::OpenClip() {
     Check(m_decoder != nullptr, "out of memory");
     Check(avcodec_parameters_to_context(m_decoder.get(), &parameters) >= 0, "its video has unusable parameters");
     m_decoder->thread_count = m_job.threads;
+    // Slices only: a decoder's frame threads pass pictures between threads
+    // through reference counts that ThreadSanitizer cannot follow into
+    // FFmpeg, and several titles at once keep the processors busy anyway.
+    m_decoder->thread_type = FF_THREAD_SLICE;
     m_decoder->pkt_timebase = m_clip->streams[m_stream]->time_base;
     Check(avcodec_open2(m_decoder.get(), codec, nullptr) >= 0, "its video cannot be decoded");
 }
@@ -104,6 +116,7 @@ void Transcode::OpenEncoder() {
     encoder.gop_size = m_job.format.groupOfPictures;
     encoder.max_b_frames = kMaxBFrames;
     encoder.thread_count = m_job.threads;
+    encoder.slices = kPictureParts;
     Check(avcodec_open2(m_encoder.get(), codec, nullptr) >= 0, "the MPEG-2 video encoder does not open");
 }
 
@@ -149,6 +162,7 @@ void Transcode::EmitUntil(double end) {
         Check(frame != nullptr, "out of memory");
         frame->pts = m_written++;
         Encode(frame.get());
+        if (m_job.framesWritten != nullptr) m_job.framesWritten->store(m_written);
     }
 }
 

@@ -5,6 +5,7 @@
 // stream without sound.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,9 +25,11 @@ struct TitleVideoJob {
     TitleShape shape;
     int threads = 0;  // the decoder's and encoder's own; 0: FFmpeg chooses
     int64_t bitRate = kTitleBitRate;  // on average
+    // Counts the frames as they are written, when set.
+    std::atomic<int64_t>* framesWritten = nullptr;
 };
 
-// Returns the frames written. Throws std::runtime_error with a one-line
+// The bytes do not depend on `threads`. Returns the frames written. Throws std::runtime_error with a one-line
 // message naming the clip on failure, or when stopRequested() turns true.
 // Keeps no state of its own between calls: titles may be made side by side.
 int64_t EncodeTitleVideo(const TitleVideoJob& job, const std::function<bool()>& stopRequested);

@@ -13,6 +13,8 @@
 namespace tamomakemenu {
 
 // Installs the handlers for its lifetime and restores the earlier ones after.
+// One made while another lives changes nothing: the outer one holds, with
+// any signal it has noted (a Ctrl-C just before a disc makes its menu).
 class InterruptGuard {
 public:
     InterruptGuard();

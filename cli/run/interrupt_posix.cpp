@@ -59,7 +59,16 @@ sigset_t InterruptSignals() {
 
 }  // namespace
 
+namespace {
+
+// Guards alive: one inside another (a disc's menu inside the disc) leaves
+// the outer one's handlers, and a signal it noted, as they are.
+int g_guards = 0;
+
+}  // namespace
+
 InterruptGuard::InterruptGuard() {
+    if (g_guards++ > 0) return;
     g_signal.store(0);
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
@@ -76,6 +85,7 @@ InterruptGuard::InterruptGuard() {
 }
 
 InterruptGuard::~InterruptGuard() {
+    if (--g_guards > 0) return;
     sigaction(SIGINT, &g_oldInterrupt, nullptr);
     sigaction(SIGTERM, &g_oldTerminate, nullptr);
     sigaction(SIGHUP, &g_oldHangUp, nullptr);

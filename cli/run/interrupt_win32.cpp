@@ -62,7 +62,16 @@ BOOL WINAPI OnConsoleControl(DWORD controlType) {
 
 }  // namespace
 
+namespace {
+
+// Guards alive: one inside another (a disc's menu inside the disc) leaves
+// the outer one's handlers, and a signal it noted, as they are.
+int g_guards = 0;
+
+}  // namespace
+
 InterruptGuard::InterruptGuard() {
+    if (g_guards++ > 0) return;
     g_signal.store(0);
     // One event for the process: a handler may still wait on it after a guard.
     if (g_outputFinished == nullptr) g_outputFinished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -71,6 +80,7 @@ InterruptGuard::InterruptGuard() {
 }
 
 InterruptGuard::~InterruptGuard() {
+    if (--g_guards > 0) return;
     SetConsoleCtrlHandler(OnConsoleControl, FALSE);
     OutputFinished();
 }

@@ -59,8 +59,13 @@ std::string AsUtf8(const std::string& text) {
 }
 
 std::string JsonProgressLine(int percent, int64_t frame, int64_t frames, double elapsedSeconds,
-                             std::optional<double> remainingSeconds) {
-    Json line = {{"percent", percent}, {"frame", frame}, {"frames", frames}, {"elapsed_s", Rounded(elapsedSeconds)}};
+                             std::optional<double> remainingSeconds, const std::string& phase) {
+    Json line;
+    if (!phase.empty()) line["phase"] = phase;
+    line["percent"] = percent;
+    line["frame"] = frame;
+    line["frames"] = frames;
+    line["elapsed_s"] = Rounded(elapsedSeconds);
     line["eta_s"] = remainingSeconds ? Json(Rounded(*remainingSeconds)) : Json(nullptr);
     return Dump(line);
 }

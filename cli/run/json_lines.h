@@ -13,9 +13,9 @@
 namespace tamomakemenu {
 
 // {"percent":..,"frame":..,"frames":..,"elapsed_s":..,"eta_s":..}; eta_s
-// is null while unknown.
+// is null while unknown. A job of phases puts {"phase":"..."} first.
 std::string JsonProgressLine(int percent, int64_t frame, int64_t frames, double elapsedSeconds,
-                             std::optional<double> remainingSeconds);
+                             std::optional<double> remainingSeconds, const std::string& phase = "");
 
 // {"warning":"..."}
 std::string JsonWarningLine(const std::string& warning);

@@ -249,7 +249,8 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
         return ExitStatusForSignal(PendingInterrupt());
     }
 
-    ProgressDisplay display(style, plan.progressOut != nullptr ? *plan.progressOut : report);
+    ProgressDisplay ownDisplay(style, plan.progressOut != nullptr ? *plan.progressOut : report);
+    ProgressDisplay& display = plan.sharedDisplay != nullptr ? *plan.sharedDisplay : ownDisplay;
     if (plan.beforeMake) {
         const int ready = plan.beforeMake(report);
         if (ready != kExitSuccess) return ready;

@@ -50,6 +50,9 @@ struct MenuPlan {
     uint32_t* failureCode = nullptr;
     // Where progress goes, when not to `report`.
     std::ostream* progressOut = nullptr;
+    // The display of a longer job the menu is a phase of (which sets the
+    // phase); null: a display of the menu's own, in the style asked for.
+    ProgressDisplay* sharedDisplay = nullptr;
     std::vector<Playback> playback;  // one per video, or none: the defaults
     // Whether a complete menu is announced with its name.
     bool sayWritten = true;

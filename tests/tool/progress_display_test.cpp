@@ -76,6 +76,23 @@ TEST(ToolProgress, TheBarIsRedrawnInPlaceAndEndsWithANewline) {
     EXPECT_EQ(text.back(), '\n');
 }
 
+TEST(ToolProgress, APhaseShowsAsItsStretchOfTheWholeJobNamed) {
+    std::ostringstream out;
+    ProgressDisplay display(ProgressDisplay::Style::Lines, out);
+    display.SetPhase(ProgressPhase{"menu", 0, 20, std::chrono::steady_clock::now()});
+    display.Show(100, 0);  // the menu done: a fifth of the job
+    display.Say("making title 1 of 1");
+    display.SetPhase(ProgressPhase{"titles", 20, 100, std::chrono::steady_clock::now()});
+    display.Show(0, 0);
+    display.Show(50, 0);
+    const auto lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), 7u) << out.str();
+    EXPECT_EQ(lines[1].find("tamomakemenu: 20% done, menu, 0:00 elapsed"), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "tamomakemenu: making title 1 of 1");
+    EXPECT_EQ(lines[6].find("tamomakemenu: 60% done, titles, "), 0u) << lines[6];
+    EXPECT_EQ(display.LastPercent(), 60);
+}
+
 TEST(ToolProgress, QuietShowsNothing) {
     std::ostringstream out;
     ProgressDisplay display(ProgressDisplay::Style::Quiet, out);
