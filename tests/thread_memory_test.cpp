@@ -1,5 +1,11 @@
 // How many threads the memory there is holds, and what the threaded pipeline
 // may keep of a frame's bytes.
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "base/thread_memory.h"
@@ -65,6 +71,45 @@ TEST(ThreadMemory, TheSystemSaysHowMuchThereIs) {
     EXPECT_GT(*memory, 64 * kMiB);
     EXPECT_LT(*memory, uint64_t{1} << 50);
 }
+
+#ifndef _WIN32
+// A limit on the address space holds it: the one in force (the soft limit),
+// which may be set below the most it may be raised to (the hard one), as
+// `ulimit -S -v`, prlimit or a service manager do. Asked in a child, so that
+// this process keeps its own limit.
+TEST(ThreadMemory, TheAddressSpaceLimitInForceHoldsIt) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime takes more address space than the limit leaves";
+#else
+    const uint64_t soft = 1536 * kMiB;
+    struct rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= 2 * soft) GTEST_SKIP() << "the hard limit is already low";
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        struct rlimit lowered = limit;
+        lowered.rlim_cur = soft;
+        uint64_t memory = 0;
+        if (setrlimit(RLIMIT_AS, &lowered) == 0) memory = tamo::AvailableMemory().value_or(0);
+        const ssize_t written = write(channel[1], &memory, sizeof memory);
+        _exit(written == sizeof memory ? 0 : 1);
+    }
+    close(channel[1]);
+    uint64_t memory = 0;
+    const ssize_t got = read(channel[0], &memory, sizeof memory);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof memory));
+    EXPECT_GT(memory, 0u);
+    EXPECT_LE(memory, soft);
+#endif
+}
+#endif
 
 // The settings a threaded menu asks for by counts: with lasting encoders
 // (MPEG-1, MPEG-2), fresh ones per stretch (MPEG-4 Part 2) or the one
