@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The Windows tool's --disc under Wine, with the package's dvdauthor.exe and
+# spumux.exe beside it: two clips (one without sound) to a disc in a folder
+# whose name is beyond ASCII and beyond the prefix's code page, judged by the
+# Linux libdvdnav (tests/tool/dvd_navigate.c, built here): the disc starts
+# in its menu, each button plays its title, and the title's end brings the
+# menu back with that button highlighted. Then the disc replaced whole by a
+# run that finds spumux.exe on PATH alone, and a package without spumux.exe
+# that fails before any work, leaving everything as it was.
+#
+#   wine_disc.sh
+#
+# TAMO_WINE_RUN, TAMO_PACKAGE (dist/windows-ARCH), TAMO_TOOL and TAMO_DLL
+# (this build's, put in the package's place). Fixtures are made with the
+# Linux ffmpeg.
+set -euo pipefail
+tests=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d /tmp/tamo-wine-disc-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+ffmpeg_quiet() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+# The tool of a package folder; only that folder and PATH_EXTRA (Windows
+# names) hold programs it may find.
+tool_of() {
+    local package=$1
+    shift
+    WINEPATH=${PATH_EXTRA:-} "$TAMO_WINE_RUN" "$(windows_path "$work/$package/tamomakemenu.exe")" "$@"
+}
+frames_of() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$1"; }
+# What lies in this test's folder, with each file's size.
+listing() { find . -path ./package -prune -o -path ./no-spumux -prune -o -path ./programs -prune -o -printf '%P %s\n' |
+    grep -v -E '^(out|err|navigate)\.txt ' | sort; }
+
+env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH sh -c \
+    'cc -O1 -o dvd_navigate "$1" $(pkg-config --cflags --libs dvdnav)' sh "$tests/tool/dvd_navigate.c" ||
+    fail "dvd_navigate does not build"
+
+# The package with this build's tool and library; a copy without spumux.exe,
+# and spumux.exe alone in a folder of its own.
+cp -r "$TAMO_PACKAGE/bin" package
+cp "$TAMO_TOOL" "$TAMO_DLL" package/
+cp -r package no-spumux
+rm no-spumux/spumux.exe
+mkdir programs
+cp package/spumux.exe programs/
+
+ffmpeg_quiet -f lavfi -i color=c=navy:s=720x576 -frames:v 1 back.png
+ffmpeg_quiet -f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:d=2 -c:v mpeg4 -c:a aac sound.mp4
+ffmpeg_quiet -f lavfi -i testsrc2=s=640x360:r=25:d=1.6 -c:v mpeg4 -an silent.mp4
+
+disc='Dísc ü 日本'
+tool_of package -q -b back.png --disc "$disc" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt ||
+    fail "--disc: $(tr -d '\r' <err.txt)"
+# No warning of the tool's, nor of the programs', which it passes on.
+[ -z "$(tr -d '\r' <err.txt)" ] || fail "--disc warned: $(cat err.txt)"
+[ -z "$(find . -maxdepth 1 -name '*.partial*')" ] || fail "left: $(find . -maxdepth 1 -name '*.partial*')"
+[ -f "$disc/dvdauthor.xml" ] || fail "no dvdauthor.xml in the disc's folder: $(ls -R "$disc")"
+
+# The player's view: first play is the menu, each button its title, and back.
+seconds=(2 1.6)
+for button in 1 2; do
+    ./dvd_navigate "$disc" "$button" back >navigate.txt 2>/dev/null || fail "button $button: $(cat navigate.txt)"
+    grep -q '^menu-video ' navigate.txt || fail "button $button: no menu: $(cat navigate.txt)"
+    [ "$(grep -n -m1 '^menu-video ' navigate.txt | cut -d: -f1)" -lt "$(grep -n -m1 '^title ' navigate.txt | cut -d: -f1)" ] ||
+        fail "button $button: the first play is not the menu: $(cat navigate.txt)"
+    grep -qx "title $button" navigate.txt || fail "button $button: $(grep '^title' navigate.txt)"
+    grep -qx "returned $button" navigate.txt || fail "button $button: back to $(grep '^returned' navigate.txt)"
+    vob="$disc/VIDEO_TS/VTS_0${button}_1.VOB"
+    frames=$(frames_of "$vob")
+    expected=$(awk "BEGIN { print ${seconds[button - 1]} * 25 }")
+    awk "BEGIN { exit !($frames - $expected <= 1 && $expected - $frames <= 1) }" ||
+        fail "title $button: $frames frames, not $expected"
+    [ "$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate -of csv=p=0 "$vob")" = \
+        "ac3,48000" ] || fail "title $button: its sound is not AC-3 at 48 kHz"
+done
+
+# The disc replaced whole, by a run that finds spumux.exe on PATH: nothing
+# of the old one stays.
+touch "$disc/authoring/old-note.txt"
+PATH_EXTRA=$(windows_path "$work/programs") tool_of no-spumux -q -b back.png --disc "$disc" -t 1 --grid 1x1 \
+    silent.mp4 >out.txt 2>err.txt || fail "--disc with spumux.exe on PATH: $(tr -d '\r' <err.txt)"
+[ ! -e "$disc/authoring/old-note.txt" ] || fail "the old disc's files stayed"
+[ ! -e "$disc/VIDEO_TS/VTS_02_1.VOB" ] || fail "the old disc's second title stayed"
+./dvd_navigate "$disc" 1 back >navigate.txt 2>/dev/null || fail "the new disc: $(cat navigate.txt)"
+[ -z "$(find . -maxdepth 1 -name '*.partial*')" ] || fail "left: $(find . -maxdepth 1 -name '*.partial*')"
+
+# A package without spumux.exe: refused before any work, the disc there and
+# everything else as it was.
+before=$(listing)
+for target in "$disc" 'New disc'; do
+    status=0
+    tool_of no-spumux -b back.png --disc "$target" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt ||
+        status=$?
+    [ $status = 1 ] || fail "without spumux.exe: exit status $status: $(cat err.txt)"
+    [ "$(tr -d '\r' <err.txt)" = "tamomakemenu: --disc needs spumux.exe, which is neither beside tamomakemenu.exe nor \
+on PATH: reinstall the tamomakemenu package, whose bin folder holds them" ] || fail "without spumux.exe: $(cat err.txt)"
+    [ "$(listing)" = "$before" ] || fail "without spumux.exe: $(diff <(echo "$before") <(listing))"
+done
+echo "wine_disc: passed"
