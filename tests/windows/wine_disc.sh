@@ -6,12 +6,15 @@
 # in its menu, each button plays its title, and the title's end brings the
 # menu back with that button highlighted. Then the disc replaced whole by a
 # run that finds spumux.exe on PATH alone, and a package without spumux.exe
-# that fails before any work, leaving everything as it was.
+# that fails before any work, leaving everything as it was. A stand-in for
+# dvdauthor.exe (stand_in_program.c) shows the folder and names it is
+# started with; its failure is reported with its status and error line, and
+# a Ctrl-C while it runs ends it with the tool: the disc stays as it was.
 #
 #   wine_disc.sh
 #
 # TAMO_WINE_RUN, TAMO_PACKAGE (dist/windows-ARCH), TAMO_TOOL and TAMO_DLL
-# (this build's, put in the package's place). Fixtures are made with the
+# (this build's, put in the package's place), TAMO_STAND_IN_PROGRAM. Fixtures are made with the
 # Linux ffmpeg.
 set -euo pipefail
 tests=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,8 +34,10 @@ tool_of() {
 }
 frames_of() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$1"; }
 # What lies in this test's folder, with each file's size.
-listing() { find . -path ./package -prune -o -path ./no-spumux -prune -o -path ./programs -prune -o -printf '%P %s\n' |
-    grep -v -E '^(out|err|navigate)\.txt ' | sort; }
+listing() {
+    find . -path ./package -prune -o -path ./no-spumux -prune -o -path ./programs -prune -o -path ./stand-in -prune \
+        -o -printf '%P %s\n' | grep -v -E '^(out|err|navigate|notes)\.txt ' | sort
+}
 
 env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH sh -c \
     'cc -O1 -o dvd_navigate "$1" $(pkg-config --cflags --libs dvdnav)' sh "$tests/tool/dvd_navigate.c" ||
@@ -46,6 +51,8 @@ cp -r package no-spumux
 rm no-spumux/spumux.exe
 mkdir programs
 cp package/spumux.exe programs/
+cp -r package stand-in
+cp "$TAMO_STAND_IN_PROGRAM" stand-in/dvdauthor.exe
 
 ffmpeg_quiet -f lavfi -i color=c=navy:s=720x576 -frames:v 1 back.png
 ffmpeg_quiet -f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:d=2 -c:v mpeg4 -c:a aac sound.mp4
@@ -99,4 +106,37 @@ for target in "$disc" 'New disc'; do
 on PATH: reinstall the tamomakemenu package, whose bin folder holds them" ] || fail "without spumux.exe: $(cat err.txt)"
     [ "$(listing)" = "$before" ] || fail "without spumux.exe: $(diff <(echo "$before") <(listing))"
 done
+
+# The stand-in failing: its status and its error line, and nothing changed.
+# It was started in a folder whose name the narrow calls hold, with names
+# relative to it.
+TAMO_STAND_IN=fail TAMO_STAND_IN_NOTES=$(windows_path "$work/notes.txt") \
+    tool_of stand-in -q -b back.png --disc "$disc" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt &&
+    fail "a failing dvdauthor.exe went unnoticed"
+[ "$(tr -d '\r' <err.txt)" = "tamomakemenu: dvdauthor failed while authoring the disc (exit status 3): ERR:  the \
+stand-in's own error; nothing was written" ] || fail "a failing dvdauthor.exe: $(cat err.txt)"
+[ "$(listing)" = "$before" ] || fail "a failing dvdauthor.exe: $(diff <(echo "$before") <(listing))"
+tr -d '\r' <notes.txt >started.txt
+grep -q '^folder [ -~]*$' started.txt && ! grep -q '?' started.txt || fail "dvdauthor.exe's folder: $(cat started.txt)"
+[ "$(grep '^argument' started.txt)" = $'argument -x\nargument dvdauthor.xml' ] ||
+    fail "dvdauthor.exe's arguments: $(cat started.txt)"
+rm started.txt
+
+# Ctrl-C while it runs (Wine gives the console handlers SIGINT): the program
+# ends with the tool, and nothing changed.
+rm notes.txt
+WINEPATH= TAMO_STAND_IN=wait TAMO_STAND_IN_NOTES=$(windows_path "$work/notes.txt") "$TAMO_WINE_RUN" \
+    "$(windows_path "$work/stand-in/tamomakemenu.exe")" -q -b back.png --disc "$disc" -t 1 --grid 2x1 sound.mp4 \
+    silent.mp4 >out.txt 2>err.txt &
+tool=$!
+for _ in $(seq 600); do [ -s notes.txt ] && break; sleep 0.1; done
+[ -s notes.txt ] || fail "dvdauthor.exe did not start: $(cat err.txt)"
+kill -INT $tool
+status=0
+wait $tool || status=$?
+[ $status = 130 ] || fail "Ctrl-C while authoring: exit status $status: $(cat err.txt)"
+tr -d '\r' <err.txt | grep -qx 'tamomakemenu: stopped while [a-z ]*; nothing was written' ||
+    fail "Ctrl-C while authoring: $(cat err.txt)"
+! pgrep -f "stand-in.dvdauthor.exe" >/dev/null || fail "dvdauthor.exe runs on after the tool"
+[ "$(listing)" = "$before" ] || fail "Ctrl-C while authoring: $(diff <(echo "$before") <(listing))"
 echo "wine_disc: passed"
