@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "cli/disc/folder_rename.h"
 #include "cli/file_path.h"
 
 namespace tamomakemenu {
@@ -78,15 +79,15 @@ void DiscFolder::Commit(std::error_code& error) {
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(FilePath(m_name), ignored));
     if (existed) {
         const std::string replaced = m_run->PathOf(kReplaced);
-        std::filesystem::rename(FilePath(m_name), FilePath(replaced), error);
+        RenameFolder(m_name, replaced, error);
         if (error) return;
         m_replaced = replaced;
     }
-    m_run->MoveOut(kDisc, m_name, error);
+    MoveFolderOut(*m_run, kDisc, m_name, error);
     if (error) {
         // The old disc goes back to its name.
         if (existed) {
-            std::filesystem::rename(FilePath(m_replaced), FilePath(m_name), ignored);
+            RenameFolder(m_replaced, m_name, ignored);
         }
         return;
     }
