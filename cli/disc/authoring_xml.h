@@ -24,7 +24,8 @@ constexpr const char* kButtonRegister = "g0";
 
 std::string DvdauthorXml(const std::string& menuVob, DvdStandard standard, const std::vector<AuthoredTitle>& titles);
 
-// The command that authors the disc again from its folder.
+// The command that authors the disc again from its folder (on Windows in
+// cmd, with dvdauthor.exe on PATH).
 std::string DvdauthorCommand(DvdStandard standard);
 
 }  // namespace tamomakemenu

@@ -84,6 +84,17 @@ for button in 1 2; do
         "ac3,48000" ] || fail "title $button: its sound is not AC-3 at 48 kHz"
 done
 
+# The command its XML gives authors the disc again, in cmd in a copy of its
+# folder, with the package's programs on PATH, and warns of nothing.
+cp -r "$disc" again
+again=$(sed -n 3p again/dvdauthor.xml | sed 's/^ *//; s/ *-->$//')
+(cd again && WINEPATH=$(windows_path "$work/package") "$TAMO_WINE_RUN" cmd /c "$again" >../again.txt 2>&1) ||
+    fail "$again: $(cat again.txt)"
+grep -q '^INFO: dvdauthor creating table of contents' again.txt || fail "$again: no dvdauthor: $(cat again.txt)"
+! grep -q -E '^(WARN|ERR)' again.txt || fail "$again: $(grep -E '^(WARN|ERR)' again.txt)"
+cmp "$disc/VIDEO_TS/VIDEO_TS.IFO" again/VIDEO_TS/VIDEO_TS.IFO || fail "$again authored another disc"
+rm -r again again.txt
+
 # The disc replaced whole, by a run that finds spumux.exe on PATH: nothing
 # of the old one stays.
 touch "$disc/authoring/old-note.txt"
