@@ -14,17 +14,10 @@
 #   wine_disc.sh
 #
 # TAMO_WINE_RUN, TAMO_PACKAGE (dist/windows-ARCH), TAMO_TOOL and TAMO_DLL
-# (this build's, put in the package's place), TAMO_STAND_IN_PROGRAM. Fixtures are made with the
-# Linux ffmpeg.
-set -euo pipefail
-tests=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d /tmp/tamo-wine-disc-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# (this build's, put in the package's place), TAMO_STAND_IN_PROGRAM.
+# Fixtures are made with the Linux ffmpeg.
+source "$(dirname "$0")/dvd_test_folder.sh" tamo-wine-disc
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-ffmpeg_quiet() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 # The tool of a package folder; only that folder and PATH_EXTRA (Windows
 # names) hold programs it may find.
 tool_of() {
@@ -38,10 +31,6 @@ listing() {
     find . -path ./package -prune -o -path ./no-spumux -prune -o -path ./programs -prune -o -path ./stand-in -prune \
         -o -printf '%P %s\n' | grep -v -E '^(out|err|navigate|notes)\.txt ' | sort
 }
-
-env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH sh -c \
-    'cc -O1 -o dvd_navigate "$1" $(pkg-config --cflags --libs dvdnav)' sh "$tests/tool/dvd_navigate.c" ||
-    fail "dvd_navigate does not build"
 
 # The package with this build's tool and library; a copy without spumux.exe,
 # and spumux.exe alone in a folder of its own.
