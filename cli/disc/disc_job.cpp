@@ -240,8 +240,8 @@ std::string MissingPrograms() {
 #ifdef _WIN32
     // The package holds them beside tamomakemenu.exe.
     return "--disc needs " + joined(names, ".exe") + verb +
-           " neither beside tamomakemenu.exe nor on PATH: reinstall the tamomakemenu package, whose bin folder "
-           "holds them";
+           " neither beside tamomakemenu.exe nor on PATH: reinstall the tamomakemenu package, whose bin folder holds " +
+           (names.size() == 1 ? "it" : "them");
 #else
     return "--disc needs " + joined(names, "") + verb + " not on PATH: install the Debian package" +
            (packages.size() == 1 ? " " : "s ") + joined(packages, "");

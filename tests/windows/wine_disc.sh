@@ -28,8 +28,8 @@ tool_of() {
 frames_of() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$1"; }
 # What lies in this test's folder, with each file's size.
 listing() {
-    find . -path ./package -prune -o -path ./no-spumux -prune -o -path ./programs -prune -o -path ./stand-in -prune \
-        -o -printf '%P %s\n' | grep -v -E '^(out|err|navigate|notes)\.txt ' | sort
+    find . \( -path ./package -o -path ./no-spumux -o -path ./no-programs -o -path ./programs -o -path ./stand-in \) \
+        -prune -o -printf '%P %s\n' | grep -v -E '^(out|err|navigate|notes)\.txt ' | sort
 }
 
 # The package with this build's tool and library; a copy without spumux.exe,
@@ -94,18 +94,24 @@ PATH_EXTRA=$(windows_path "$work/programs") tool_of no-spumux -q -b back.png --d
 ./dvd_navigate "$disc" 1 back >navigate.txt 2>/dev/null || fail "the new disc: $(cat navigate.txt)"
 [ -z "$(find . -maxdepth 1 -name '*.partial*')" ] || fail "left: $(find . -maxdepth 1 -name '*.partial*')"
 
-# A package without spumux.exe: refused before any work, the disc there and
-# everything else as it was.
+# A package without spumux.exe, or without both programs: refused before
+# any work, the disc there and everything else as it was.
+cp -r no-spumux no-programs
+rm no-programs/dvdauthor.exe
+reinstall='neither beside tamomakemenu.exe nor on PATH: reinstall the tamomakemenu package, whose bin folder holds'
 before=$(listing)
-for target in "$disc" 'New disc'; do
+while IFS='|' read -r package target message; do
     status=0
-    tool_of no-spumux -b back.png --disc "$target" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt ||
+    tool_of "$package" -b back.png --disc "$target" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt ||
         status=$?
-    [ $status = 1 ] || fail "without spumux.exe: exit status $status: $(cat err.txt)"
-    [ "$(tr -d '\r' <err.txt)" = "tamomakemenu: --disc needs spumux.exe, which is neither beside tamomakemenu.exe nor \
-on PATH: reinstall the tamomakemenu package, whose bin folder holds them" ] || fail "without spumux.exe: $(cat err.txt)"
-    [ "$(listing)" = "$before" ] || fail "without spumux.exe: $(diff <(echo "$before") <(listing))"
-done
+    [ $status = 1 ] || fail "$package, '$target': exit status $status: $(cat err.txt)"
+    [ "$(tr -d '\r' <err.txt)" = "tamomakemenu: --disc needs $message" ] || fail "$package, '$target': $(cat err.txt)"
+    [ "$(listing)" = "$before" ] || fail "$package, '$target': $(diff <(echo "$before") <(listing))"
+done <<EOF_CASES
+no-spumux|$disc|spumux.exe, which is $reinstall it
+no-spumux|New disc|spumux.exe, which is $reinstall it
+no-programs|New disc|spumux.exe and dvdauthor.exe, which are $reinstall them
+EOF_CASES
 
 # The stand-in failing: its status and its error line, and nothing changed.
 # It was started in a folder whose name the narrow calls hold, with names
