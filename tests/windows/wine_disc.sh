@@ -129,20 +129,48 @@ grep -q '^folder [ -~]*$' started.txt && ! grep -q '?' started.txt || fail "dvda
 rm started.txt
 
 # Ctrl-C while it runs (Wine gives the console handlers SIGINT): the program
-# ends with the tool, and nothing changed.
-rm notes.txt
-WINEPATH= TAMO_STAND_IN=wait TAMO_STAND_IN_NOTES=$(windows_path "$work/notes.txt") "$TAMO_WINE_RUN" \
-    "$(windows_path "$work/stand-in/tamomakemenu.exe")" -q -b back.png --disc "$disc" -t 1 --grid 2x1 sound.mp4 \
-    silent.mp4 >out.txt 2>err.txt &
-tool=$!
-for _ in $(seq 600); do [ -s notes.txt ] && break; sleep 0.1; done
-[ -s notes.txt ] || fail "dvdauthor.exe did not start: $(cat err.txt)"
+# ends with the tool, and nothing changed. Then the tool killed while it
+# runs: the program goes with it (a killed run leaves its folder, by design).
+stand_in_run() {
+    rm -f notes.txt
+    WINEPATH= TAMO_STAND_IN=wait TAMO_STAND_IN_NOTES=$(windows_path "$work/notes.txt") "$TAMO_WINE_RUN" \
+        "$(windows_path "$work/stand-in/tamomakemenu.exe")" -q -b back.png --disc "$disc" -t 1 --grid 2x1 sound.mp4 \
+        silent.mp4 >out.txt 2>err.txt &
+    tool=$!
+    for _ in $(seq 600); do [ -s notes.txt ] && break; sleep 0.1; done
+    [ -s notes.txt ] || fail "dvdauthor.exe did not start: $(cat err.txt)"
+}
+# Waits (a minute at most) until no stand-in runs; fails, ending it, if one
+# still does.
+expect_no_stand_in() {
+    local left
+    for _ in $(seq 600); do
+        left=$(pgrep -f "$(basename "$work").stand-in.dvdauthor.exe" || true)
+        [ -z "$left" ] && return
+        sleep 0.1
+    done
+    kill $left
+    fail "dvdauthor.exe runs on after the tool $1"
+}
+# Waits (a minute at most) for the tool to end; its exit status in status.
+wait_for_tool() {
+    for _ in $(seq 600); do kill -0 $tool 2>/dev/null || break; sleep 0.1; done
+    kill -0 $tool 2>/dev/null && { kill -KILL $tool; fail "the tool did not stop: $(cat err.txt)"; }
+    status=0
+    wait $tool || status=$?
+}
+
+stand_in_run
 kill -INT $tool
-status=0
-wait $tool || status=$?
+wait_for_tool
 [ $status = 130 ] || fail "Ctrl-C while authoring: exit status $status: $(cat err.txt)"
 tr -d '\r' <err.txt | grep -qx 'tamomakemenu: stopped while [a-z ]*; nothing was written' ||
     fail "Ctrl-C while authoring: $(cat err.txt)"
-! pgrep -f "stand-in.dvdauthor.exe" >/dev/null || fail "dvdauthor.exe runs on after the tool"
+expect_no_stand_in "stopped"
 [ "$(listing)" = "$before" ] || fail "Ctrl-C while authoring: $(diff <(echo "$before") <(listing))"
+
+stand_in_run
+kill -KILL $tool
+wait_for_tool
+expect_no_stand_in "was killed"
 echo "wine_disc: passed"
