@@ -28,20 +28,21 @@ tool_of() {
 frames_of() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$1"; }
 # What lies in this test's folder, with each file's size.
 listing() {
-    find . \( -path ./package -o -path ./no-spumux -o -path ./no-programs -o -path ./programs -o -path ./stand-in \) \
-        -prune -o -printf '%P %s\n' | grep -v -E '^(out|err|navigate|notes)\.txt ' | sort
+    find . \( -path ./package -o -path ./no-spumux -o -path ./no-programs -o -path ./programs \
+        -o -path "./stand in" \) -prune -o -printf '%P %s\n' | grep -v -E '^(out|err|navigate|notes)\.txt ' | sort
 }
 
 # The package with this build's tool and library; a copy without spumux.exe,
-# and spumux.exe alone in a folder of its own.
+# spumux.exe alone in a folder of its own, and a copy (whose name has a
+# space, as "Program Files" has) with the stand-in for dvdauthor.exe.
 cp -r "$TAMO_PACKAGE/bin" package
 cp "$TAMO_TOOL" "$TAMO_DLL" package/
 cp -r package no-spumux
 rm no-spumux/spumux.exe
 mkdir programs
 cp package/spumux.exe programs/
-cp -r package stand-in
-cp "$TAMO_STAND_IN_PROGRAM" stand-in/dvdauthor.exe
+cp -r package "stand in"
+cp "$TAMO_STAND_IN_PROGRAM" "stand in/dvdauthor.exe"
 
 ffmpeg_quiet -f lavfi -i color=c=navy:s=720x576 -frames:v 1 back.png
 ffmpeg_quiet -f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:d=2 -c:v mpeg4 -c:a aac sound.mp4
@@ -117,7 +118,7 @@ EOF_CASES
 # It was started in a folder whose name the narrow calls hold, with names
 # relative to it.
 TAMO_STAND_IN=fail TAMO_STAND_IN_NOTES=$(windows_path "$work/notes.txt") \
-    tool_of stand-in -q -b back.png --disc "$disc" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt &&
+    tool_of "stand in" -q -b back.png --disc "$disc" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt &&
     fail "a failing dvdauthor.exe went unnoticed"
 [ "$(tr -d '\r' <err.txt)" = "tamomakemenu: dvdauthor failed while authoring the disc (exit status 3): ERR:  the \
 stand-in's own error; nothing was written" ] || fail "a failing dvdauthor.exe: $(cat err.txt)"
@@ -134,7 +135,7 @@ rm started.txt
 stand_in_run() {
     rm -f notes.txt
     WINEPATH= TAMO_STAND_IN=wait TAMO_STAND_IN_NOTES=$(windows_path "$work/notes.txt") "$TAMO_WINE_RUN" \
-        "$(windows_path "$work/stand-in/tamomakemenu.exe")" -q -b back.png --disc "$disc" -t 1 --grid 2x1 sound.mp4 \
+        "$(windows_path "$work/stand in/tamomakemenu.exe")" -q -b back.png --disc "$disc" -t 1 --grid 2x1 sound.mp4 \
         silent.mp4 >out.txt 2>err.txt &
     tool=$!
     for _ in $(seq 600); do [ -s notes.txt ] && break; sleep 0.1; done
@@ -145,7 +146,7 @@ stand_in_run() {
 expect_no_stand_in() {
     local left
     for _ in $(seq 600); do
-        left=$(pgrep -f "$(basename "$work").stand-in.dvdauthor.exe" || true)
+        left=$(pgrep -f "$(basename "$work").stand in.dvdauthor.exe" || true)
         [ -z "$left" ] && return
         sleep 0.1
     done
