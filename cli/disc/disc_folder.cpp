@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "cli/disc/folder_rename.h"
+#include "cli/disc/folder_ops.h"
 #include "cli/file_path.h"
 
 namespace tamomakemenu {
@@ -18,19 +18,14 @@ std::string WithoutTrailingSeparators(std::string name) {
     return name;
 }
 
-void RemoveTree(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove_all(FilePath(path), ignored);
-}
-
 }  // namespace
 
 DiscFolder::DiscFolder(const std::string& folder) : m_name(WithoutTrailingSeparators(folder)) {}
 
 DiscFolder::~DiscFolder() {
-    if (!m_disc.empty() && !m_committed) RemoveTree(m_disc);
+    if (!m_disc.empty() && !m_committed) RemoveFolderTree(m_disc);
     // The old disc goes only once the new one holds its name.
-    if (m_committed && !m_replaced.empty()) RemoveTree(m_replaced);
+    if (m_committed && !m_replaced.empty()) RemoveFolderTree(m_replaced);
 }
 
 std::string DiscFolder::Problem() const {

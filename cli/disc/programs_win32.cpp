@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include "cli/disc/long_path.h"
 #include "cli/file_path.h"
 #include "cli/run/interrupt.h"
 
@@ -89,21 +90,26 @@ bool InCodePage(const std::wstring& text) {
     return length > 0 && !lost;
 }
 
+// The longest name the disc's programs add to their folder's
+// ("VIDEO_TS\VIDEO_TS.BUP", "authoring\title-01.vob"), with room to spare.
+constexpr size_t kLongestNameWithin = 32;
+
 // The program's folder as its narrow calls can take it. The C runtime makes
 // full paths of relative names where it reads a folder (as dvdauthor does
-// its VIDEO_TS), and a full path must be in the system's code page; where
-// the folder's is not, its short name, where the volume keeps short names.
+// its VIDEO_TS), and a full path must be in the system's code page and
+// within MAX_PATH (as a process's current folder must be); where the
+// folder's is not, its short name, where the volume keeps short names.
 std::wstring FolderForNarrowCalls(const std::wstring& folder) {
-    const DWORD size = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+    const std::wstring full = FullPathName(folder);
+    if (InCodePage(full) && full.size() + kLongestNameWithin < MAX_PATH) return folder;
+    const std::wstring longForm = LongPathForm(full);
+    const DWORD size = GetShortPathNameW(longForm.c_str(), nullptr, 0);
     if (size == 0) return folder;
-    std::wstring full(size, L'\0');
-    full.resize(GetFullPathNameW(folder.c_str(), size, full.data(), nullptr));
-    if (InCodePage(full)) return folder;
-    const DWORD shortSize = GetShortPathNameW(full.c_str(), nullptr, 0);
-    if (shortSize == 0) return folder;
-    std::wstring shortName(shortSize, L'\0');
-    shortName.resize(GetShortPathNameW(full.c_str(), shortName.data(), shortSize));
-    return shortName.empty() ? folder : shortName;
+    std::wstring shortName(size, L'\0');
+    const DWORD length = GetShortPathNameW(longForm.c_str(), shortName.data(), size);
+    if (length == 0 || length >= size) return folder;
+    shortName.resize(length);
+    return WithoutLongPrefix(shortName);
 }
 
 std::wstring CommandLine(const ProgramRun& run) {

@@ -10,6 +10,7 @@
 # dvdauthor.exe (stand_in_program.c) shows the folder and names it is
 # started with; its failure is reported with its status and error line, and
 # a Ctrl-C while it runs ends it with the tool: the disc stays as it was.
+# Last, a disc in a folder whose full name is past MAX_PATH.
 #
 #   wine_disc.sh
 #
@@ -174,4 +175,23 @@ stand_in_run
 kill -KILL $tool
 wait_for_tool
 expect_no_stand_in "was killed"
+
+# A disc whose folder's full name is past MAX_PATH (the programs' narrow
+# calls are given its short name): made, replaced (the old tree removed
+# below that length), and a failed run's tree removed, leaving the disc.
+deep=$(printf 'a-folder-whose-name-is-long-enough-%02d/' 1 2 3 4 5 6 7)disc
+mkdir -p "$(dirname "$deep")"
+for round in made replaced; do
+    tool_of package -q -b back.png --disc "$deep" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt ||
+        fail "--disc past MAX_PATH, $round: $(tr -d '\r' <err.txt)"
+    [ -z "$(tr -d '\r' <err.txt)" ] || fail "--disc past MAX_PATH, $round, warned: $(cat err.txt)"
+    ./dvd_navigate "$deep" 2 back >navigate.txt 2>/dev/null && grep -qx "returned 2" navigate.txt ||
+        fail "--disc past MAX_PATH, $round: $(cat navigate.txt)"
+done
+before=$(find "$(dirname "$deep")" -printf '%P %s\n' | sort)
+TAMO_STAND_IN=fail TAMO_STAND_IN_NOTES=$(windows_path "$work/notes.txt") \
+    tool_of "stand in" -q -b back.png --disc "$deep" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt &&
+    fail "a failing dvdauthor.exe past MAX_PATH went unnoticed"
+[ "$(find "$(dirname "$deep")" -printf '%P %s\n' | sort)" = "$before" ] ||
+    fail "a failing dvdauthor.exe past MAX_PATH: $(diff <(echo "$before") <(find "$(dirname "$deep")" -printf '%P %s\n' | sort))"
 echo "wine_disc: passed"

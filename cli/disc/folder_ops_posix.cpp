@@ -1,6 +1,6 @@
-// A disc's folder renamed on POSIX: out of the run's folder through its
-// descriptor, as every file the run makes.
-#include "cli/disc/folder_rename.h"
+// A disc's folder on POSIX: renamed out of the run's folder through its
+// descriptor, as every file the run makes; removed by the standard library.
+#include "cli/disc/folder_ops.h"
 
 #include <filesystem>
 
@@ -14,6 +14,11 @@ void RenameFolder(const std::string& from, const std::string& to, std::error_cod
 
 void MoveFolderOut(RunFolder& run, const std::string& name, const std::string& target, std::error_code& error) {
     run.MoveOut(name, target, error);
+}
+
+void RemoveFolderTree(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(FilePath(path), ignored);
 }
 
 }  // namespace tamomakemenu

@@ -1,6 +1,7 @@
-// The renames that put a disc's folder in place (disc_folder.h), as each
-// system does them best: never onto a name something already holds, so that
-// a folder is only ever replaced whole, by moving the old one aside first.
+// What a disc's folder (disc_folder.h) needs of each system, done as it does
+// them best: the renames that put the folder in place, never onto a name
+// something already holds, so that a folder is only ever replaced whole, by
+// moving the old one aside first; and the removal of a folder's tree.
 #pragma once
 
 #include <string>
@@ -16,5 +17,9 @@ void RenameFolder(const std::string& from, const std::string& to, std::error_cod
 
 // Renames the folder `name` of the run's folder onto `target`, beside it.
 void MoveFolderOut(RunFolder& run, const std::string& name, const std::string& target, std::error_code& error);
+
+// Removes `path` and everything below it, as much as it can; never through
+// a link or junction, which is removed itself.
+void RemoveFolderTree(const std::string& path);
 
 }  // namespace tamomakemenu
