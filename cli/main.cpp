@@ -329,12 +329,18 @@ int Render(const Options& options, Reporter& reporter);
 
 // --disc: the menu as Render makes it, then the titles and the authoring.
 int Disc(const Options& options, Reporter& reporter) {
-    const std::string missing = MissingPrograms();
+    const std::string missing = MissingPrograms(options);
     if (!missing.empty()) {
         reporter.Text() << "tamomakemenu: " << missing << std::endl;
         return kExitFailure;
     }
     if (!InputsAreFiles(options, reporter)) return kExitFailure;
+    if (!options.iso.empty()) {
+        const std::vector<WrittenName> written = {{"the disc's image", options.iso, "choose another name for --iso"}};
+        const std::string refused = RefusalToWrite(written, Inputs(options));
+        if (!refused.empty()) return reporter.Usage(refused);
+        if (!WritableNames(written, reporter)) return kExitFailure;
+    }
     DiscHooks hooks;
     hooks.makeMenu = [&](const Options& menu) { return Render(menu, reporter); };
     hooks.warn = [&](const std::string& warning) { reporter.Warning(warning); };
@@ -343,7 +349,8 @@ int Disc(const Options& options, Reporter& reporter) {
     }
     const int status = MakeDisc(options, hooks, reporter.Text());
     if (status == kExitSuccess && !options.quiet) {
-        reporter.Text() << "tamomakemenu: wrote the disc to '" << options.disc << "'" << std::endl;
+        reporter.Text() << "tamomakemenu: wrote the disc to '" << options.disc << "'"
+                        << (options.iso.empty() ? "" : " and its image to '" + options.iso + "'") << std::endl;
     }
     return status;
 }

@@ -6,6 +6,9 @@
 #include <functional>
 #include <limits>
 
+#include "cli/disc/chapters.h"
+#include "cli/disc/disc_size.h"
+#include "cli/disc/volume_label.h"
 #include "cli/value_parsing.h"
 #include "cli/words/font_name.h"
 #include "cli/words/utf8_text.h"
@@ -131,6 +134,30 @@ void SetFolder(Parser& parser, std::string& field, const char* option, const std
     field = value;
 }
 
+void SetVolume(Parser& parser, const std::string& value) {
+    const std::string label = VolumeLabelOf(value);
+    if (label.empty() || label.size() > kMostLabelCharacters) {
+        return parser.Fail("--volume wants a label of 1 to 32 letters, digits and underscores (lower case is raised, "
+                           "other characters become _), not '" + value + "'");
+    }
+    parser.options().volume = label;
+}
+
+void SetDiscSize(Parser& parser, const std::string& value) {
+    const auto bytes = ParseDiscSize(value);
+    if (!bytes) return parser.Fail("--disc-size wants 4.7G, 8.5G or a whole number of bytes, not '" + value + "'");
+    parser.options().discSize = *bytes;
+}
+
+void SetChapters(Parser& parser, const std::string& value) {
+    const auto minutes = ParseChapterMinutes(value);
+    if (!minutes) {
+        return parser.Fail("--chapters wants minutes between chapters, 0.05 to 600 with at most three decimals, "
+                           "such as 5 or 0.5, not '" + value + "'");
+    }
+    parser.options().chapterMinutes = *minutes;
+}
+
 void SetAudioCodec(Parser& parser, const std::string& value) {
     if (value == "mp2") parser.options().audioCodec = AudioCodec::Mp2;
     else if (value == "ac3") parser.options().audioCodec = AudioCodec::Ac3;
@@ -253,6 +280,11 @@ const std::vector<OptionRule>& OptionTable() {
         {0, "silence", false, true, [](Parser& p, const std::string&) { p.options().silence = true; }},
         {0, "audio-codec", true, true, SetAudioCodec},
         {0, "disc", true, true, [](Parser& p, const std::string& v) { SetFolder(p, p.options().disc, "disc", v); }},
+        {0, "iso", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().iso, "iso", v); }},
+        {0, "volume", true, true, SetVolume},
+        {0, "disc-size", true, true, SetDiscSize},
+        {0, "chapters", true, true, SetChapters},
+        {0, "play-all", false, true, [](Parser& p, const std::string&) { p.options().playAll = true; }},
         {0, "buttons", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().buttons, "buttons", v); }},
         {0, "highlight-color", true, true, SetHighlight},
         {0, "preview", true, true, [](Parser& p, const std::string& v) { SetFile(p, p.options().preview, "preview", v); }},
@@ -538,9 +570,26 @@ void CheckDisc(Parser& parser) {
     if (!options.dvd) options.dvd = DvdStandard::Pal;
 }
 
+// The options that shape a disc mean nothing without one.
+void CheckDiscOnly(Parser& parser) {
+    const Options& options = parser.options();
+    if (!options.disc.empty()) return;
+    const auto refuse = [&](const char* given) { parser.Fail(std::string(given) + " is for a disc: give --disc FOLDER"); };
+    if (!options.iso.empty()) return refuse("--iso");
+    if (!options.volume.empty()) return refuse("--volume");
+    if (options.discSize) return refuse("--disc-size");
+    if (options.chapterMinutes) return refuse("--chapters");
+    if (options.playAll) return refuse("--play-all");
+}
+
 void CheckRender(Parser& parser) {
     const Options& options = parser.options();
     if (options.background.empty()) return parser.Fail("no background picture: give one with -b FILE");
+    CheckDiscOnly(parser);
+    if (options.iso == "-") return parser.Fail("--iso writes the image beside its name: name the file, not '-'");
+    if (!options.volume.empty() && options.iso.empty()) {
+        return parser.Fail("--volume labels the disc's image: give --iso FILE too");
+    }
     if (!options.disc.empty()) CheckDisc(parser);
     if (!parser.result.error.empty()) return;
     if (options.output.empty() && options.preview.empty() && options.disc.empty()) {

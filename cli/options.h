@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +87,11 @@ struct Options {
     WordOptions words;
     std::string preview;               // --preview FILE.png
     std::string disc;                  // --disc FOLDER: the menu, its titles and the DVD's VIDEO_TS
+    std::string iso;                   // --iso FILE: the disc's image too
+    std::string volume;                // --volume NAME: the image's label, as volume_label.h makes it
+    std::optional<int64_t> discSize;   // --disc-size: the bytes the disc holds
+    std::optional<double> chapterMinutes;  // --chapters MINUTES
+    bool playAll = false;              // --play-all: the disc first plays every title, then shows the menu
     ProgressFormat progress = ProgressFormat::Text;
     std::optional<int> threads;        // -j/--threads; none: every usable processor
     std::string format;                // -f/--format: the container, FFmpeg's short name

@@ -73,6 +73,17 @@ Options:
                          dvdauthor and the dvdauthor.xml it came from; button
                          N plays title N, whose end returns to the menu; a
                          FOLDER there (a disc or empty) is replaced whole
+      --iso FILE         with --disc, also write the disc's image to FILE
+                         (ISO 9660 and UDF, by genisoimage)
+      --volume NAME      the image's label (default: FOLDER's name); letters
+                         raised to capitals, other characters _, 32 at most
+      --disc-size 4.7G|8.5G|BYTES  with --disc, choose the titles' average
+                         bit rate (2 to 8 Mbit/s) so that the disc fits;
+                         refused before any work when it cannot
+      --chapters MINUTES a chapter every MINUTES in each title (0.05 to 600;
+                         99 a title at most)
+      --play-all         the disc first plays every title in turn, then
+                         shows the menu
 
 Words (drawn into the background once, with libass):
       --title TEXT       a title centred at the top of the title-safe area;

@@ -7,6 +7,8 @@
 
 extern "C" {
 #include <libavdevice/avdevice.h>
+#include <libavdevice/version.h>
+#include <libavformat/version.h>
 }
 
 #include "input/clip_graph.h"
@@ -15,6 +17,7 @@ extern "C" {
 #include "input/script_text.h"
 #include "input/source_probe.h"
 #include "platform/platform.h"
+#include "platform/shared_library.h"
 
 namespace tamo {
 
@@ -50,9 +53,20 @@ std::vector<ClipPlan> ClipPlans(const std::optional<std::string>& sourcePath, Cl
     return plans;
 }
 
+// The input devices, the graph input among them, come from a library loaded
+// only when a script is first opened: linked, it and the many libraries it
+// needs would load with every program using this one, for some 40 ms at each
+// start. Found beside the loaded format library where there is one.
 const AVInputFormat* LavfiInput() {
     static std::once_flag registered;
-    std::call_once(registered, [] { avdevice_register_all(); });
+    std::call_once(registered, [] {
+        using RegisterDevices = decltype(&avdevice_register_all);
+        const auto registerDevices = reinterpret_cast<RegisterDevices>(
+            platform::LibraryFunction(platform::VersionedLibraryName("avdevice", LIBAVDEVICE_VERSION_MAJOR),
+                                      platform::VersionedLibraryName("avformat", LIBAVFORMAT_VERSION_MAJOR),
+                                      "avdevice_register_all"));
+        if (registerDevices != nullptr) registerDevices();
+    });
     return av_find_input_format("lavfi");
 }
 

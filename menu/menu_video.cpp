@@ -46,37 +46,15 @@ MenuVideo::Next MenuVideo::DecodeNext(const std::atomic<int32_t>& stop) {
     return Next::Stopped;
 }
 
-int MenuVideo::UpdateScaler() {
-    // The picture's own size and format: they may change within a stream,
-    // and the scaler is made again only when they do.
-    const AVFrame& picture = *m_decoded;
-    const ScalerSource source{picture.width, picture.height, picture.format};
-    if (m_scaler && source == m_scalerSource) return 1;
-    m_scaler.reset(sws_getContext(picture.width, picture.height, static_cast<AVPixelFormat>(picture.format),
-                                  m_rect.width, m_rect.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
-                                  nullptr, nullptr));
-    if (!m_scaler) return Fail(m_codes.scaler);
-    m_scalerSource = source;
-    return 1;
-}
-
-int MenuVideo::EnsureScaledPicture(FramePtr& picture) {
-    if (picture && picture->data[0] != nullptr) return 1;
+ResultCode MenuVideo::EnsureScaledPicture(FramePtr& picture) const {
+    if (picture && picture->data[0] != nullptr) return 0;
     if (!picture) picture.reset(av_frame_alloc());
-    if (!picture) return Fail(m_codes.frame);
+    if (!picture) return m_codes.frame;
     picture->format = AV_PIX_FMT_YUV420P;
     picture->width = m_rect.width;
     picture->height = m_rect.height;
-    if (av_frame_get_buffer(picture.get(), 0) != 0) return Fail(m_codes.picture);
-    return 1;
-}
-
-int MenuVideo::ScaleInto(uint8_t* const planes[3], const int lineSizes[3]) {
-    const AVFrame& picture = *m_decoded;
-    if (sws_scale(m_scaler.get(), picture.data, picture.linesize, 0, picture.height, planes, lineSizes) < 0) {
-        return Fail(m_codes.scale);
-    }
-    return 1;
+    if (av_frame_get_buffer(picture.get(), 0) != 0) return m_codes.picture;
+    return 0;
 }
 
 bool MenuVideo::ScalesInPlace(const PlanarPicture& background) const {
@@ -91,8 +69,20 @@ bool MenuVideo::ScalesInPlace(const PlanarPicture& background) const {
 int MenuVideo::ScaleDecoded() { return ScaleDecodedInto(m_scaled); }
 
 int MenuVideo::ScaleDecodedInto(FramePtr& picture) {
-    if (UpdateScaler() == 0 || EnsureScaledPicture(picture) == 0) return 0;
-    return ScaleInto(picture->data, picture->linesize);
+    const ResultCode failure = ScalePicture(*m_decoded, m_scaler, picture);
+    return failure == 0 ? 1 : Fail(failure);
+}
+
+ResultCode MenuVideo::ScalePicture(const AVFrame& decoded, KeptScaler& scaler, FramePtr& picture) const {
+    // The picture's own size and format: they may change within a stream.
+    SwsContext* const context = scaler.For(decoded, m_rect.width, m_rect.height);
+    if (context == nullptr) return m_codes.scaler;
+    const ResultCode made = EnsureScaledPicture(picture);
+    if (made != 0) return made;
+    if (sws_scale(context, decoded.data, decoded.linesize, 0, decoded.height, picture->data, picture->linesize) < 0) {
+        return m_codes.scale;
+    }
+    return 0;
 }
 
 void MenuVideo::PasteScaled(const PlanarPicture& background) const { PasteScaledPicture(*m_scaled, background); }
@@ -107,13 +97,18 @@ int MenuVideo::PaintDecoded(const PlanarPicture& background) {
         PasteScaled(background);
         return 1;
     }
-    if (UpdateScaler() == 0) return 0;
+    const AVFrame& picture = *m_decoded;
+    SwsContext* const context = m_scaler.For(picture, m_rect.width, m_rect.height);
+    if (context == nullptr) return Fail(m_codes.scaler);
     const int chromaTop = m_rect.top / 2;
     uint8_t* const planes[3] = {
         background.planes[0] + static_cast<ptrdiff_t>(m_rect.top) * background.lineSizes[0] + m_rect.left,
         background.planes[1] + static_cast<ptrdiff_t>(chromaTop) * background.lineSizes[1] + m_rect.left / 2,
         background.planes[2] + static_cast<ptrdiff_t>(chromaTop) * background.lineSizes[2] + m_rect.left / 2};
-    return ScaleInto(planes, background.lineSizes);
+    if (sws_scale(context, picture.data, picture.linesize, 0, picture.height, planes, background.lineSizes) < 0) {
+        return Fail(m_codes.scale);
+    }
+    return 1;
 }
 
 }  // namespace tamo

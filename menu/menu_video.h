@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/av_ptr.h"
+#include "menu/kept_scaler.h"
 #include "menu/paste.h"
 #include "base/result_codes.h"
 #include "menu/video_rect.h"
@@ -60,6 +61,13 @@ public:
     int ScaleDecodedInto(FramePtr& picture);
     void PasteScaledPicture(const AVFrame& picture, const PlanarPicture& background) const;
 
+    // Scales decoded, a picture of this video, into picture as
+    // ScaleDecodedInto does, with a scaler of the caller's: pictures of one
+    // video may so be scaled on several threads at once, each with its own
+    // scaler. 0 on success, else the code of the step that failed; the
+    // video's own state is left alone.
+    ResultCode ScalePicture(const AVFrame& decoded, KeptScaler& scaler, FramePtr& picture) const;
+
     // Lets go of the decoded picture once it is scaled.
     void ReleaseDecoded() { av_frame_unref(m_decoded.get()); }
 
@@ -70,26 +78,14 @@ public:
 
 private:
     int Fail(ResultCode code);
-    int UpdateScaler();
-    int EnsureScaledPicture(FramePtr& picture);
+    ResultCode EnsureScaledPicture(FramePtr& picture) const;
     bool ScalesInPlace(const PlanarPicture& background) const;
-    int ScaleInto(uint8_t* const planes[3], const int lineSizes[3]);
 
     MediaInput* m_input;
     VideoRect m_rect;
     PaintCodes m_codes;
     FramePtr m_decoded;
-    struct ScalerSource {
-        int width = 0;
-        int height = 0;
-        int format = -1;
-        bool operator==(const ScalerSource& other) const {
-            return width == other.width && height == other.height && format == other.format;
-        }
-    };
-    // Kept while the pictures keep their size and pixel format.
-    ScalerPtr m_scaler;
-    ScalerSource m_scalerSource;
+    KeptScaler m_scaler;
     FramePtr m_scaled;
     ResultCode m_error = 0;
 };

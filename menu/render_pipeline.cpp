@@ -145,6 +145,9 @@ void RenderPipeline::RunJob(std::unique_lock<std::mutex>& lock, const Job& job) 
     case Work::Prepare:
         Prepare(lock, job.index);
         break;
+    case Work::Scale:
+        Scale(lock, job.index, job.slot);
+        break;
     default:
         break;
     }
@@ -154,6 +157,8 @@ bool RenderPipeline::CanCompose() const {
     if (m_composing || m_composed || m_queued >= m_settings.queuedFrames) return false;
     for (const Lane& lane : m_lanes) {
         if (lane.produced == lane.consumed) return false;
+        const size_t next = static_cast<size_t>(lane.consumed % static_cast<int64_t>(lane.slots.size()));
+        if (lane.slots[next].state != SlotState::Ready) return false;
     }
     const bool newStretch = m_stretches.empty() ||
                             (m_settings.stretchFrames > 0 &&
@@ -170,12 +175,34 @@ bool RenderPipeline::CanPrepare(const Lane& lane) const {
            lane.produced - lane.consumed < static_cast<int64_t>(lane.slots.size());
 }
 
+size_t RenderPipeline::SlotToScale(const Lane& lane) const {
+    const auto size = static_cast<int64_t>(lane.slots.size());
+    if (m_composed) return lane.slots.size();
+    for (int64_t picture = lane.consumed; picture < lane.produced; ++picture) {
+        const size_t slot = static_cast<size_t>(picture % size);
+        if (lane.slots[slot].state == SlotState::Decoded) return slot;
+    }
+    return lane.slots.size();
+}
+
+RenderPipeline::Prepared& RenderPipeline::SlotOf(Lane& lane, int64_t picture) const {
+    return lane.slots[static_cast<size_t>(picture % static_cast<int64_t>(lane.slots.size()))];
+}
+
 RenderPipeline::Job RenderPipeline::PickJob(unsigned worker) const {
     if (FinishedOrFailed()) return {Work::Exit, 0};
     // Writing first: it frees memory and moves the progress on; composing
     // next, since every later step waits for it.
     if (!m_writing && !m_stretches.empty() && !m_stretches.front()->packets.empty()) return {Work::Write, 0};
     if (CanCompose()) return {Work::Compose, 0};
+    // A picture the next frame waits for to be scaled.
+    for (size_t index = 0; index < m_lanes.size(); ++index) {
+        const Lane& lane = m_lanes[index];
+        const size_t slot = SlotToScale(lane);
+        if (slot < lane.slots.size() && static_cast<int64_t>(slot) == lane.consumed % static_cast<int64_t>(lane.slots.size())) {
+            return {Work::Scale, index, slot};
+        }
+    }
     // A picture the next frame waits for; then the earliest stretch's
     // frames; then the video with the fewest pictures ready.
     // Of equally needed videos, one this thread decoded last: its decoder
@@ -199,8 +226,14 @@ RenderPipeline::Job RenderPipeline::PickJob(unsigned worker) const {
             break;
         }
     }
-    if (best < m_lanes.size() && (blocking || stretch == m_stretches.size())) return {Work::Prepare, best};
+    if (best < m_lanes.size() && blocking) return {Work::Prepare, best};
     if (stretch < m_stretches.size()) return {Work::Encode, stretch};
+    // Pictures further ahead: scaled before more are decoded.
+    for (size_t index = 0; index < m_lanes.size(); ++index) {
+        const size_t slot = SlotToScale(m_lanes[index]);
+        if (slot < m_lanes[index].slots.size()) return {Work::Scale, index, slot};
+    }
+    if (best < m_lanes.size()) return {Work::Prepare, best};
     return {Work::Wait, 0};
 }
 
@@ -244,6 +277,9 @@ RenderPipeline::Job RenderPipeline::TakeJob(unsigned worker) {
     case Work::Prepare:
         m_lanes[job.index].busy = true;
         m_lanes[job.index].lastWorker = worker;
+        break;
+    case Work::Scale:
+        m_lanes[job.index].slots[job.slot].state = SlotState::Scaling;
         break;
     default:
         return job;
@@ -381,7 +417,10 @@ void RenderPipeline::Compose(std::unique_lock<std::mutex>& lock) {
         EndComposing();
         return;
     }
-    for (Lane& lane : m_lanes) ++lane.consumed;
+    for (Lane& lane : m_lanes) {
+        SlotOf(lane, lane.consumed).state = SlotState::Empty;
+        ++lane.consumed;
+    }
     Stretch& stretch = StretchOf(frameNumber);
     stretch.frames.push_back(std::move(frame));
     ++stretch.composed;
@@ -572,25 +611,56 @@ void RenderPipeline::Prepare(std::unique_lock<std::mutex>& lock, size_t index) {
     // The pictures of one video are made a few at a time while its decoder
     // is in this thread's cache, as long as there is room for them.
     for (;;) {
-        Prepared& picture = lane.slots[static_cast<size_t>(lane.produced % static_cast<int64_t>(lane.slots.size()))];
+        Prepared& picture = SlotOf(lane, lane.produced);
         lock.unlock();
         picture.next = video.DecodeNext(m_stop);
-        picture.scaled = picture.next == MenuVideo::Next::Picture && video.ScaleDecodedInto(picture.picture) != 0;
         picture.error = video.Error();
+        picture.scaled = false;
+        // The slot takes the decoded picture over; the decoder goes on.
+        const bool decoded = picture.next == MenuVideo::Next::Picture;
+        if (decoded) {
+            if (!picture.decoded) picture.decoded.reset(av_frame_alloc());
+            if (picture.decoded) {
+                av_frame_move_ref(picture.decoded.get(), video.DecodedPicture());
+            } else {
+                picture.error = code::kMakeOutOfMemory;
+            }
+        }
         video.ReleaseDecoded();
         lock.lock();
         ++lane.produced;
+        const bool scalable = decoded && picture.decoded;
+        picture.state = scalable ? SlotState::Decoded : SlotState::Ready;
         // After the end of video 1, or a picture that failed, nothing more
         // is needed of this video.
         const bool picture1Ended = index == 0 && picture.next != MenuVideo::Next::Picture;
-        const bool failed = picture.next == MenuVideo::Next::Failed ||
-                            (picture.next == MenuVideo::Next::Picture && !picture.scaled);
+        const bool failed = picture.next == MenuVideo::Next::Failed || (decoded && !scalable);
         if (picture1Ended || failed) lane.done = true;
         lane.busy = false;
-        if (!CanPrepare(lane) || FinishedOrFailed()) return;
+        if (FinishedOrFailed()) return;
+        if (!CanPrepare(lane)) {
+            WakeForMoreWork();
+            return;
+        }
         lane.busy = true;
         WakeForMoreWork();
     }
+}
+
+void RenderPipeline::Scale(std::unique_lock<std::mutex>& lock, size_t index, size_t slot) {
+    Lane& lane = m_lanes[index];
+    Prepared& picture = lane.slots[slot];
+    lock.unlock();
+    // The slot is this thread's while it is Scaling.
+    const ResultCode failure = m_videos[index]->ScalePicture(*picture.decoded, picture.scaler, picture.picture);
+    av_frame_unref(picture.decoded.get());
+    lock.lock();
+    picture.scaled = failure == 0;
+    if (failure != 0) {
+        picture.error = failure;
+        lane.done = true;
+    }
+    picture.state = SlotState::Ready;
 }
 
 }  // namespace tamo

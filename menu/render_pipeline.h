@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/av_ptr.h"
+#include "menu/kept_scaler.h"
 #include "menu/menu_video.h"
 #include "menu/output_context.h"
 #include "menu/paste.h"
@@ -57,15 +58,22 @@ public:
     ResultCode Run();
 
 private:
+    // A picture is decoded on its video's lane, one after the other, then
+    // scaled on any thread: pictures of one video are scaled several at once,
+    // each slot with a scaler of its own.
+    enum class SlotState { Empty, Decoded, Scaling, Ready };
     struct Prepared {
         MenuVideo::Next next = MenuVideo::Next::Stopped;
         bool scaled = false;
         ResultCode error = 0;
         FramePtr picture;
+        SlotState state = SlotState::Empty;
+        FramePtr decoded;    // while Decoded or Scaling
+        KeptScaler scaler;
     };
     struct Lane {
         std::vector<Prepared> slots;  // a ring, picture n in slot n % size
-        int64_t produced = 0;
+        int64_t produced = 0;         // pictures decoded
         int64_t consumed = 0;
         bool busy = false;
         bool done = false;  // no picture after the last one made
@@ -96,10 +104,11 @@ private:
         bool open = false;     // opened and not yet drained
         int64_t framesIn = 0;  // frames sent to it: its own time
     };
-    enum class Work { Exit, Wait, Write, Compose, Encode, Prepare };
+    enum class Work { Exit, Wait, Write, Compose, Encode, Prepare, Scale };
     struct Job {
         Work work = Work::Wait;
         size_t index = 0;
+        size_t slot = 0;  // Scale: which of the lane's slots
     };
 
     void Loop(unsigned worker);  // 0 is the calling thread
@@ -113,6 +122,10 @@ private:
     bool CanCompose() const;
     bool CanEncode(const Stretch& stretch) const;
     bool CanPrepare(const Lane& lane) const;
+    // The first of the lane's slots, from the next frame's on, that waits to
+    // be scaled; the slots' count when none does.
+    size_t SlotToScale(const Lane& lane) const;
+    Prepared& SlotOf(Lane& lane, int64_t picture) const;
     void Write(std::unique_lock<std::mutex>& lock);
     void DropWrittenStretches();
     void ReportFramesSent();
@@ -127,6 +140,7 @@ private:
     bool TakeBackPackets(size_t coder, std::vector<PacketPtr>& packets);
     void EndCompleteStretches();
     void Prepare(std::unique_lock<std::mutex>& lock, size_t index);
+    void Scale(std::unique_lock<std::mutex>& lock, size_t index, size_t slot);
     Stretch& StretchOf(int64_t frame);
 
     const Settings m_settings;

@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavutil/intreadwrite.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 }
 
@@ -93,6 +94,36 @@ bool OpenWith(AVCodecContext& encoder, Options& options, ResultCode& failure) {
     return true;
 }
 
+// Bits an intra picture needs per macroblock at the coarsest quantiser, at
+// the least, for any picture with detail in it: a buffer that holds fewer
+// per macroblock of the frame cannot take such a picture however it is coded.
+constexpr int64_t kIntraBitsPerMacroblockAtCoarsest = 64;
+constexpr int kCoarsestQuantiser = 31;
+
+bool BufferTooSmallForIntraPictures(const AVCodecContext& model) {
+    if (model.rc_buffer_size <= 0) return false;
+    const int64_t macroblocks = static_cast<int64_t>((model.width + 15) / 16) * ((model.height + 15) / 16);
+    return model.rc_buffer_size < macroblocks * kIntraBitsPerMacroblockAtCoarsest;
+}
+
+// The rate control learns how large pictures come out from the quantiser it
+// chose, not from the one a picture was coded again at: from a fresh start,
+// every picture coded again teaches it that pictures are smaller than they
+// are, and it goes on choosing too fine a quantiser for a hundred pictures
+// or more. Its first pictures (up to the first predicted one and the
+// bidirectional ones that refer to it) are asked for the coarsest
+// quantiser, which it lets them come only a few steps nearer to from its
+// starting guess; it learns from pictures that need no second coding.
+bool StartCoarse(AVCodecContext& encoder, int pictures) {
+    encoder.rc_override = static_cast<RcOverride*>(av_mallocz(sizeof(RcOverride)));
+    if (encoder.rc_override == nullptr) return false;
+    encoder.rc_override_count = 1;
+    encoder.rc_override[0].start_frame = 0;
+    encoder.rc_override[0].end_frame = pictures;
+    encoder.rc_override[0].qscale = FF_QP2LAMBDA * kCoarsestQuantiser;
+    return true;
+}
+
 bool IsMpegVideo(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO; }
 
 }  // namespace
@@ -130,6 +161,18 @@ CodecContextPtr OpenLastingStretchEncoder(const AVCodecContext& model, bool star
     // GOPs that end where the stretches end: closed, and exactly gop_size
     // frames long (the encoder refuses closed GOPs with scene cuts).
     encoder->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    // Where the buffer cannot take an intra picture, the encoder codes every
+    // one again and again, a quantiser step coarser each time, until it
+    // reaches the coarsest; a fresh encoder guesses the finest and takes
+    // twenty steps or more. Such pictures start at the coarsest, where they
+    // would end.
+    if (BufferTooSmallForIntraPictures(model)) {
+        encoder->i_quant_offset = static_cast<float>(FF_QP2LAMBDA * kCoarsestQuantiser);
+        if (!StartCoarse(*encoder, model.max_b_frames + 1)) {
+            failure = code::kMakeOutOfMemory;
+            return nullptr;
+        }
+    }
     Options options;
     // A dictionary fails to take an entry only for want of memory.
     if (!options.Set("mpv_flags", "+strict_gop") || !options.Set("sc_threshold", "1000000000")) {

@@ -144,6 +144,41 @@ TEST(MenuVideo, ScaledForAWorkerAndPastedLaterGivesTheSameBytesAsPaintingInPlace
     }
 }
 
+// Pictures of one video scaled on several threads, each slot with a scaler
+// of its own kept from one of its pictures to the next (their sizes and
+// formats changing as the sequence's do), paint the bytes the video's own
+// scaler paints.
+TEST(MenuVideo, PicturesScaledWithScalersOfTheirOwnGiveTheBytesOfTheVideosScaler) {
+    const VideoRect rects[] = {{0, 0, 128, 96}, {31, 10, 64, 48}};
+    std::mt19937 random(16);
+    for (const VideoRect& rect : rects) {
+        Background painted(random);
+        Background pasted = painted;
+        MenuVideo video(nullptr, rect, kCodes);
+        tamo::KeptScaler slotScalers[2];
+        FramePtr slotPictures[2];
+        int slot = 0;
+        for (int round = 0; round < 2; ++round) {
+            for (const Source& source : kSequence) {
+                FramePtr picture = NoisePicture(source.width, source.height, source.format, random);
+                ASSERT_EQ(av_frame_ref(video.DecodedPicture(), picture.get()), 0);
+                ASSERT_EQ(video.PaintDecoded(painted.Planes()), 1);
+                video.ReleaseDecoded();
+                ASSERT_EQ(video.ScalePicture(*picture, slotScalers[slot], slotPictures[slot]), 0u);
+                video.PasteScaledPicture(*slotPictures[slot], pasted.Planes());
+                ASSERT_TRUE(painted.bytes == pasted.bytes) << rect.left << "," << rect.top << ", slot " << slot;
+                slot = 1 - slot;
+            }
+        }
+    }
+    // A slot's scaler that cannot be made gives the video's code for it.
+    MenuVideo empty(nullptr, {0, 0, 0, 0}, kCodes);
+    tamo::KeptScaler scaler;
+    FramePtr picture;
+    FramePtr source = NoisePicture(64, 48, AV_PIX_FMT_YUV420P, random);
+    EXPECT_EQ(empty.ScalePicture(*source, scaler, picture), tamo::code::kLoopOtherScalerCreate);
+}
+
 TEST(MenuVideo, AScalerThatCannotBeMadeFailsAtThePictureThatNeedsIt) {
     std::mt19937 random(15);
     Background background(random);

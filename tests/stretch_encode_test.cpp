@@ -1,8 +1,11 @@
 // Menus coded by threads in stretches of whole GOPs, each on an encoder of its
 // own, joined into one stream: against the same menu made on one thread, and
 // against what a decoder's buffer and dvdauthor make of the joins.
+#include <atomic>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -14,6 +17,10 @@
 #include "support/decoded_video.h"
 #include "support/decoder_buffer.h"
 #include "support/test_support.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace {
 
@@ -37,6 +44,9 @@ struct Standard {
 };
 constexpr Standard kPal = {720, 576, 25.0f, kFrames, 15};
 constexpr Standard kNtsc = {720, 480, 29.97f, 60, 18};
+// Frames whose macroblocks get fewer bits of the fixed buffer each than an
+// intra picture needs at the coarsest quantiser: 2 s, 51 frames.
+constexpr Standard kFullHd = {1920, 1080, 25.0f, kFrames, 15};
 
 class StretchEncode : public ::testing::Test {
 protected:
@@ -59,18 +69,25 @@ protected:
         return File(stem + std::to_string(n) + ".avi");
     }
 
+    // The places of the three videos: in a 720x576 menu by default.
+    struct Places {
+        int rects[3][4];  // left, top, width, height
+    };
+    static constexpr Places kSmallPlaces = {{{40, 40, 320, 240}, {361, 40, 320, 240}, {200, 300, 320, 240}}};
+
     static std::string Make(const std::string& name, int threads, const Standard& standard = kPal,
-                            const std::string& clipStem = "clip", float seconds = 2) {
+                            const std::string& clipStem = "clip", float seconds = 2,
+                            const Places& where = kSmallPlaces) {
         CMakeMenu menu;
         menu.SetAspectRatio(4, 3);
         menu.SetFrameSize(standard.width, standard.height);
         menu.SetFrameRate(standard.fps);
         EXPECT_EQ(menu.SetBkPicture(File("bk.png").c_str()), 1);
-        const int places[3][4] = {{40, 40, 320, 240}, {361, 40, 320, 240}, {200, 300, 320, 240}};
         for (int n = 0; n < 3; ++n) {
             int32_t number = 0;
             EXPECT_EQ(menu.AddVideo(Clip(n, clipStem).c_str(), &number), 1);
-            menu.SetVideoPos(number, places[n][1], places[n][0], places[n][2], places[n][3]);
+            const int* place = where.rects[n];
+            menu.SetVideoPos(number, place[1], place[0], place[2], place[3]);
         }
         menu.SetCutTime(0, seconds);
         menu.SetThreads(threads);
@@ -191,6 +208,79 @@ TEST_F(StretchEncode, ABusyMenuOnThreadsSpendsTheBitsItSpendsOnOne) {
             EXPECT_TRUE(report.Passed()) << report.Summary();
         }
         EXPECT_EQ(DecodeVideoFile(threaded).frames.size(), DecodeVideoFile(alone).frames.size());
+    }
+}
+
+// Counts the pictures the encoders code a second time or more because they
+// came out too large for the decoder's buffer, as FFmpeg reports each one.
+class CodedAgainCounter {
+public:
+    CodedAgainCounter() {
+        s_count = 0;
+        av_log_set_callback(&CodedAgainCounter::Log);
+    }
+    ~CodedAgainCounter() { av_log_set_callback(av_log_default_callback); }
+    CodedAgainCounter(const CodedAgainCounter&) = delete;
+    CodedAgainCounter& operator=(const CodedAgainCounter&) = delete;
+    int Count() const { return s_count.load(); }
+
+private:
+    static void Log(void*, int, const char* format, va_list) {
+        if (std::strstr(format, "reencoding frame due to VBV") != nullptr) ++s_count;
+    }
+    static std::atomic<int> s_count;
+};
+std::atomic<int> CodedAgainCounter::s_count{0};
+
+// Big frames on the fixed buffer: no intra picture fits it even at the
+// coarsest quantiser, and many others only at coarse ones. Encoders that
+// start afresh on threads code fewer pictures again than the one encoder of
+// the whole menu (left alone, each would start from the finest quantiser and
+// code its first pictures ten or twenty times over), and the menu is
+// the one-thread menu's, frame for frame, at the same times; its pictures
+// find the buffer short only where the one-thread menu's do, at the intra
+// pictures.
+TEST_F(StretchEncode, BigFramesOnThreadsAreCodedAgainLessOftenThanOnOne) {
+    constexpr Places kBigPlaces = {{{80, 60, 800, 600}, {1000, 60, 800, 600}, {540, 440, 800, 600}}};
+    for (const char* extension : {".m2v", ".mpg"}) {
+        SCOPED_TRACE(extension);
+        const std::string stem = std::string("big") + extension;
+        int codedAgainAlone = 0;
+        int codedAgainThreaded = 0;
+        std::string alonePath;
+        std::string threadedPath;
+        {
+            const CodedAgainCounter counter;
+            alonePath = Make("alone-" + stem, 1, kFullHd, "clip", 2, kBigPlaces);
+            codedAgainAlone = counter.Count();
+        }
+        {
+            const CodedAgainCounter counter;
+            threadedPath = Make("threads-" + stem, 8, kFullHd, "clip", 2, kBigPlaces);
+            codedAgainThreaded = counter.Count();
+        }
+        EXPECT_GT(codedAgainAlone, 0);
+        // Fewer than half as often: the one encoder codes every intra
+        // picture again from the rate control's guess up to the coarsest
+        // quantiser, where those of the threads start.
+        EXPECT_LE(codedAgainThreaded * 2, codedAgainAlone);
+
+        const DecodedVideo alone = DecodeVideoFile(alonePath, Pixels::Keep);
+        const DecodedVideo threaded = DecodeVideoFile(threadedPath, Pixels::Keep);
+        ASSERT_EQ(alone.frames.size(), static_cast<size_t>(kFullHd.frames));
+        EXPECT_EQ(threaded.decodeErrors, 0);
+        ASSERT_EQ(threaded.frames.size(), alone.frames.size());
+        for (size_t i = 0; i < alone.frames.size(); ++i) {
+            EXPECT_EQ(threaded.frames[i].pts, alone.frames[i].pts) << "frame " << i;
+            EXPECT_GE(Psnr(threaded.frames[i], alone.frames[i]), 40.0) << "frame " << i;
+        }
+        const DecoderBufferReport aloneBuffer = CheckDecoderBuffer(alonePath);
+        const DecoderBufferReport threadedBuffer = CheckDecoderBuffer(threadedPath);
+        EXPECT_EQ(aloneBuffer.underflows, aloneBuffer.gops) << aloneBuffer.Summary();
+        EXPECT_EQ(threadedBuffer.underflows, aloneBuffer.underflows) << threadedBuffer.Summary();
+        EXPECT_EQ(threadedBuffer.pictures, aloneBuffer.pictures) << threadedBuffer.Summary();
+        EXPECT_EQ(threadedBuffer.timeCodeMismatches, 0) << threadedBuffer.Summary();
+        EXPECT_TRUE(threadedBuffer.sequenceHeadersAlike) << threadedBuffer.Summary();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "cli/disc/disc_job.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -8,10 +9,16 @@
 #include <vector>
 
 #include "cli/disc/authoring_xml.h"
+#include "cli/disc/chapters.h"
+#include "cli/disc/clip_length.h"
 #include "cli/disc/disc_folder.h"
+#include "cli/disc/disc_image.h"
+#include "cli/disc/disc_size.h"
+#include "cli/disc/volume_label.h"
 #include "cli/disc/programs.h"
 #include "cli/disc/title.h"
 #include "cli/dvd/buttons.h"
+#include "cli/dvd/sound_track.h"
 #include "cli/exit_status.h"
 #include "cli/file_path.h"
 #include "cli/run/interrupt.h"
@@ -28,12 +35,22 @@ struct Program {
 
 constexpr Program kSpumux{"spumux", "dvdauthor"};
 constexpr Program kDvdauthor{"dvdauthor", "dvdauthor"};
+constexpr Program kGenisoimage{"genisoimage", "genisoimage"};
+
+// The menu's video at its peak, which bounds its size before it is made.
+constexpr int64_t kMenuPeakBitRate = 9000000;
 
 // Thrown when a phase fails; its message is the line to report.
 class DiscFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+std::string Shown(double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", number);
+    return text;
+}
 
 std::string TitleFile(size_t index) {
     const std::string number = std::to_string(index + 1);
@@ -59,7 +76,11 @@ std::vector<std::string> LinesMarked(const std::string& log, const std::string& 
 class DiscBuild {
 public:
     DiscBuild(const Options& options, const DiscHooks& hooks)
-        : m_options(options), m_hooks(hooks), m_format(TitleFormatFor(*options.dvd)), m_folder(options.disc) {}
+        : m_options(options),
+          m_hooks(hooks),
+          m_format(TitleFormatFor(*options.dvd)),
+          m_folder(options.disc),
+          m_image(options.iso, options.volume.empty() ? DefaultVolumeLabel(options.disc) : options.volume) {}
     int Run(std::ostream& report);
 
 private:
@@ -67,7 +88,13 @@ private:
         if (m_hooks.progress) m_hooks.progress(line);
     }
     bool Stopped() const { return PendingInterrupt() != 0; }
+    std::string PlanSize();
+    std::string PlanChapters() const;
+    void FitToMenu();
     void MakeTitles(std::vector<AuthoredTitle>& titles);
+    void MakeImage();
+    void CheckFits();
+    void Commit();
     int MakeMenu();
     void Author(const Program& program, const ProgramRun& run, const std::string& what);
     void WriteXml(const std::vector<AuthoredTitle>& titles);
@@ -78,7 +105,67 @@ private:
     TitleFormat m_format;
     RunFolders m_folders;
     DiscFolder m_folder;
+    DiscImage m_image;
+    int64_t m_videoBitRate = kTitleBitRate;
+    DiscContents m_contents;  // with --disc-size
 };
+
+// With --disc-size, the titles' average video bit rate that fills the disc,
+// from the clips' declared lengths; a message when none fits.
+std::string DiscBuild::PlanSize() {
+    if (!m_options.discSize) return "";
+    DiscContents& contents = m_contents;
+    contents.soundBitRate = SoundBitRate(ChosenAudioCodec(m_options));
+    for (size_t index = 0; index < m_options.videos.size(); ++index) {
+        const auto seconds = ClipSeconds(m_options.videos[index].path);
+        if (!seconds) return VideoName(m_options, index) + ": its length cannot be read, which --disc-size needs";
+        contents.titleSeconds.push_back(*seconds);
+    }
+    const double menuSeconds = m_options.seconds;
+    contents.menuBytes = static_cast<int64_t>(menuSeconds * static_cast<double>(kMenuPeakBitRate + contents.soundBitRate) /
+                                              8 * (1 + kPackingShare));
+    const auto rate = TitleBitRateFor(*m_options.discSize, contents);
+    if (!rate) {
+        return "--disc-size " + std::to_string(*m_options.discSize) + " (" + ShownBytes(*m_options.discSize) +
+               ") is too small: the titles at the lowest bit rate, " + std::to_string(kLowestTitleBitRate / 1000) +
+               " kbit/s, and the menu need " + ShownBytes(BytesAtLowestRate(contents)) +
+               "; give a larger size, or fewer or shorter videos";
+    }
+    m_videoBitRate = *rate;
+    return "";
+}
+
+// With --chapters, whether each title holds its chapters, from the clips'
+// declared lengths; a message when one does not.
+std::string DiscBuild::PlanChapters() const {
+    if (!m_options.chapterMinutes) return "";
+    const double minutes = *m_options.chapterMinutes;
+    for (size_t index = 0; index < m_options.videos.size(); ++index) {
+        const auto seconds = ClipSeconds(m_options.videos[index].path);
+        if (!seconds || ChapterCount(*seconds, minutes) <= kMostChapters) continue;
+        return "--chapters " + Shown(minutes) + ": " + VideoName(m_options, index) + " would have " +
+               std::to_string(ChapterCount(*seconds, minutes)) + " chapters, more than the " +
+               std::to_string(kMostChapters) + " a DVD title holds; give --chapters " +
+               Shown(FewestMinutesFor(*seconds)) + " or more";
+    }
+    return "";
+}
+
+// With --disc-size, once the menu is made: the titles take the room its
+// peak rate kept for it and it did not use.
+void DiscBuild::FitToMenu() {
+    if (!m_options.discSize) return;
+    std::error_code error;
+    const auto menuBytes = std::filesystem::file_size(FilePath(m_folder.Scratch("menu-without-buttons.vob")), error);
+    if (!error) {
+        // Its buttons' subpictures come with it.
+        m_contents.menuBytes = static_cast<int64_t>(static_cast<double>(menuBytes) * (1 + kPackingShare));
+        const auto rate = TitleBitRateFor(*m_options.discSize, m_contents);
+        if (rate && *rate > m_videoBitRate) m_videoBitRate = *rate;
+    }
+    Progress("the titles' video at " + std::to_string(m_videoBitRate / 1000) + " kbit/s on average, to fit " +
+             ShownBytes(*m_options.discSize));
+}
 
 void DiscBuild::MakeTitles(std::vector<AuthoredTitle>& titles) {
     const auto stopRequested = [this] { return Stopped(); };
@@ -95,10 +182,13 @@ void DiscBuild::MakeTitles(std::vector<AuthoredTitle>& titles) {
         job.shape = TitleShapeOf(clip, m_format);
         job.codec = ChosenAudioCodec(m_options);
         job.threads = m_options.threads.value_or(0);
-        MakeTitle(job, stopRequested);
+        job.videoBitRate = m_videoBitRate;
+        const int64_t frames = MakeTitle(job, stopRequested);
         std::error_code ignored;
         std::filesystem::remove(FilePath(job.videoPath), ignored);
-        titles.push_back({"authoring/" + TitleFile(index), job.shape.displayAspect});
+        const double seconds = static_cast<double>(frames) / m_format.rate.Value();
+        titles.push_back({"authoring/" + TitleFile(index), job.shape.displayAspect,
+                          m_options.chapterMinutes ? ChapterTimes(seconds, *m_options.chapterMinutes) : ""});
     }
 }
 
@@ -131,7 +221,7 @@ void DiscBuild::Author(const Program& program, const ProgramRun& run, const std:
 
 void DiscBuild::WriteXml(const std::vector<AuthoredTitle>& titles) {
     std::ofstream xml(FilePath(m_folder.Reached("dvdauthor.xml")), std::ios::binary | std::ios::trunc);
-    xml << DvdauthorXml("authoring/menu.vob", *m_options.dvd, titles);
+    xml << DvdauthorXml("authoring/menu.vob", *m_options.dvd, titles, m_options.playAll);
     xml.close();
     if (!xml) throw DiscFailure("the disc's dvdauthor.xml cannot be written (the disk may be full)");
 }
@@ -159,10 +249,64 @@ std::string DiscBuild::WriteSpumuxXml() {
     return path;
 }
 
+void DiscBuild::MakeImage() {
+    if (m_options.iso.empty()) return;
+    Progress("making the disc's image");
+    ProgramRun run;
+    try {
+        run = m_image.Making(FindOnPath(kGenisoimage.name), m_folder.Reached(""), m_folder.Scratch("genisoimage.log"));
+    } catch (const std::system_error& error) {
+        throw DiscFailure("--iso '" + m_image.Name() + "': " + CannotCreate(error.code()) + "; nothing was written");
+    }
+    const int status = RunProgram(run);
+    if (Stopped()) throw DiscFailure("stopped while making the disc's image; nothing was written");
+    if (status == 0) return;
+    throw DiscFailure("genisoimage failed while making the disc's image" +
+                      (status < 0 ? std::string() : " (exit status " + std::to_string(status) + ")") +
+                      " (the disk may be full); nothing was written");
+}
+
+// The disc as authored must hold what --disc-size says: its image, or the
+// files of its VIDEO_TS.
+void DiscBuild::CheckFits() {
+    if (!m_options.discSize) return;
+    long long bytes = 0;
+    if (!m_options.iso.empty()) {
+        bytes = m_image.Bytes();
+    } else {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(FilePath(m_folder.Reached("VIDEO_TS")), error)) {
+            bytes += static_cast<long long>(entry.file_size(error));
+        }
+    }
+    if (bytes <= *m_options.discSize) return;
+    throw DiscFailure("the disc came out at " + ShownBytes(bytes) + ", more than --disc-size's " +
+                      ShownBytes(*m_options.discSize) + "; nothing was written: give a larger size");
+}
+
+void DiscBuild::Commit() {
+    std::error_code error;
+    m_folder.Commit(error);
+    if (error) {
+        throw DiscFailure("the finished disc cannot be renamed to '" + m_folder.Name() + "' (" + error.message() +
+                          "); the folder there stays as it was");
+    }
+    if (m_options.iso.empty()) return;
+    m_image.Commit(error);
+    if (error) {
+        throw DiscFailure("the disc is in '" + m_folder.Name() + "', but its image cannot be renamed to '" +
+                          m_image.Name() + "' (" + error.message() + "); the file there stays as it was");
+    }
+}
+
 int DiscBuild::Run(std::ostream& report) {
-    const std::string problem = m_folder.Problem();
+    std::string problem = m_folder.Problem();
+    if (!problem.empty()) problem = "--disc " + problem;
+    if (problem.empty() && !m_options.iso.empty()) problem = m_image.Problem(m_folder.Name());
+    if (problem.empty()) problem = PlanChapters();
+    if (problem.empty()) problem = PlanSize();
     if (!problem.empty()) {
-        report << "tamomakemenu: --disc " << problem << std::endl;
+        report << "tamomakemenu: " << problem << std::endl;
         return kExitFailure;
     }
     try {
@@ -170,6 +314,14 @@ int DiscBuild::Run(std::ostream& report) {
     } catch (const std::system_error& error) {
         report << "tamomakemenu: --disc '" << m_folder.Name() << "': " << CannotCreate(error.code()) << std::endl;
         return kExitFailure;
+    }
+    if (!m_options.iso.empty()) {
+        try {
+            m_image.Prepare(m_folders);
+        } catch (const std::system_error& error) {
+            report << "tamomakemenu: --iso '" << m_image.Name() << "': " << CannotCreate(error.code()) << std::endl;
+            return kExitFailure;
+        }
     }
     try {
         // The menu first: what is wrong with the command line shows before
@@ -180,6 +332,7 @@ int DiscBuild::Run(std::ostream& report) {
             if (Stopped()) report << "tamomakemenu: stopped while making the disc's menu; nothing was written" << std::endl;
             return menuStatus;
         }
+        FitToMenu();
         m_folder.Begin();
         std::vector<AuthoredTitle> titles;
         MakeTitles(titles);
@@ -199,12 +352,9 @@ int DiscBuild::Run(std::ostream& report) {
                ProgramRun{FindOnPath(kDvdauthor.name), {"-x", "dvdauthor.xml"}, m_folder.Reached(""), "", "",
                           m_folder.Scratch("dvdauthor.log")},
                "authoring the disc");
-        std::error_code error;
-        m_folder.Commit(error);
-        if (error) {
-            throw DiscFailure("the finished disc cannot be renamed to '" + m_folder.Name() + "' (" + error.message() +
-                              "); the folder there stays as it was");
-        }
+        MakeImage();
+        CheckFits();
+        Commit();
     } catch (const std::runtime_error& failure) {
         if (Stopped()) {
             report << "tamomakemenu: stopped while making the disc; nothing was written" << std::endl;
@@ -218,10 +368,11 @@ int DiscBuild::Run(std::ostream& report) {
 
 }  // namespace
 
-std::string MissingPrograms() {
+std::string MissingPrograms(const Options& options) {
     std::vector<std::string> names;
     std::vector<std::string> packages;
-    for (const Program& program : {kSpumux, kDvdauthor}) {
+    for (const Program& program : {kSpumux, kDvdauthor, kGenisoimage}) {
+        if (std::string(program.name) == kGenisoimage.name && options.iso.empty()) continue;
         if (!FindOnPath(program.name).empty()) continue;
         names.push_back(program.name);
         if (std::find(packages.begin(), packages.end(), program.package) == packages.end()) {

@@ -21,7 +21,8 @@ struct DiscHooks {
 
 // Before any work: the programs a disc needs that are not on PATH, each with
 // the Debian package that holds it, as one message; empty when all are there.
-std::string MissingPrograms();
+// genisoimage is needed only for an image (--iso).
+std::string MissingPrograms(const Options& options);
 
 // Makes the disc; returns the exit status after a message on `report` for a
 // failure or a stop. The folder that was there stays as it was unless a

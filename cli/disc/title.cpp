@@ -28,7 +28,8 @@ TitleShape TitleShapeOf(const std::string& clipPath, const TitleFormat& format) 
 }
 
 int64_t MakeTitle(const TitleJob& job, const std::function<bool()>& stopRequested) {
-    const TitleVideoJob video{job.clipPath, job.clipName, job.videoPath, job.format, job.shape, job.threads};
+    const TitleVideoJob video{job.clipPath,  job.clipName, job.videoPath,        job.format,
+                              job.shape, job.threads,  job.videoBitRate};
     const int64_t frames = EncodeTitleVideo(video, stopRequested);
     // A clip whose sound is there but unusable says why, rather than
     // making a silent title unasked.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/disc/title_shape.h"
+#include "cli/disc/title_video.h"
 #include "cli/options.h"
 
 namespace tamomakemenu {
@@ -22,6 +23,7 @@ struct TitleJob {
     TitleShape shape;
     AudioCodec codec = AudioCodec::Ac3;
     int threads = 0;  // the codecs' own; 0: FFmpeg chooses
+    int64_t videoBitRate = kTitleBitRate;  // on average
 };
 
 // The display shape of the clip's video as its title shows it.

@@ -22,9 +22,7 @@ using tamo::CodecContextPtr;
 using tamo::FramePtr;
 using tamo::PacketPtr;
 
-// A DVD's video: 6 Mbit/s on average, at most 9 Mbit/s through its 224 KiB
-// buffer.
-constexpr int64_t kBitRate = 6000000;
+// A DVD's video: at most 9 Mbit/s through its 224 KiB buffer.
 constexpr int64_t kMaxBitRate = 9000000;
 constexpr int kBufferBits = 224 * 1024 * 8;
 constexpr int kMaxBFrames = 2;
@@ -99,7 +97,7 @@ void Transcode::OpenEncoder() {
     encoder.time_base = av_inv_q(encoder.framerate);
     av_reduce(&encoder.sample_aspect_ratio.num, &encoder.sample_aspect_ratio.den, m_job.shape.pixelAspect.num,
               m_job.shape.pixelAspect.den, std::numeric_limits<int>::max());
-    encoder.bit_rate = kBitRate;
+    encoder.bit_rate = m_job.bitRate;
     encoder.rc_max_rate = kMaxBitRate;
     encoder.rc_min_rate = 0;
     encoder.rc_buffer_size = kBufferBits;

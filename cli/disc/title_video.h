@@ -5,12 +5,16 @@
 // stream without sound.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "cli/disc/title_shape.h"
 
 namespace tamomakemenu {
+
+// A title's average video bit rate unless the disc's size asks for another.
+constexpr int64_t kTitleBitRate = 6000000;
 
 struct TitleVideoJob {
     std::string clipPath;   // what is decoded
@@ -19,6 +23,7 @@ struct TitleVideoJob {
     TitleFormat format;
     TitleShape shape;
     int threads = 0;  // the decoder's and encoder's own; 0: FFmpeg chooses
+    int64_t bitRate = kTitleBitRate;  // on average
 };
 
 // Returns the frames written. Throws std::runtime_error with a one-line

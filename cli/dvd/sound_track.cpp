@@ -50,7 +50,7 @@ CodecContextPtr OpenEncoder(AudioCodec codec, bool globalHeader) {
     context->sample_rate = kSoundRate;
     const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     Check(av_channel_layout_copy(&context->ch_layout, &stereo) >= 0, "out of memory");
-    context->bit_rate = codec == AudioCodec::Mp2 ? kMp2BitRate : kAc3BitRate;
+    context->bit_rate = SoundBitRate(codec);
     context->time_base = AVRational{1, kSoundRate};
     if (globalHeader) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     Check(avcodec_open2(context.get(), encoder, nullptr) >= 0,
@@ -206,6 +206,8 @@ void SoundTrack::State::Drain(const std::function<void(AVPacket&)>& take) {
     drained = true;
     Send(nullptr, take);
 }
+
+int64_t SoundBitRate(AudioCodec codec) { return codec == AudioCodec::Mp2 ? kMp2BitRate : kAc3BitRate; }
 
 SoundTrack::SoundTrack(const std::string& sourcePath, AudioCodec codec, int64_t totalSamples, bool globalHeader)
     : m_state(std::make_unique<State>()) {

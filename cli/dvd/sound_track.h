@@ -18,6 +18,9 @@ namespace tamomakemenu {
 
 constexpr int kSoundRate = 48000;
 
+// The encoded sound's bit rate for the codec.
+int64_t SoundBitRate(AudioCodec codec);
+
 // What went wrong with the source or the encoding, in words naming no file.
 class SoundError : public std::runtime_error {
 public:

@@ -259,8 +259,8 @@ int RunMenu(const MenuPlan& plan, ProgressDisplay::Style style, std::ostream& re
     try {
         result = Render(menu.Get(), display, plan.firstFrameOnly);
     } catch (const std::system_error& error) {
-        report << "tamomakemenu: the render thread cannot be started (" << error.what() << "); nothing was written"
-               << std::endl;
+        report << "tamomakemenu: the render thread cannot be started (" << error.what() << ")" << ResourceShortage()
+               << "; nothing was written" << std::endl;
         return kExitFailure;
     }
     if (display.WriteFailed()) {

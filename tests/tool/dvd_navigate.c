@@ -16,11 +16,14 @@
  *   palette Y0CR0CB0 ...   the menu's sixteen subpicture colours, as six
  *                          hexadecimal digits each, Y Cr Cb
  *   activated N            button N was activated
- *   title T                playback reached title T
+ *   title T                playback reached title T (again for each title
+ *                          that follows without the menu between)
  *   returned N             (with "back") after the title, the menu came back
  *                          with button N highlighted
+ *   parts T N              at the end: title T has N chapters
  *
- * Usage: dvd_navigate DVD_FOLDER BUTTON [back]
+ * Usage: dvd_navigate DVD_FOLDER|IMAGE BUTTON [back]
+ * BUTTON 0 presses none: the disc plays as its first play leads it.
  * Once a menu cell has begun twice (the menu came round again), the button
  * is activated; the program ends when a title plays (with "back": when the
  * menu has come back after it), at the DVD's end, or after a bounded number
@@ -87,7 +90,7 @@ int main(int argc, char** argv) {
             int32_t titleNumber = 0, part = 0;
             dvdnav_current_title_info(nav, &titleNumber, &part);
             if (dvdnav_is_domain_vts(nav) && titleNumber > 0) {
-                if (title == 0) printf("title %d\n", titleNumber);
+                if (titleNumber != title) printf("title %d\n", titleNumber);
                 title = titleNumber;
             } else if (title != 0) {
                 /* Back from the title: the highlight is read at the menu's
@@ -118,6 +121,13 @@ int main(int argc, char** argv) {
                     printf("activated %d\n", wanted);
                 }
             }
+        }
+    }
+    int32_t titles = 0;
+    if (dvdnav_get_number_of_titles(nav, &titles) == DVDNAV_STATUS_OK) {
+        for (int32_t number = 1; number <= titles; ++number) {
+            int32_t parts = 0;
+            if (dvdnav_get_number_of_parts(nav, number, &parts) == DVDNAV_STATUS_OK) printf("parts %d %d\n", number, parts);
         }
     }
     dvdnav_close(nav);

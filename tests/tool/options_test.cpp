@@ -145,6 +145,18 @@ TEST(ToolOptions, MistakesAreUsageErrorsThatSayWhat) {
         {"-b bg.png --disc d --preview p.png a.mp4@0,0,8x8", "leave out --preview"},
         {"-b bg.png --disc d --dvd ntsc --audio-codec mp2 a.mp4@0,0,8x8", "an NTSC DVD carries AC-3 sound"},
         {"-b bg.png --disc= a.mp4@0,0,8x8", "--disc wants a folder to write"},
+        {"-b bg.png -o m.vob --iso d.iso a.mp4@0,0,8x8", "--iso is for a disc: give --disc FOLDER"},
+        {"-b bg.png -o m.vob --play-all a.mp4@0,0,8x8", "--play-all is for a disc"},
+        {"-b bg.png -o m.vob --chapters 5 a.mp4@0,0,8x8", "--chapters is for a disc"},
+        {"-b bg.png -o m.vob --disc-size 4.7G a.mp4@0,0,8x8", "--disc-size is for a disc"},
+        {"-b bg.png --disc d --volume HOLIDAY a.mp4@0,0,8x8", "--volume labels the disc's image: give --iso FILE too"},
+        {"-b bg.png --disc d --iso d.iso --volume !!! a.mp4@0,0,8x8", "--volume wants a label of 1 to 32"},
+        {"-b bg.png --disc d --iso d.iso --volume 123456789012345678901234567890123 a.mp4@0,0,8x8",
+         "--volume wants a label of 1 to 32"},
+        {"-b bg.png --disc d --disc-size 4.7 a.mp4@0,0,8x8", "--disc-size wants 4.7G, 8.5G or a whole number of bytes"},
+        {"-b bg.png --disc d --chapters 0.01 a.mp4@0,0,8x8", "--chapters wants minutes between chapters, 0.05 to 600"},
+        {"-b bg.png --disc d --iso= a.mp4@0,0,8x8", "--iso wants a file name"},
+        {"-b bg.png --disc d --iso - a.mp4@0,0,8x8", "--iso writes the image beside its name: name the file, not '-'"},
         {"-b bg.png -o m.mpg", "no video"},
         {"-b bg.png -o m.mpg a.mp4", "has no place"},
         {"-b bg.png -o m.mpg a.mp4@10,20,100", "LEFT,TOP,WIDTHxHEIGHT"},
@@ -265,6 +277,21 @@ TEST(ToolOptions, DvdPresetsSetSizeRateAndDefaultSound) {
         EXPECT_DOUBLE_EQ(parsed.options.fps, c.fps) << c.line;
         EXPECT_EQ(ChosenAudioCodec(parsed.options), c.codec) << c.line;
     }
+}
+
+TEST(ToolOptions, ADiscsImageSizeChaptersAndPlayAll) {
+    const CommandLine parsed = Parse("-b bg.png --disc d --iso d.iso --volume summer.26 --disc-size 8.5G "
+                                     "--chapters 0.5 --play-all a@0,0,8x8");
+    ASSERT_EQ(parsed.command, Command::Render) << parsed.error;
+    EXPECT_EQ(parsed.options.iso, "d.iso");
+    EXPECT_EQ(parsed.options.volume, "SUMMER_26");
+    EXPECT_EQ(parsed.options.discSize, 8543666176);
+    EXPECT_EQ(parsed.options.chapterMinutes, 0.5);
+    EXPECT_TRUE(parsed.options.playAll);
+    const CommandLine plain = Parse("-b bg.png --disc d a@0,0,8x8");
+    ASSERT_EQ(plain.command, Command::Render) << plain.error;
+    EXPECT_EQ(plain.options.iso, "");
+    EXPECT_FALSE(plain.options.discSize || plain.options.chapterMinutes || plain.options.playAll);
 }
 
 TEST(ToolOptions, HighlightColoursPreviewAndJsonProgress) {

@@ -257,3 +257,244 @@ TEST_F(ToolDisc, AnOldDiscIsReplacedWholeByTheNewOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the player program said, without the lines about the menu's buttons.
+std::string Played(const std::string& disc, int button) {
+    return Output(std::string(TAMO_DVD_NAVIGATE) + " '" + disc + "' " + std::to_string(button) +
+                  " back 2>/dev/null | grep -v -e '^button ' -e '^colours ' -e '^palette ' -e '^menu-start '");
+}
+
+struct ImageCase {
+    const char* folder;
+    const char* volume;  // --volume; null: none
+    const char* label;   // the image's, as isoinfo reads it
+};
+
+TEST_F(ToolDisc, AnImageOfTheDiscPlaysFromItsUdfAndCarriesItsLabel) {
+    std::vector<std::string> clips;
+    for (size_t index = 0; index < 2; ++index) clips.push_back(Make(Clips()[index].name, Clips()[index].source));
+    const std::string image = File("holiday.iso");
+    // An image there is replaced, its mode kept.
+    tamo::test::WriteFileBytes(image, "an old image");
+    ASSERT_EQ(chmod(image.c_str(), 0640), 0);
+    const std::vector<ImageCase> cases = {
+        {"My Holiday, 2026!", nullptr, "MY_HOLIDAY_2026"},
+        {"DISC", "Summer in the hills", "SUMMER_IN_THE_HILLS"},
+    };
+    for (const ImageCase& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string disc = File(c.folder);
+        std::vector<std::string> arguments = DiscArguments(disc, clips);
+        arguments.insert(arguments.begin() + 1, {"--iso", image});
+        if (c.volume != nullptr) arguments.insert(arguments.begin() + 1, {"--volume", c.volume});
+        const ToolResult result = Run(arguments);
+        ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        ExpectNoTemporaries();
+        struct stat status {};
+        ASSERT_EQ(stat(image.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+        // libdvdread reads the image's UDF: first the menu, then button 2's
+        // title, and back to the menu with its button.
+        const std::string played = Played(image, 2);
+        const auto menu = played.find("menu-video 0 ");
+        ASSERT_NE(menu, std::string::npos) << played;
+        EXPECT_LT(menu, played.find("title ")) << played;
+        EXPECT_NE(played.find("activated 2\ntitle 2\nreturned 2\n"), std::string::npos) << played;
+
+        EXPECT_NE(Output("isoinfo -d -i '" + image + "'").find("Volume id: " + std::string(c.label) + "\n"),
+                  std::string::npos);
+        // The DVD's files, in ISO 9660 too, and not what only authoring needs.
+        const std::string listed = Output("isoinfo -f -i '" + image + "'");
+        for (const char* file : {"/VIDEO_TS/VIDEO_TS.IFO;1", "/VIDEO_TS/VTS_01_1.VOB;1", "/VIDEO_TS/VTS_02_1.VOB;1",
+                                 "/AUDIO_TS\n"}) {
+            EXPECT_NE(listed.find(file), std::string::npos) << file << " not in\n" << listed;
+        }
+        // (ISO 9660 cuts names to eight characters.)
+        EXPECT_EQ(listed.find("/AUTHORIN"), std::string::npos) << listed;
+        EXPECT_EQ(listed.find("/DVDAUTHO"), std::string::npos) << listed;
+        const std::string title = Output("isoinfo -i '" + image + "' -x '/VIDEO_TS/VTS_02_1.VOB;1'");
+        EXPECT_EQ(title, tamo::test::ReadFileBytes(disc + "/VIDEO_TS/VTS_02_1.VOB"));
+    }
+}
+
+// A folder for PATH with spumux and dvdauthor, and a stand-in for
+// genisoimage that runs `script` (after it has written part of an image).
+std::string FakeImageMaker(const std::string& folder, const std::string& script) {
+    std::filesystem::create_directories(folder);
+    for (const char* program : {"spumux", "dvdauthor"}) {
+        std::filesystem::create_symlink(tamo::test::Output(std::string("command -v ") + program + " | tr -d '\\n'"),
+                                        folder + "/" + program);
+    }
+    const std::string program = folder + "/genisoimage";
+    tamo::test::WriteFileBytes(program, "#!/bin/sh\nhead -c 100000 /dev/zero\n" + script + "\n");
+    chmod(program.c_str(), 0755);
+    return folder;
+}
+
+struct BadImage {
+    const char* name;
+    // "missing genisoimage", "failing genisoimage", "inside", "folder",
+    // "input", "too small", "larger"
+    std::string fault;
+    int status;           // the tool's exit status
+    std::string message;  // a part of the message
+};
+
+TEST_F(ToolDisc, AFailedImageLeavesTheOldImageAndFolderAsTheyWere) {
+    const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=2 -c:v mpeg4");
+    const std::string noise =
+        Make("noise.mp4", "-f lavfi -i testsrc2=s=352x288:r=25:d=6 -vf noise=alls=60:allf=t -c:v mpeg4 -q:v 4");
+    const std::string programs = FakeImageMaker(File("programs"), "exit 1");
+    const std::string withoutImageMaker = File("no-image-maker");
+    std::filesystem::create_directories(withoutImageMaker);
+    for (const char* program : {"spumux", "dvdauthor"}) {
+        std::filesystem::create_symlink(programs + "/" + program, withoutImageMaker + "/" + program);
+    }
+    const std::vector<BadImage> cases = {
+        {"genisoimage missing", "missing genisoimage", 1,
+         "tamomakemenu: --disc needs genisoimage, which is not on PATH: install the Debian package genisoimage\n"},
+        {"genisoimage failing midway", "failing genisoimage", 1,
+         "tamomakemenu: genisoimage failed while making the disc's image (exit status 1)"},
+        {"the image in the disc's folder", "inside", 1, "lies in the disc's folder, which is replaced whole"},
+        {"the image's name a folder", "folder", 2, "is a folder; choose another name for --iso"},
+        {"the image's name a clip's", "input", 2, "is the input '"},
+        // 2 s of titles at 2 Mbit/s fit 3 MB, but not with the menu's second
+        // at its peak and the file system's room: refused before any work.
+        {"a disc too small", "too small", 1, "tamomakemenu: --disc-size 3000000 (2.9 MiB) is too small: "},
+        // Noise the encoder cannot bring down to the rate it is given.
+        {"a disc that comes out larger", "larger", 1, "more than --disc-size's 4.9 MiB; nothing was written"},
+    };
+    for (const BadImage& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string disc = File("DISC");
+        const std::string image =
+            c.fault == "inside" ? disc + "/disc.iso" : c.fault == "input" ? File("input.mp4") : File("disc.iso");
+        tamo::test::RunCommand("rm -rf '" + disc + "' '" + image + "'");
+        std::filesystem::create_directories(disc + "/VIDEO_TS");
+        tamo::test::WriteFileBytes(disc + "/old.txt", "the old disc");
+        if (c.fault == "folder") std::filesystem::create_directories(image);
+        else tamo::test::WriteFileBytes(image, "the old image");
+        tamo::test::ChildSetup setup;
+        if (c.fault == "missing genisoimage") setup.path = withoutImageMaker;
+        if (c.fault == "failing genisoimage") setup.path = programs;
+        const std::vector<std::string> clips = c.fault == "input"    ? std::vector<std::string>{clip, image}
+                                               : c.fault == "larger" ? std::vector<std::string>{noise}
+                                                                     : std::vector<std::string>{clip};
+        std::vector<std::string> arguments = DiscArguments(disc, clips);
+        arguments.insert(arguments.begin() + 1, {"--iso", image});
+        // Without -q: the progress would show any work begun.
+        if (c.fault == "too small") arguments.insert(arguments.begin() + 1, {"--disc-size", "3000000"});
+        // 6 s at 2 Mbit/s fit 5.1 MB with the menu at its peak.
+        if (c.fault == "larger") arguments.insert(arguments.begin() + 1, {"--disc-size", "5100000"});
+        const bool refusedBeforeWork = c.fault != "failing genisoimage" && c.fault != "larger";
+        if (refusedBeforeWork) arguments.erase(arguments.begin());
+        const ToolResult result = Run(arguments, setup);
+        EXPECT_TRUE(result.exited && result.status == c.status) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        if (refusedBeforeWork) EXPECT_EQ(result.err.find("making"), std::string::npos) << result.err;
+        EXPECT_EQ(tamo::test::ReadFileBytes(disc + "/old.txt"), "the old disc");
+        EXPECT_FALSE(std::filesystem::exists(disc + "/dvdauthor.xml"));
+        if (c.fault != "folder") EXPECT_EQ(tamo::test::ReadFileBytes(image), "the old image");
+        ExpectNoTemporaries();
+    }
+}
+
+TEST_F(ToolDisc, TheDiscSizeChoosesATitleRateThatFits) {
+    // Noise enough that the encoder spends what it is given.
+    const std::string clip =
+        Make("noisy.mp4", "-f lavfi -i testsrc2=s=720x576:r=25:d=4 -vf noise=alls=12:allf=t -c:v mpeg4 -q:v 2");
+    const std::string disc = File("DISC");
+    const std::string image = File("disc.iso");
+    constexpr long long kDiscBytes = 4600000;
+    std::vector<std::string> arguments = DiscArguments(disc, {clip});
+    arguments.insert(arguments.begin() + 1, {"--iso", image, "--disc-size", std::to_string(kDiscBytes)});
+    const ToolResult result = Run(arguments);
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    EXPECT_LE(static_cast<long long>(std::filesystem::file_size(image)), kDiscBytes);
+    // 4.6 MB less the menu and 2 MiB, less 7 %, over 4 s, less the sound, by
+    // hand: 2.25 Mbit/s of video with the menu's second at its peak of 9.2
+    // Mbit/s (and 4 %), 4.4 Mbit/s were the menu nothing; 6 Mbit/s without
+    // --disc-size. The title with its sound and packing:
+    const double titleBitRate = std::filesystem::file_size(disc + "/VIDEO_TS/VTS_01_1.VOB") * 8.0 / 4.0;
+    EXPECT_GT(titleBitRate, 2.4e6);
+    EXPECT_LT(titleBitRate, 4.8e6);
+}
+
+TEST_F(ToolDisc, ChaptersMarkEachTitleAndPlayAllGoesThroughEveryTitle) {
+    const std::vector<std::string> clips = {
+        Make("eight.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=8 -c:v mpeg4"),
+        Make("two.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=2 -c:v mpeg4"),
+        Make("short.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=0.6 -c:v mpeg4"),
+    };
+    const std::string disc = File("DISC");
+    std::vector<std::string> arguments = DiscArguments(disc, clips);
+    arguments.insert(arguments.begin() + 1, {"--chapters", "0.05", "--play-all"});
+    const ToolResult result = Run(arguments);
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    // dvdauthor warned of nothing.
+    EXPECT_EQ(result.err, "");
+    // Nothing pressed: the titles in turn, then the menu, the last title's
+    // button selected.
+    const std::string played = Played(disc, 0);
+    EXPECT_NE(played.find("title 1\ntitle 2\ntitle 3\nreturned 3\n"), std::string::npos) << played;
+    EXPECT_EQ(played.find("menu-video"), std::string::npos) << "the menu came first:\n" << played;
+    // A chapter every 3 s: at 0, 3 and 6 s of 8 s; one in 2 s and in 0.6 s.
+    EXPECT_NE(played.find("parts 1 3\nparts 2 1\nparts 3 1\n"), std::string::npos) << played;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolDisc, CtrlCWhileTheImageIsMadeKeepsTheOldImageAndFolder) {
+    const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=1 -c:v mpeg4");
+    tamo::test::ChildSetup setup;
+    setup.path = FakeImageMaker(File("programs"), "exec sleep 60");
+    const std::string disc = File("DISC");
+    const std::string image = File("disc.iso");
+    std::filesystem::create_directories(disc + "/VIDEO_TS");
+    tamo::test::WriteFileBytes(disc + "/old.txt", "the old disc");
+    tamo::test::WriteFileBytes(image, "the old image");
+    std::vector<std::string> arguments = DiscArguments(disc, {clip});
+    arguments.erase(arguments.begin());  // the progress lines tell the phase
+    arguments.insert(arguments.begin(), {"--iso", image});
+    tamo::test::RunningTool tool(arguments, File("stdout.txt"), setup);
+    for (auto line = tool.ReadErrorLine(); line; line = tool.ReadErrorLine()) {
+        if (line->find("making the disc's image") != std::string::npos) break;
+    }
+    tool.Signal(SIGINT);
+    const ToolResult result = tool.Finish();
+    EXPECT_TRUE(result.exited && result.status == 130) << result.err;
+    EXPECT_NE(result.err.find("tamomakemenu: stopped while making the disc; nothing was written\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(tamo::test::ReadFileBytes(disc + "/old.txt"), "the old disc");
+    EXPECT_EQ(tamo::test::ReadFileBytes(image), "the old image");
+    ExpectNoTemporaries();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolDisc, MoreChaptersThanATitleHoldsAreRefusedBeforeAnyWork) {
+    // 400 s: marks every 3 s before 399 s are 133.
+    const std::string clip = Make("long.mp4", "-f lavfi -i color=c=blue:s=64x64:r=1:d=400 -c:v mpeg4");
+    const std::string disc = File("DISC");
+    std::vector<std::string> arguments = DiscArguments(disc, {clip});
+    arguments.erase(arguments.begin());  // no progress: no work begun
+    arguments.insert(arguments.begin(), {"--chapters", "0.05"});
+    const ToolResult result = Run(arguments);
+    EXPECT_TRUE(result.exited && result.status == 1) << result.err;
+    // 399 s / 99 = 4.03 s, up to 60 ms: 4.08 s, 0.068 minutes.
+    EXPECT_EQ(result.err, "tamomakemenu: --chapters 0.05: video 1 '" + clip +
+                              "' would have 133 chapters, more than the 99 a DVD title holds; give --chapters 0.068 "
+                              "or more\n");
+    EXPECT_FALSE(std::filesystem::exists(disc));
+    ExpectNoTemporaries();
+}
+
+}  // namespace

@@ -729,16 +729,16 @@ TEST_F(ToolTemporaries, AFailureForWantOfMemorySaysSoWithTheLimit) {
     int failures = 0;
     int limitsNamed = 0;
     bool made = false;
-    for (int kilobytes = 300000; kilobytes <= 3000000 && !made; kilobytes += 100000) {
+    for (int kilobytes = 150000; kilobytes <= 3000000 && !made; kilobytes += 50000) {
         const std::string script = File("limited.sh");
         std::string command = "ulimit -v " + std::to_string(kilobytes) + "\n'" TAMOMAKEMENU_PATH "' -q -j 4 -b '" +
                               File("bg.png") + "' -o '" + File("m.mpg") + "' -s 1920x1080 -t 1 --grid 2x2";
         for (int video = 0; video < 4; ++video) command += " '" + File("short.mp4") + "'";
         tamo::test::WriteFileBytes(script, command + " 2>&1\necho \"status $?\"\n");
         const std::string said = Output("bash '" + script + "'");
-        if (Contains(said, "status 0")) {
+        if (Contains(said, "status 0\n")) {
             made = true;
-        } else if (Contains(said, "status 1") && Contains(said, "tamomakemenu: ")) {
+        } else if (Contains(said, "status 1\n") && Contains(said, "tamomakemenu: ")) {
             ++failures;
             EXPECT_TRUE(Contains(said, "ran out of memory")) << kilobytes << ": " << said;
             if (Contains(said, "ulimit -v")) {

@@ -278,6 +278,24 @@ TEST_F(WordDrawing, BracesAndBackslashesAreLettersNotCommands) {
     EXPECT_FALSE(renderer.Draw("\\h", Style(size)).Empty());
 }
 
+// A family's name may hold a comma (a font file's own name can), which
+// must not split the style it is named in: the letters come out as those of
+// the name without it, at their size.
+TEST_F(WordDrawing, ACommaInTheFamilysNameLeavesTheStyleWhole) {
+    TextStyle withComma = Style(40);
+    withComma.family = "DejaVu,Sans";
+    TextStyle withSpace = Style(40);
+    withSpace.family = "DejaVu Sans";
+    const TextInk drawn = renderer.Draw("HHHH", withComma);
+    const TextInk expected = renderer.Draw("HHHH", withSpace);
+    EXPECT_EQ(drawn.width, expected.width);
+    EXPECT_EQ(drawn.height, expected.height);
+    ASSERT_EQ(drawn.layers.size(), expected.layers.size());
+    for (size_t index = 0; index < drawn.layers.size(); ++index) {
+        EXPECT_EQ(drawn.layers[index].coverage, expected.layers[index].coverage) << "layer " << index;
+    }
+}
+
 // A line takes its direction from its first strong letter: Hebrew first,
 // the line runs from the right, so the Latin word after it (its "g"s the
 // only ink under the baseline) ends up on the left; Latin first, on the

@@ -50,14 +50,22 @@ ffmpeg_quiet -f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:d=2 
 ffmpeg_quiet -f lavfi -i testsrc2=s=640x360:r=25:d=1.6 -c:v mpeg4 -an silent.mp4
 
 disc='Dísc ü 日本'
-tool_of package -q -b back.png --disc "$disc" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt ||
-    fail "--disc: $(tr -d '\r' <err.txt)"
+tool_of package -q -b back.png --disc "$disc" --iso "$disc.iso" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt \
+    2>err.txt || fail "--disc: $(tr -d '\r' <err.txt)"
 # No warning of the tool's, nor of the programs', which it passes on.
 [ -z "$(tr -d '\r' <err.txt)" ] || fail "--disc warned: $(cat err.txt)"
 [ -z "$(find . -maxdepth 1 -name '*.partial*')" ] || fail "left: $(find . -maxdepth 1 -name '*.partial*')"
 [ -f "$disc/dvdauthor.xml" ] || fail "no dvdauthor.xml in the disc's folder: $(ls -R "$disc")"
 
-# The player's view: first play is the menu, each button its title, and back.
+# The player's view, of the folder and of the image (genisoimage.exe's,
+# through its UDF): first play is the menu, each button its title, and back.
+for image in "$disc" "$disc.iso"; do
+    for button in 1 2; do
+        ./dvd_navigate "$image" "$button" back >navigate.txt 2>/dev/null || fail "$image: $button: $(cat navigate.txt)"
+        grep -qx "title $button" navigate.txt && grep -qx "returned $button" navigate.txt ||
+            fail "$image: button $button: $(cat navigate.txt)"
+    done
+done
 seconds=(2 1.6)
 for button in 1 2; do
     ./dvd_navigate "$disc" "$button" back >navigate.txt 2>/dev/null || fail "button $button: $(cat navigate.txt)"
@@ -97,22 +105,23 @@ PATH_EXTRA=$(windows_path "$work/programs") tool_of no-spumux -q -b back.png --d
 [ -z "$(find . -maxdepth 1 -name '*.partial*')" ] || fail "left: $(find . -maxdepth 1 -name '*.partial*')"
 
 # A package without spumux.exe, or without both programs: refused before
-# any work, the disc there and everything else as it was.
+# any work, the disc there and everything else as it was; with --iso,
+# genisoimage.exe is named too.
 cp -r no-spumux no-programs
-rm no-programs/dvdauthor.exe
+rm no-programs/dvdauthor.exe no-programs/genisoimage.exe
 reinstall='neither beside tamomakemenu.exe nor on PATH: reinstall the tamomakemenu package, whose bin folder holds'
 before=$(listing)
-while IFS='|' read -r package target message; do
+while IFS='|' read -r package target iso message; do
     status=0
-    tool_of "$package" -b back.png --disc "$target" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt ||
+    tool_of "$package" -b back.png --disc "$target" ${iso:+--iso "$iso"} -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt ||
         status=$?
     [ $status = 1 ] || fail "$package, '$target': exit status $status: $(cat err.txt)"
     [ "$(tr -d '\r' <err.txt)" = "tamomakemenu: --disc needs $message" ] || fail "$package, '$target': $(cat err.txt)"
     [ "$(listing)" = "$before" ] || fail "$package, '$target': $(diff <(echo "$before") <(listing))"
 done <<EOF_CASES
-no-spumux|$disc|spumux.exe, which is $reinstall it
-no-spumux|New disc|spumux.exe, which is $reinstall it
-no-programs|New disc|spumux.exe and dvdauthor.exe, which are $reinstall them
+no-spumux|$disc||spumux.exe, which is $reinstall it
+no-spumux|New disc||spumux.exe, which is $reinstall it
+no-programs|New disc|New disc.iso|spumux.exe, dvdauthor.exe and genisoimage.exe, which are $reinstall them
 EOF_CASES
 
 # The stand-in failing: its status and its error line, and nothing changed.
