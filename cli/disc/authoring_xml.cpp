@@ -35,9 +35,14 @@ std::string ChaptersAttribute(const AuthoredTitle& title) {
 }  // namespace
 
 std::string DvdauthorCommand(DvdStandard standard) {
+    const std::string format = standard == DvdStandard::Pal ? "PAL" : "NTSC";
     // dvdauthor adds title sets to a VIDEO_TS that is there: it goes first.
-    return std::string("rm -r VIDEO_TS; VIDEO_FORMAT=") + (standard == DvdStandard::Pal ? "PAL" : "NTSC") +
-           " dvdauthor -x dvdauthor.xml";
+#ifdef _WIN32
+    // In cmd, with the package's bin folder (dvdauthor.exe) on PATH.
+    return "rmdir /s /q VIDEO_TS & set VIDEO_FORMAT=" + format + "& dvdauthor -x dvdauthor.xml";
+#else
+    return "rm -r VIDEO_TS; VIDEO_FORMAT=" + format + " dvdauthor -x dvdauthor.xml";
+#endif
 }
 
 std::string DvdauthorXml(const std::string& menuVob, DvdStandard standard, const std::vector<AuthoredTitle>& titles,

@@ -31,7 +31,8 @@ constexpr const char* kPlayAllRegister = "g1";
 std::string DvdauthorXml(const std::string& menuVob, DvdStandard standard, const std::vector<AuthoredTitle>& titles,
                          bool playAll = false);
 
-// The command that authors the disc again from its folder.
+// The command that authors the disc again from its folder (on Windows in
+// cmd, with dvdauthor.exe on PATH).
 std::string DvdauthorCommand(DvdStandard standard);
 
 }  // namespace tamomakemenu

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "cli/disc/folder_ops.h"
 #include "cli/file_path.h"
 
 namespace tamomakemenu {
@@ -17,19 +18,14 @@ std::string WithoutTrailingSeparators(std::string name) {
     return name;
 }
 
-void RemoveTree(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove_all(FilePath(path), ignored);
-}
-
 }  // namespace
 
 DiscFolder::DiscFolder(const std::string& folder) : m_name(WithoutTrailingSeparators(folder)) {}
 
 DiscFolder::~DiscFolder() {
-    if (!m_disc.empty() && !m_committed) RemoveTree(m_disc);
+    if (!m_disc.empty() && !m_committed) RemoveFolderTree(m_disc);
     // The old disc goes only once the new one holds its name.
-    if (m_committed && !m_replaced.empty()) RemoveTree(m_replaced);
+    if (m_committed && !m_replaced.empty()) RemoveFolderTree(m_replaced);
 }
 
 std::string DiscFolder::Problem() const {
@@ -78,15 +74,15 @@ void DiscFolder::Commit(std::error_code& error) {
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(FilePath(m_name), ignored));
     if (existed) {
         const std::string replaced = m_run->PathOf(kReplaced);
-        std::filesystem::rename(FilePath(m_name), FilePath(replaced), error);
+        RenameFolder(m_name, replaced, error);
         if (error) return;
         m_replaced = replaced;
     }
-    m_run->MoveOut(kDisc, m_name, error);
+    MoveFolderOut(*m_run, kDisc, m_name, error);
     if (error) {
         // The old disc goes back to its name.
         if (existed) {
-            std::filesystem::rename(FilePath(m_replaced), FilePath(m_name), ignored);
+            RenameFolder(m_replaced, m_name, ignored);
         }
         return;
     }

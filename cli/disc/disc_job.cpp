@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "cli/disc/authoring_xml.h"
@@ -18,6 +20,7 @@
 #include "cli/disc/title.h"
 #include "cli/disc/title_runner.h"
 #include "cli/disc/volume_label.h"
+#include "cli/dvd/buttons.h"
 #include "cli/dvd/sound_track.h"
 #include "cli/exit_status.h"
 #include "cli/file_path.h"
@@ -135,6 +138,7 @@ private:
     int MakeMenu();
     void Author(const Program& program, const ProgramRun& run, const std::string& what);
     void WriteXml(const std::vector<AuthoredTitle>& titles);
+    std::string WriteSpumuxXml();
 
     const Options& m_options;
     const DiscHooks& m_hooks;
@@ -283,6 +287,29 @@ void DiscBuild::WriteXml(const std::vector<AuthoredTitle>& titles) {
     if (!xml) throw DiscFailure("the disc's dvdauthor.xml cannot be written (the disk may be full)");
 }
 
+// The buttons' XML names its pictures as the menu was told them, through
+// the user's folder; spumux's copy names them in its own folder.
+std::string DiscBuild::WriteSpumuxXml() {
+    std::ifstream in(FilePath(m_folder.Scratch("buttons.xml")), std::ios::binary);
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) throw DiscFailure("the menu's buttons cannot be read back");
+    const ButtonPictures told = PicturesBeside(m_folder.ScratchShown("buttons.xml"));
+    const ButtonPictures own = PicturesBeside("buttons.xml");
+    for (const auto& [from, to] : {std::pair{told.highlight, own.highlight}, std::pair{told.select, own.select}}) {
+        const std::string quoted = "\"" + EscapedForXml(from) + "\"";
+        const std::string replacement = "\"" + EscapedForXml(to) + "\"";
+        for (size_t at = xml.find(quoted); at != std::string::npos; at = xml.find(quoted, at + replacement.size())) {
+            xml.replace(at, quoted.size(), replacement);
+        }
+    }
+    const std::string path = m_folder.Scratch("spumux.xml");
+    std::ofstream out(FilePath(path), std::ios::binary | std::ios::trunc);
+    out << xml;
+    out.close();
+    if (!out) throw DiscFailure("the buttons' XML for spumux cannot be written (the disk may be full)");
+    return path;
+}
+
 void DiscBuild::MakeImage() {
     if (m_options.iso.empty()) return;
     m_progress.Begin("image");
@@ -374,9 +401,12 @@ int DiscBuild::Run(std::ostream& report) {
         m_progress.Begin("authoring");
         Progress("authoring the disc");
         const std::string authoring = m_folder.Reached("authoring");
-        // The buttons' XML names its pictures as the menu was told them.
+        // The programs open their files through the C runtime's narrow names,
+        // which on Windows hold only the system's code page: they run in the
+        // run's folders and are given relative names of ASCII alone.
+        const std::string spumuxXml = WriteSpumuxXml();
         Author(kSpumux,
-               ProgramRun{FindOnPath(kSpumux.name), {"-m", "dvd", m_folder.ScratchShown("buttons.xml")}, "",
+               ProgramRun{FindOnPath(kSpumux.name), {"-m", "dvd", FileNameOf(spumuxXml)}, FolderOf(spumuxXml),
                           m_folder.Scratch("menu-without-buttons.vob"), authoring + "/menu.vob",
                           m_folder.Scratch("spumux.log")},
                "adding the buttons to the menu");
@@ -404,10 +434,6 @@ int DiscBuild::Run(std::ostream& report) {
 }  // namespace
 
 std::string MissingPrograms(const Options& options) {
-#ifdef _WIN32
-    // The programs are not started on Windows yet.
-    return "--disc does not run on Windows yet: make the disc on Linux";
-#endif
     std::vector<std::string> names;
     std::vector<std::string> packages;
     for (const Program& program : {kSpumux, kDvdauthor, kGenisoimage}) {
@@ -419,15 +445,23 @@ std::string MissingPrograms(const Options& options) {
         }
     }
     if (names.empty()) return "";
-    const auto joined = [](const std::vector<std::string>& words) {
+    const auto joined = [](const std::vector<std::string>& words, const char* ending) {
         std::string text;
         for (size_t index = 0; index < words.size(); ++index) {
-            text += (index == 0 ? "" : index + 1 == words.size() ? " and " : ", ") + words[index];
+            text += (index == 0 ? "" : index + 1 == words.size() ? " and " : ", ") + words[index] + ending;
         }
         return text;
     };
-    return "--disc needs " + joined(names) + (names.size() == 1 ? ", which is" : ", which are") +
-           " not on PATH: install the Debian package" + (packages.size() == 1 ? " " : "s ") + joined(packages);
+    const std::string verb = names.size() == 1 ? ", which is" : ", which are";
+#ifdef _WIN32
+    // The package holds them beside tamomakemenu.exe.
+    return "--disc needs " + joined(names, ".exe") + verb +
+           " neither beside tamomakemenu.exe nor on PATH: reinstall the tamomakemenu package, whose bin folder holds " +
+           (names.size() == 1 ? "it" : "them");
+#else
+    return "--disc needs " + joined(names, "") + verb + " not on PATH: install the Debian package" +
+           (packages.size() == 1 ? " " : "s ") + joined(packages, "");
+#endif
 }
 
 int MakeDisc(const Options& options, const DiscHooks& hooks, std::ostream& report) {

@@ -1,4 +1,5 @@
 // The programs a disc is authored with (spumux, dvdauthor): found on PATH
+// (on Windows first beside tamomakemenu.exe, where the package puts them)
 // and run as child processes, each in a folder of its own choosing.
 #pragma once
 
@@ -7,7 +8,8 @@
 
 namespace tamomakemenu {
 
-// The program's file on PATH; empty when it is not there.
+// The program's file on PATH (on Windows `name`.exe, beside the tool first);
+// empty when it is not there.
 std::string FindOnPath(const std::string& name);
 
 struct ProgramRun {
@@ -20,7 +22,7 @@ struct ProgramRun {
 };
 
 // Runs the program to its end and returns its exit status; -1 when it cannot
-// be started or a signal ended it. A first interrupt of the tool (interrupt.h)
+// be started, or a signal (on Windows the tool, or a crash) ended it. A first interrupt of the tool (interrupt.h)
 // ends the program too.
 int RunProgram(const ProgramRun& run);
 

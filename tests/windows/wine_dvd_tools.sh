@@ -11,14 +11,7 @@
 #
 # TAMO_WINE_RUN, TAMO_PACKAGE (dist/windows-ARCH). Fixtures are made with the
 # Linux ffmpeg.
-set -euo pipefail
-tests=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d /tmp/tamo-wine-dvd-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-ffmpeg_quiet() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+source "$(dirname "$0")/dvd_test_folder.sh" tamo-wine-dvd
 # Only the package's folder holds what the programs need.
 package_program() {
     local program=$1
@@ -27,11 +20,6 @@ package_program() {
 }
 # A program's messages, which must hold no warning and no error.
 quiet_log() { ! grep -q -E '^(WARN|ERR):' "$1" || fail "$2 warned: $(grep -E '^(WARN|ERR):' "$1" | head -n 3)"; }
-
-# The Linux reader, built from the test's source against Debian's libdvdnav.
-env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH sh -c \
-    'cc -O1 -o dvd_navigate "$1" $(pkg-config --cflags --libs dvdnav)' sh "$tests/tool/dvd_navigate.c" ||
-    fail "dvd_navigate does not build"
 
 # A PAL menu of two seconds with sound, two titles, and the buttons' picture:
 # two opaque boxes on a transparent ground.
