@@ -288,6 +288,11 @@ TEST(ToolOptions, ADiscsImageSizeChaptersAndPlayAll) {
     EXPECT_EQ(parsed.options.discSize, 8543666176);
     EXPECT_EQ(parsed.options.chapterMinutes, 0.5);
     EXPECT_TRUE(parsed.options.playAll);
+    // A label of 32 characters, the most an image's label holds, is kept.
+    const CommandLine longest =
+        Parse("-b bg.png --disc d --iso d.iso --volume 12345678901234567890123456789012 a@0,0,8x8");
+    ASSERT_EQ(longest.command, Command::Render) << longest.error;
+    EXPECT_EQ(longest.options.volume, "12345678901234567890123456789012");
     const CommandLine plain = Parse("-b bg.png --disc d a@0,0,8x8");
     ASSERT_EQ(plain.command, Command::Render) << plain.error;
     EXPECT_EQ(plain.options.iso, "");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -201,6 +202,25 @@ TEST_F(ToolDisc, AFailedRunLeavesTheOldFolderAsItWas) {
         EXPECT_EQ(tamo::test::ReadFileBytes(disc + "/old.txt"), "the old disc");
         ExpectNoTemporaries();
     }
+}
+
+// A file on PATH named like a program but that cannot run (not
+// executable) is passed over for the program further on, as a shell does.
+TEST_F(ToolDisc, AProgramsNameThatCannotRunIsPassedOverOnPath) {
+    const std::string clip = Make("clip.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=1 -c:v mpeg4");
+    const std::string shadows = File("shadows");
+    std::filesystem::create_directories(shadows);
+    for (const char* program : {"spumux", "dvdauthor"}) {
+        tamo::test::WriteFileBytes(shadows + "/" + program, "#!/bin/sh\nexit 3\n");
+        chmod((shadows + "/" + program).c_str(), 0644);
+    }
+    tamo::test::ChildSetup setup;
+    setup.path = shadows + ":" + std::string(std::getenv("PATH"));
+    const std::string disc = File("DISC");
+    const ToolResult result = Run(DiscArguments(disc, {clip}), setup);
+    EXPECT_TRUE(result.exited && result.status == 0) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(disc + "/VIDEO_TS/VIDEO_TS.IFO")) << result.err;
+    ExpectNoTemporaries();
 }
 
 struct StopCase {
