@@ -223,6 +223,49 @@ TEST_F(ToolDisc, AProgramsNameThatCannotRunIsPassedOverOnPath) {
     ExpectNoTemporaries();
 }
 
+// A letterboxed title shows its picture in its colours all the way up: the
+// colour planes are placed as the brightness is, between black bars.
+TEST_F(ToolDisc, ALetterboxedTitleKeepsItsColoursOnItsPicture) {
+    const std::string clip = Make("wide.mp4", "-f lavfi -i color=c=red:s=470x200:r=25:d=1 -c:v mpeg4 -q:v 2");
+    const std::string disc = File("DISC");
+    const ToolResult result = Run(DiscArguments(disc, {clip}));
+    ASSERT_TRUE(result.exited && result.status == 0) << result.err;
+    const std::string raw = File("frame.rgb");
+    ASSERT_TRUE(tamo::test::Ffmpeg("-i '" + disc + "/VIDEO_TS/VTS_01_1.VOB' -map 0:v -frames:v 1 -f rawvideo "
+                                   "-pix_fmt rgb24 " + raw));
+    const std::string rgb = tamo::test::ReadFileBytes(raw);
+    ASSERT_EQ(rgb.size(), 720u * 576 * 3);
+    const auto pixel = [&](int x, int y) {
+        const size_t at = (static_cast<size_t>(y) * 720 + x) * 3;
+        return std::vector<int>{static_cast<uint8_t>(rgb[at]), static_cast<uint8_t>(rgb[at + 1]),
+                                static_cast<uint8_t>(rgb[at + 2])};
+    };
+    // Find the picture's top and bottom in the middle column: the rows that
+    // are not black.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 576; ++y) {
+        const std::vector<int> p = pixel(360, y);
+        if (p[0] + p[1] + p[2] > 120) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    }
+    ASSERT_GT(top, 8) << "no bar above the picture";
+    ASSERT_LT(bottom, 567) << "no bar under the picture";
+    // Every row of the picture, a few rows in from its edges, is red, each
+    // channel as in its middle.
+    const std::vector<int> middle = pixel(360, (top + bottom) / 2);
+    EXPECT_GT(middle[0], 160);
+    EXPECT_LT(middle[1], 80);
+    EXPECT_LT(middle[2], 80);
+    for (int y = top + 4; y <= bottom - 4; y += 4) {
+        const std::vector<int> p = pixel(360, y);
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(p[channel], middle[channel], 24) << "row " << y << ", channel " << channel;
+        }
+    }
+}
+
 struct StopCase {
     const char* phase;
     const char* line;     // the progress line after which Ctrl-C comes
