@@ -1,10 +1,15 @@
 // A disc's plan before any work: the image's label, the chapters' times and
-// the bit rate that fills a disc of a given size.
+// the bit rate that fills a disc of a given size; and the share of the
+// whole job each phase of its progress takes.
 #include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli/disc/chapters.h"
+#include "cli/disc/disc_progress.h"
 #include "cli/disc/disc_size.h"
 #include "cli/disc/volume_label.h"
 
@@ -98,3 +103,35 @@ TEST(DiscSize, TheRateFillsTheDiscBetweenTheLowestAndTheHighest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The percentages of the JSON lines a run of DiscProgress writes.
+std::vector<int> PercentsOf(const std::string& lines) {
+    std::vector<int> percents;
+    const std::string key = "\"percent\":";
+    for (size_t at = lines.find(key); at != std::string::npos; at = lines.find(key, at + 1)) {
+        percents.push_back(std::stoi(lines.substr(at + key.size())));
+    }
+    return percents;
+}
+
+}  // namespace
+
+// Each phase is its stretch of the whole, by its weight: 10, 30 and 60 of
+// 100 here, so a phase done is the share of all the phases up to it.
+TEST(DiscProgressShares, EachPhaseEndsAtItsShareOfTheWhole) {
+    std::ostringstream out;
+    tamomakemenu::ProgressDisplay display(tamomakemenu::ProgressDisplay::Style::Json, out);
+    tamomakemenu::DiscProgress progress(&display, {{"menu", 1.0}, {"titles", 3.0}, {"authoring", 6.0}});
+    progress.Begin("menu");
+    progress.Show(50);
+    progress.Show(100);
+    progress.Begin("titles", 100);
+    progress.Show(50);
+    progress.Show(100);
+    progress.Begin("authoring");
+    progress.Show(50);
+    progress.Show(100);
+    EXPECT_EQ(PercentsOf(out.str()), (std::vector<int>{0, 5, 10, 10, 25, 40, 40, 70, 100})) << out.str();
+}
