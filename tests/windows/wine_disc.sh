@@ -28,9 +28,12 @@ tool_of() {
 }
 frames_of() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$1"; }
 # What lies in this test's folder, with each file's size.
+# Folders by name alone: a folder's own size follows its entries on some
+# file systems (tmpfs), and the test's own notes come and go in this one.
 listing() {
     find . \( -path ./package -o -path ./no-spumux -o -path ./no-programs -o -path ./programs \
-        -o -path "./stand in" \) -prune -o -printf '%P %s\n' | grep -v -E '^(out|err|navigate|notes)\.txt ' | sort
+        -o -path "./stand in" \) -prune -o -type d -printf '%P/\n' -o -printf '%P %s\n' |
+        grep -v -E '^(out|err|navigate|notes)\.txt ' | sort
 }
 
 # The package with this build's tool and library; a copy without spumux.exe,
@@ -197,10 +200,10 @@ for round in made replaced; do
     ./dvd_navigate "$deep" 2 back >navigate.txt 2>/dev/null && grep -qx "returned 2" navigate.txt ||
         fail "--disc past MAX_PATH, $round: $(cat navigate.txt)"
 done
-before=$(find "$(dirname "$deep")" -printf '%P %s\n' | sort)
+before=$(find "$(dirname "$deep")" -type d -printf '%P/\n' -o -printf '%P %s\n' | sort)
 TAMO_STAND_IN=fail TAMO_STAND_IN_NOTES=$(windows_path "$work/notes.txt") \
     tool_of "stand in" -q -b back.png --disc "$deep" -t 1 --grid 2x1 sound.mp4 silent.mp4 >out.txt 2>err.txt &&
     fail "a failing dvdauthor.exe past MAX_PATH went unnoticed"
-[ "$(find "$(dirname "$deep")" -printf '%P %s\n' | sort)" = "$before" ] ||
-    fail "a failing dvdauthor.exe past MAX_PATH: $(diff <(echo "$before") <(find "$(dirname "$deep")" -printf '%P %s\n' | sort))"
+[ "$(find "$(dirname "$deep")" -type d -printf '%P/\n' -o -printf '%P %s\n' | sort)" = "$before" ] ||
+    fail "a failing dvdauthor.exe past MAX_PATH: $(diff <(echo "$before") <(find "$(dirname "$deep")" -type d -printf '%P/\n' -o -printf '%P %s\n' | sort))"
 echo "wine_disc: passed"
