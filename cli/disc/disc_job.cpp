@@ -274,7 +274,8 @@ void DiscBuild::Author(const Program& program, const ProgramRun& run, const std:
     for (const std::string& line : LinesMarked(run.log, "WARN")) m_hooks.warn(std::string(program.name) + ": " + line);
     if (status == 0) return;
     const std::vector<std::string> errors = LinesMarked(run.log, "ERR");
-    const std::string why = errors.empty() ? "" : ": " + errors.back();
+    // dvdauthor ends on a full disk without a word of its own.
+    const std::string why = errors.empty() ? " (the disk may be full)" : ": " + errors.back();
     throw DiscFailure(std::string(program.name) + " failed while " + what +
                       (status < 0 ? "" : " (exit status " + std::to_string(status) + ")") + why +
                       "; nothing was written");
