@@ -256,7 +256,7 @@ void DiscBuild::MakeTitles(std::vector<AuthoredTitle>& titles) {
 int DiscBuild::MakeMenu() {
     Options menu = m_options;
     menu.disc.clear();
-    menu.partOfDisc = true;
+    menu.partOfDisc = m_options.disc;
     // In the run's folder, outside the disc: the files the menu's run makes
     // beside them go with it even when an interrupt ends the process at
     // once, as one may while the menu's inputs are opened.
