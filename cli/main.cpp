@@ -164,7 +164,7 @@ MenuPlan PlanFor(const Options& options, const Placement& placement) {
     plan.fps = options.fps;
     plan.seconds = options.seconds;
     plan.threads = options.threads.value_or(0);
-    plan.sayWritten = !options.partOfDisc;
+    plan.sayWritten = options.partOfDisc.empty();
     for (const auto& video : options.videos) {
         plan.files.videos.push_back(video.path);
         plan.playback.push_back({video.startMilliseconds, video.loop});
@@ -372,7 +372,10 @@ int Render(const Options& options, Reporter& reporter, ProgressDisplay* sharedDi
     if (!options.disc.empty()) return Disc(options, reporter);
     // Until the render starts, the first Ctrl-C ends the tool at once.
     InterruptGuard interrupts;
-    const std::string& output = options.preview.empty() ? options.output : options.preview;
+    // A disc's menu is made in its run's folder: an interrupt names the disc.
+    const std::string& output = !options.partOfDisc.empty() ? options.partOfDisc
+                                : options.preview.empty()   ? options.output
+                                                            : options.preview;
     const OpeningPhase opening =
         reporter.WaitingPhase(output, "stopped while opening the inputs; nothing was written", true);
     const std::string extension = RenderExtension(options);

@@ -95,7 +95,7 @@ struct Options {
     ProgressFormat progress = ProgressFormat::Text;
     std::optional<int> threads;        // -j/--threads; none: every usable processor
     std::string format;                // -f/--format: the container, FFmpeg's short name
-    bool partOfDisc = false;           // the menu of a --disc, which says where the disc went
+    std::string partOfDisc;            // the menu of a --disc: the disc's FOLDER, which it reports
     bool sizeGiven = false;            // -s or -r given, which --dvd sets itself
     bool fpsGiven = false;
 

@@ -256,7 +256,7 @@ void DiscBuild::MakeTitles(std::vector<AuthoredTitle>& titles) {
 int DiscBuild::MakeMenu() {
     Options menu = m_options;
     menu.disc.clear();
-    menu.partOfDisc = true;
+    menu.partOfDisc = m_options.disc;
     // In the run's folder, outside the disc: the files the menu's run makes
     // beside them go with it even when an interrupt ends the process at
     // once, as one may while the menu's inputs are opened.
@@ -274,7 +274,8 @@ void DiscBuild::Author(const Program& program, const ProgramRun& run, const std:
     for (const std::string& line : LinesMarked(run.log, "WARN")) m_hooks.warn(std::string(program.name) + ": " + line);
     if (status == 0) return;
     const std::vector<std::string> errors = LinesMarked(run.log, "ERR");
-    const std::string why = errors.empty() ? "" : ": " + errors.back();
+    // dvdauthor ends on a full disk without a word of its own.
+    const std::string why = errors.empty() ? " (the disk may be full)" : ": " + errors.back();
     throw DiscFailure(std::string(program.name) + " failed while " + what +
                       (status < 0 ? "" : " (exit status " + std::to_string(status) + ")") + why +
                       "; nothing was written");

@@ -43,16 +43,31 @@ VideoSource OpenRenderedVideo(const std::string& path) {
     return video;
 }
 
-int64_t CountFrames(const std::string& path) {
+struct RenderedFrames {
+    int64_t count = 0;
+    // The first picture's time, in its stream's time base.
+    int64_t firstStamp = AV_NOPTS_VALUE;
+};
+
+RenderedFrames CountFrames(const std::string& path) {
     VideoSource video = OpenRenderedVideo(path);
     PacketPtr packet(av_packet_alloc());
     if (packet == nullptr) Fail("out of memory");
-    int64_t frames = 0;
+    RenderedFrames frames;
     while (av_read_frame(video.input.get(), packet.get()) >= 0) {
-        if (packet->stream_index == video.stream) ++frames;
+        if (packet->stream_index == video.stream) {
+            if (frames.count++ == 0) frames.firstStamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        }
         av_packet_unref(packet.get());
     }
     return frames;
+}
+
+// Where the video starts. A program stream of one picture reads back with
+// no start time (nor a decoding time): its picture's own time stands.
+int64_t VideoStart(const AVStream& stream, const RenderedFrames& frames) {
+    if (stream.start_time != AV_NOPTS_VALUE) return stream.start_time;
+    return frames.firstStamp != AV_NOPTS_VALUE ? frames.firstStamp : 0;
 }
 
 // The menu's length in sound samples.
@@ -76,11 +91,11 @@ void Write(AVFormatContext* context, AVPacket& packet, const std::string& output
 }  // namespace
 
 void MuxWithSound(const SoundMuxJob& job, const std::function<bool()>& stopRequested) {
-    const int64_t frames = CountFrames(job.videoPath);
-    if (frames == 0) Fail("output file '" + job.outputName + "': the menu has no frame, so no sound is added");
+    const RenderedFrames frames = CountFrames(job.videoPath);
+    if (frames.count == 0) Fail("output file '" + job.outputName + "': the menu has no frame, so no sound is added");
     VideoSource video = OpenRenderedVideo(job.videoPath);
     AVStream* videoIn = video.input->streams[video.stream];
-    const int64_t totalSamples = SamplesFor(frames, videoIn->r_frame_rate);
+    const int64_t totalSamples = SamplesFor(frames.count, videoIn->r_frame_rate);
 
     const tamo::OutputFormatPtr muxed = NewMuxedFile(job);
     AVFormatContext* context = muxed.get();
@@ -117,7 +132,7 @@ void MuxWithSound(const SoundMuxJob& job, const std::function<bool()>& stopReque
     }
 
     // The sound starts with the video's first picture.
-    const int64_t videoStart = videoIn->start_time != AV_NOPTS_VALUE ? videoIn->start_time : 0;
+    const int64_t videoStart = VideoStart(*videoIn, frames);
     const int64_t soundStart = av_rescale_q(videoStart, videoIn->time_base, soundOut->time_base);
     const auto writeSound = [&](AVPacket& packet) {
         packet.stream_index = soundOut->index;
@@ -140,6 +155,9 @@ void MuxWithSound(const SoundMuxJob& job, const std::function<bool()>& stopReque
                 const int64_t videoSample = av_rescale_q(at - videoStart, videoIn->time_base, AVRational{1, kSoundRate});
                 sound->EncodeUpTo(videoSample + kSoundLead, writeSound);
             }
+            // A lone picture is decoded when it is shown; left without a
+            // decoding time, the muxer would guess one a frame earlier.
+            if (frames.count == 1 && packet->dts == AV_NOPTS_VALUE) packet->dts = packet->pts;
             packet->stream_index = videoOut->index;
             packet->pos = -1;
             av_packet_rescale_ts(packet.get(), videoIn->time_base, videoOut->time_base);
