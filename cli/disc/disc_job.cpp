@@ -153,15 +153,15 @@ private:
 };
 
 // With --disc-size, the titles' average video bit rate that fills the disc,
-// from the clips' declared lengths; a message when none fits.
+// from the clips' declared lengths (probed once, with the progress's); a message when none fits.
 std::string DiscBuild::PlanSize() {
     if (!m_options.discSize) return "";
     DiscContents& contents = m_contents;
     contents.soundBitRate = SoundBitRate(ChosenAudioCodec(m_options));
     for (size_t index = 0; index < m_options.videos.size(); ++index) {
-        const auto seconds = ClipSeconds(m_options.videos[index].path);
-        if (!seconds) return VideoName(m_options, index) + ": its length cannot be read, which --disc-size needs";
-        contents.titleSeconds.push_back(*seconds);
+        const double seconds = m_titleSeconds[index];
+        if (seconds <= 0) return VideoName(m_options, index) + ": its length cannot be read, which --disc-size needs";
+        contents.titleSeconds.push_back(seconds);
     }
     const double menuSeconds = m_options.seconds;
     contents.menuBytes = static_cast<int64_t>(menuSeconds * static_cast<double>(kMenuPeakBitRate + contents.soundBitRate) /
@@ -183,12 +183,12 @@ std::string DiscBuild::PlanChapters() const {
     if (!m_options.chapterMinutes) return "";
     const double minutes = *m_options.chapterMinutes;
     for (size_t index = 0; index < m_options.videos.size(); ++index) {
-        const auto seconds = ClipSeconds(m_options.videos[index].path);
-        if (!seconds || ChapterCount(*seconds, minutes) <= kMostChapters) continue;
+        const double seconds = m_titleSeconds[index];
+        if (seconds <= 0 || ChapterCount(seconds, minutes) <= kMostChapters) continue;
         return "--chapters " + Shown(minutes) + ": " + VideoName(m_options, index) + " would have " +
-               std::to_string(ChapterCount(*seconds, minutes)) + " chapters, more than the " +
+               std::to_string(ChapterCount(seconds, minutes)) + " chapters, more than the " +
                std::to_string(kMostChapters) + " a DVD title holds; give --chapters " +
-               Shown(FewestMinutesFor(*seconds)) + " or more";
+               Shown(FewestMinutesFor(seconds)) + " or more";
     }
     return "";
 }
